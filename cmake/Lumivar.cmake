@@ -1,0 +1,91 @@
+# Every folder with a CMakeLists.txt is one target, made of the .cpp files in it and in those of its subfolders that have
+# no CMakeLists.txt of their own. The functions below share three keywords:
+#
+#   LINK      targets that the folder's headers use
+#   PRIVATE   targets that only its sources use
+#   PACKAGES  pkg-config modules, always private, so that their headers go no further
+
+function(lumivar_add_folders root)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt)
+    foreach(list IN LISTS lists)
+        cmake_path(GET list PARENT_PATH folder)
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()
+
+function(_lumivar_own_sources result)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
+    file(GLOB_RECURSE lists RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CMakeLists.txt)
+    list(REMOVE_ITEM lists CMakeLists.txt)
+    foreach(list IN LISTS lists)
+        cmake_path(GET list PARENT_PATH folder)
+        list(FILTER sources EXCLUDE REGEX "^${folder}/")
+    endforeach()
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(_lumivar_link_packages name)
+    foreach(package IN LISTS ARGN)
+        pkg_check_modules(${package} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${package})
+        target_link_libraries(${name} PRIVATE PkgConfig::${package})
+    endforeach()
+endfunction()
+
+# lumivar_library(NAME [LINK ...] [PRIVATE ...] [PACKAGES ...]); a folder of headers alone gives an interface library.
+function(lumivar_library name)
+    cmake_parse_arguments(arg "" "" "LINK;PRIVATE;PACKAGES" ${ARGN})
+    _lumivar_own_sources(sources)
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} PUBLIC ${arg_LINK} PRIVATE ${arg_PRIVATE})
+        _lumivar_link_packages(${name} ${arg_PACKAGES})
+    else()
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${name} INTERFACE ${arg_LINK})
+    endif()
+endfunction()
+
+# lumivar_program(NAME [SOURCES ...] [LINK ...] [PACKAGES ...]) builds build/bin/NAME.
+function(lumivar_program name)
+    cmake_parse_arguments(arg "" "" "SOURCES;LINK;PACKAGES" ${ARGN})
+    if(NOT arg_SOURCES)
+        _lumivar_own_sources(arg_SOURCES)
+    endif()
+    add_executable(${name} ${arg_SOURCES})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+    target_link_libraries(${name} PRIVATE ${arg_LINK})
+    _lumivar_link_packages(${name} ${arg_PACKAGES})
+endfunction()
+
+# lumivar_tests(NAME GROUP group [HOST computer|display] [SOURCES ...] [LINK ...] [PACKAGES ...])
+#
+# A GoogleTest program that `scripts/test group` runs. With HOST it runs on that host of a lab of its own, where it finds
+# an X server, the buses, Avahi, a keyring and PipeWire.
+function(lumivar_tests name)
+    cmake_parse_arguments(arg "" "GROUP;HOST" "" ${ARGN})
+    lumivar_program(${name} ${arg_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE test_support GTest::gmock_main)
+    # Test bodies take far longer to optimise than to run.
+    target_compile_options(${name} PRIVATE -O0)
+    if(arg_HOST)
+        lumivar_lab_test(${name} ${arg_GROUP} on ${arg_HOST} $<TARGET_FILE:${name}>)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                             PROPERTIES LABELS ${arg_GROUP} TIMEOUT 120)
+    endif()
+endfunction()
+
+# lumivar_lab_test(NAME GROUP COMMAND...) runs a command beside the two hosts.
+function(lumivar_lab_test name group)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/two-hosts ${ARGN})
+    set_tests_properties(${name} PROPERTIES LABELS ${group} TIMEOUT 300 PROCESSORS 2
+                                            ENVIRONMENT LUMIVAR_BUILD=${PROJECT_BINARY_DIR})
+endfunction()
+
+# lumivar_benchmark(NAME [SOURCES ...] [LINK ...] [PACKAGES ...]) is a Google Benchmark program; name it *_bench.
+function(lumivar_benchmark name)
+    lumivar_program(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE test_support benchmark::benchmark_main)
+endfunction()
