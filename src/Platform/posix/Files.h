@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Base/Bytes.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumivar::platform {
+
+using Path = std::filesystem::path;
+
+/// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const Path& path);
+
+/// The first line without the blanks around it: how sysfs and procfs tell one value.
+std::optional<std::string> readValue(const Path& path);
+
+// The writers throw `std::system_error`.
+
+void writeAll(int descriptor, ByteSpan bytes);
+
+/// Replaces the file in one step and returns when it is on disk; makes the folders above it. A reader, or the next
+/// start after a crash, finds the old contents or the new.
+void writeFileAtomically(const Path& path, std::string_view contents, unsigned mode = 0644);
+
+/// For a predictable name in a folder that other users can write to. The file is made anew with mode 0600, never
+/// through a link; only a file of this user's is replaced.
+void writePrivateFile(const Path& path, ByteSpan contents);
+
+} // namespace lumivar::platform
