@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LumivarCore/wire/Record.h"
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace lumivar {
+
+/// A size in pixels, points or millimetres, as the field that holds it says. One from a peer may hold any numbers.
+struct PixelSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+
+    LUMIVAR_RECORD(PixelSize, width, height);
+    auto operator<=>(const PixelSize&) const = default;
+
+    /// Saturates where the product does not fit.
+    std::int64_t pixelCount() const;
+};
+
+} // namespace lumivar
+
+template <>
+struct std::hash<lumivar::PixelSize> {
+    std::size_t operator()(const lumivar::PixelSize& size) const noexcept {
+        return static_cast<std::size_t>(size.width) << 32 ^ static_cast<std::size_t>(size.height);
+    }
+};
