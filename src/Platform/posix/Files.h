@@ -11,6 +11,9 @@ namespace lumivar::platform {
 
 using Path = std::filesystem::path;
 
+/// Whether a text from outside, appended to a folder, names something directly inside that folder.
+bool isPlainName(std::string_view name);
+
 /// The whole file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const Path& path);
 
