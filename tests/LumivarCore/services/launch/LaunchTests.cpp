@@ -1,0 +1,167 @@
+#include "LumivarCore/services/launch/LaunchRoute.h"
+#include "LumivarCore/services/launch/LogFile.h"
+#include "Platform/launch/RuntimeFolderCopies.h"
+#include "Platform/posix/Process.h"
+#include "launcher/RoleChoice.h"
+#include "support/Eventually.h"
+#include "support/FakeServiceManager.h"
+#include "support/TemporaryFolder.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+namespace lumivar {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Path;
+using platform::readFile;
+using platform::writeFileAtomically;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+TEST(RoleChoice, TheFirstRoleOptionThenThePreferenceThenTheModelDecide) {
+    EXPECT_EQ(chosenRole(Arguments({"app", "--role", "receiver"}), "sender", ""), AppRole::receiver);
+    EXPECT_EQ(chosenRole(Arguments({"app", "--role", "x", "--role", "sender"}), "receiver", ""), AppRole::receiver);
+    EXPECT_EQ(chosenRole(Arguments({"app", "--role"}), "Sender", "iMac20,1"), AppRole::receiver);
+    EXPECT_EQ(chosenRole(Arguments({"app"}), std::nullopt, "ThinkPad"), AppRole::sender);
+}
+
+TEST(AppPlaces, OnlyABundleRightInsideAnApplicationsFolderStays) {
+    using namespace AppLocation;
+    const auto folders = platform::Folders::below("/home/a");
+    const auto writable = [](const Path&) { return false; };
+    EXPECT_EQ(place("/home/a/.local/opt/A.app/", folders, writable), Place::applications);
+    EXPECT_EQ(place("/home/a/Applications/A.app", folders, writable), Place::userApplications);
+    EXPECT_EQ(place("/home/a/Applications/Tools/A.app", folders, writable), Place::elsewhere);
+    EXPECT_EQ(destination(Place::userApplications, true, true, folders), std::nullopt);
+    EXPECT_EQ(destination(Place::userApplications, false, true, folders), folders.applications());
+    EXPECT_EQ(destination(Place::readOnly, true, false, folders), folders.userApplications());
+    EXPECT_EQ(destination(Place::elsewhere, false, false, folders), std::nullopt);
+}
+
+struct Launching : testing::Test {
+    test::TemporaryFolder home;
+    KeepAliveAgent agent{"app.id", home / "logs/100% App.log", "app.id", home / "units"};
+    test::FakeServiceManager manager;
+    platform::RuntimeFolderCopies copies{home.path(), "app.id"};
+    LaunchLock lock{home / "lock"};
+    std::string log;
+
+    void TearDown() override { unsetenv(KeepAliveAgent::labelVariable); }
+
+    bool settle(bool oneOff = false) {
+        writeFileAtomically(home / "Contents/Info.plist",
+                            "<plist><dict><key>CFBundleIdentifier</key><string>app.id</string>"
+                            "<key>CFBundleExecutable</key><string>App</string></dict></plist>");
+        return LaunchRoute::settle(agent, oneOff, lock, [&](const std::string& line) { log += line + '\n'; },
+                                   {platform::Bundle(home.path()), copies, manager});
+    }
+
+    pid_t startOtherCopy(bool finishedLaunching) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            copies.announce(finishedLaunching);
+            pause();
+        }
+        EXPECT_TRUE(test::eventually([&] { return !copies.others().empty(); }));
+        return pid;
+    }
+};
+
+TEST_F(Launching, SystemdAcceptsTheAgentForAnAwkwardPath) {
+    const Path executable = home / "My $HOME 100%n;/App";
+    writeFileAtomically(executable, "#!/bin/sh\n", 0755);
+    EXPECT_TRUE(agent.write(executable));
+    EXPECT_FALSE(agent.write(executable));
+    EXPECT_EQ(agent.installedExecutable(), executable);
+
+    const auto verdict = platform::runProcess(
+        {{"systemd-analyze", "--user", "verify", agent.file}, {{"XDG_RUNTIME_DIR", home.path().string()}}});
+    EXPECT_TRUE(verdict.succeeded()) << verdict.errors;
+    EXPECT_THAT(verdict.errors, testing::Not(HasSubstr(agent.target())));
+
+    EXPECT_TRUE(agent.remove());
+    EXPECT_TRUE(fs::is_empty(home / "units"));
+}
+
+TEST_F(Launching, AnAgentThatWasNotWrittenSaysSo) {
+    EXPECT_FALSE(agent.write("/app", [](const Path&) { return false; }));
+    EXPECT_TRUE(agent.write("/app\"\nExecStartPre=/bin/evil").failure);
+    EXPECT_FALSE(agent.installed());
+    writeFileAtomically(home / "units", "a file where the folder should be");
+    const auto outcome = agent.write("/app");
+    EXPECT_TRUE(!outcome && outcome.failure);
+}
+
+TEST_F(Launching, AnInstalledAgentTakesOverAndReplacesOneOfAMovedApp) {
+    agent.write("/old/App");
+    manager.loaded = "/old/App";
+    EXPECT_FALSE(settle());
+    EXPECT_THAT(manager.calls, ElementsAre("stop app.id.service", "start app.id.service"));
+    EXPECT_EQ(agent.installedExecutable(), home / "Contents/MacOS/App");
+
+    manager.available = false;
+    EXPECT_TRUE(settle());
+    EXPECT_THAT(log, HasSubstr("running without crash restarts"));
+}
+
+TEST_F(Launching, ASecondCopyQuitsUnlessItIsAOneOffOrTheAgents) {
+    const pid_t other = startOtherCopy(true);
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(log, "launch: another copy runs (pid " + std::to_string(other) + "); this one quits\n");
+    EXPECT_TRUE(settle(true));
+
+    setenv(KeepAliveAgent::labelVariable, "app.id", 1);
+    EXPECT_TRUE(settle());
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(copies.others().empty());
+}
+
+TEST_F(Launching, TheLockDecidesBetweenCopiesThatAreStillStarting) {
+    std::optional<LaunchLock> rival(lock.path());
+    ASSERT_TRUE(rival->take());
+    EXPECT_FALSE(settle());
+    EXPECT_EQ(log, "launch: another copy is starting; this one quits\n");
+
+    rival.reset();
+    startOtherCopy(false);
+    EXPECT_TRUE(settle());
+    EXPECT_THAT(log, HasSubstr("this one has the launch lock and runs"));
+}
+
+TEST(LogFile, RotatesAtItsLimitKeepsTwoCopiesAndComesBackWhenDeleted) {
+    const test::TemporaryFolder folder;
+    const Path path = folder / "App.log";
+    const platform::Descriptor stream(open("/dev/null", O_WRONLY));
+    const auto queue = std::make_shared<ManualQueue>();
+    const auto logThenWait = [&](std::string_view text) {
+        platform::writeAll(stream.get(), bytesOf(text));
+        queue->advance(60s);
+    };
+
+    writeFileAtomically(path, "1111");
+    const LogFile log(path, {stream.get()}, 4, 2, queue);
+    EXPECT_EQ(readFile(folder / "App.log.1"), "1111");
+    for (const char* text : {"2222", "333", "3", "4"})
+        logThenWait(text);
+    EXPECT_EQ(readFile(path), "4");
+    EXPECT_EQ(readFile(folder / "App.log.1"), "3333");
+    EXPECT_EQ(readFile(folder / "App.log.2"), "2222");
+    EXPECT_FALSE(fs::exists(folder / "App.log.3"));
+
+    fs::remove(path);
+    logThenWait("lost");
+    logThenWait("5");
+    EXPECT_EQ(readFile(path), "5");
+    EXPECT_TRUE(LogFile::mayRedirect(path, {stream.get()}));
+    EXPECT_FALSE(LogFile::mayRedirect(folder / "Other.log", {stream.get()}));
+}
+
+} // namespace
+} // namespace lumivar
