@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Geometry.h"
+#include "Base/Saturate.h"
 #include "LumivarCore/wire/Record.h"
 
 #include <compare>
@@ -20,6 +22,14 @@ struct PixelSize {
     /// Saturates where the product does not fit.
     std::int64_t pixelCount() const;
 };
+
+constexpr Size toSize(PixelSize size) {
+    return {saturate<int>(size.width), saturate<int>(size.height)};
+}
+
+constexpr PixelSize toPixelSize(Size size) {
+    return {size.width, size.height};
+}
 
 } // namespace lumivar
 

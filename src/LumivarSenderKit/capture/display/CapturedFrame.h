@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Base/Geometry.h"
+#include "Base/PixelBuffer.h"
+
+#include <optional>
+#include <vector>
+
+namespace lumivar::sender {
+
+struct CapturedFrame {
+    /// A capture has only a few of these, and pauses while all are held.
+    PixelBuffer pixelBuffer;
+    /// What changed since the frame before, in the buffer's pixels. Absent: everything. Empty: nothing.
+    std::optional<std::vector<Rect>> dirty;
+};
+
+} // namespace lumivar::sender

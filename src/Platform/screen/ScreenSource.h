@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Base/Geometry.h"
+#include "Base/PixelBuffer.h"
+#include "Base/Queue.h"
+#include "Platform/displays/DisplayInfo.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lumivar::platform {
+
+struct ScreenError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ScreenRequest {
+    DisplayID display = 0;
+    /// The size of the frames; a picture of another size is scaled to it.
+    Size size;
+    /// The part of the display to show, in its own pixels.
+    std::optional<Rect> crop;
+    Duration minimumInterval{};
+
+    /// Gets the picture, without the cursor, and the rectangles of it that differ from the frame before. The first
+    /// frame comes at once and whole; further ones only when something was drawn. Pixel buffers are few: while the
+    /// receiver holds on to all of them, changes gather until it lets one go.
+    std::function<void(PixelBuffer, std::vector<Rect> changed)> onFrame;
+    /// The display went away or cannot be read any more. No frame follows.
+    std::function<void(const std::string& reason)> onStop;
+};
+
+/// A running capture. Destroy it on its queue, though not from within one of its callbacks.
+class ScreenStream {
+public:
+    virtual ~ScreenStream() = default;
+};
+
+/// Reads what the displays show. Any thread.
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+
+    /// Whether this desktop lets the app record the screen.
+    virtual bool isAvailable() const = 0;
+
+    /// Call it on `queue`, where the callbacks run on later turns. Null when the desktop has no such display (yet);
+    /// throws `ScreenError`.
+    virtual std::unique_ptr<ScreenStream> open(ScreenRequest request, QueueRef queue) = 0;
+};
+
+} // namespace lumivar::platform

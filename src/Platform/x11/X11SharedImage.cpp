@@ -1,0 +1,83 @@
+#include "Platform/x11/X11SharedImage.h"
+
+#include <fmt/format.h>
+#include <sys/shm.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace lumivar::platform {
+namespace {
+
+constexpr int depth = 24;
+
+[[noreturn]] void throwMemoryError(int number) {
+    throw X11Error(fmt::format("shared memory: {}", std::generic_category().message(number)));
+}
+
+void destroyImage(XImage* image) {
+    XDestroyImage(image);
+}
+
+} // namespace
+
+struct X11SharedImage::Segment {
+    XShmSegmentInfo info{};
+
+    /// Only a description of the memory, so it costs next to nothing.
+    X11Owned<XImage, destroyImage> image(Display* display, Size size, std::size_t offset) {
+        auto* image = XShmCreateImage(display, DefaultVisual(display, DefaultScreen(display)), depth, ZPixmap,
+                                      info.shmaddr + offset, &info, size.width, size.height);
+        if (!image) throw std::bad_alloc();
+        return X11Owned<XImage, destroyImage>(image);
+    }
+};
+
+bool X11SharedImage::isSupported(X11Connection& connection) {
+    auto* display = connection.get();
+    const int screen = DefaultScreen(display);
+    return XShmQueryExtension(display) && DefaultDepth(display, screen) == depth &&
+           DefaultVisual(display, screen)->red_mask == 0xff0000 && ImageByteOrder(display) == LSBFirst;
+}
+
+X11SharedImage::X11SharedImage(X11Connection& connection, Size size)
+    : connection_(connection), size_(size), segment_(std::make_unique<Segment>()) {
+    if (!isSupported(connection)) throw X11Error("the X server needs the MIT-SHM extension and a colour depth of 24");
+    connection.forgetErrors();
+
+    auto& info = segment_->info;
+    info.shmid = shmget(IPC_PRIVATE, bytesPerRow() * size.height, IPC_CREAT | 0600);
+    if (info.shmid < 0) throwMemoryError(errno);
+    void* address = shmat(info.shmid, nullptr, 0);
+    const int error = errno;
+    // Linux lets the server attach a segment that is already marked, so not even a crash leaves one behind.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    if (address == reinterpret_cast<void*>(-1)) throwMemoryError(error);
+    memory_.reset(static_cast<std::uint8_t*>(address), shmdt);
+
+    info.shmaddr = static_cast<char*>(address);
+    XShmAttach(connection.get(), &info);
+    connection.check("sharing memory with the X server");
+}
+
+X11SharedImage::~X11SharedImage() {
+    XShmDetach(connection_.get(), &segment_->info);
+    XFlush(connection_.get());
+}
+
+bool X11SharedImage::read(unsigned long drawable, Rect area, std::size_t offset) {
+    const auto image = segment_->image(connection_.get(), area.size(), offset);
+    return XShmGetImage(connection_.get(), drawable, image.get(), area.x, area.y, AllPlanes);
+}
+
+void X11SharedImage::draw(unsigned long drawable, GC context, Rect area, Point destination) {
+    const auto image = segment_->image(connection_.get(), size_, 0);
+    XShmPutImage(connection_.get(), drawable, context, image.get(), area.x, area.y, destination.x, destination.y,
+                 area.width, area.height, False);
+}
+
+} // namespace lumivar::platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Base/Geometry.h"
+#include "Platform/x11/X11Connection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct _XGC;
+
+namespace lumivar::platform {
+
+/// A BGRX picture in memory that the X server reads and writes directly. Its rows have no padding, and it starts black.
+/// It lives on its connection's queue.
+class X11SharedImage {
+public:
+    /// Whether the server shares memory and keeps the screen as 8-bit BGRX.
+    static bool isSupported(X11Connection& connection);
+
+    /// Throws `X11Error`, as it does when the server is on another computer.
+    X11SharedImage(X11Connection& connection, Size size);
+    ~X11SharedImage();
+
+    Size size() const { return size_; }
+    std::size_t bytesPerRow() const { return static_cast<std::size_t>(size_.width) * 4; }
+    std::uint8_t* pixels() const { return memory_.get(); }
+    /// Keeps the pixels readable, on any thread, beyond the life of this object and its connection.
+    const std::shared_ptr<std::uint8_t>& memory() const { return memory_; }
+
+    /// Has the server write `area` of a drawable, as rows of that width without padding, from `offset` bytes into the
+    /// memory on. False when the area is not wholly inside the drawable.
+    [[nodiscard]] bool read(unsigned long drawable, Rect area, std::size_t offset = 0);
+    /// Asks the server to draw `area` of the picture at `destination`. It has done so after the next round trip.
+    void draw(unsigned long drawable, _XGC* context, Rect area, Point destination);
+
+private:
+    struct Segment;
+
+    X11Connection& connection_;
+    Size size_;
+    std::shared_ptr<std::uint8_t> memory_;
+    std::unique_ptr<Segment> segment_;
+};
+
+} // namespace lumivar::platform
