@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace lumivar::receiver {
+
+/// What turns blocks into pixels and debands them.
+enum class Kernels { gpu, cpu };
+
+/// How frames reach the window.
+enum class Presentation { swapchain, sharedMemory };
+
+/// What is left open follows from the device: a GPU runs the kernels and presents, and in place of software Vulkan the
+/// CPU does.
+struct RenderOptions {
+    std::optional<Kernels> kernels;
+    std::optional<Presentation> presentation;
+    std::filesystem::path snapshotFolder = "/tmp";
+};
+
+} // namespace lumivar::receiver

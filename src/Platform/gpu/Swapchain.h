@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Platform/gpu/CommandQueue.h"
+
+struct xcb_connection_t;
+
+namespace lumivar::platform::gpu {
+
+/// The images through which a device draws into an X window, which must outlive it. It talks to the server over a
+/// connection of its own. One thread at a time.
+class Swapchain {
+public:
+    /// Throws `Error` when the device cannot draw into that window.
+    Swapchain(DeviceRef device, std::uint32_t window);
+    ~Swapchain();
+
+    /// Ten bits a channel where the window has them, else eight.
+    VkFormat format() const { return format_.format; }
+    /// Whether every presented image takes up a refresh of the display, rather than replacing one that still waits.
+    bool queuesFrames() const { return mode_ == VK_PRESENT_MODE_FIFO_KHR; }
+
+    /// The next image to draw, which has the window's size, whatever `expected` says. Null when none came in time.
+    ImageRef acquire(CommandQueue& commands, Size expected);
+    /// Commits the commands and shows the acquired image after them.
+    void present(CommandQueue& commands);
+
+private:
+    struct Frame {
+        ImageRef image;
+        Handle<VkSemaphore, vkDestroySemaphore> drawn;
+    };
+
+    void rebuild(Size expected);
+    void waitUntilIdle();
+
+    DeviceRef device_;
+    std::shared_ptr<xcb_connection_t> connection_;
+    std::shared_ptr<VkSurfaceKHR_T> surface_;
+    VkSurfaceFormatKHR format_{};
+    VkPresentModeKHR mode_ = VK_PRESENT_MODE_FIFO_KHR;
+    Fence acquired_;
+    Handle<VkSwapchainKHR, vkDestroySwapchainKHR> swapchain_;
+    std::vector<Frame> frames_;
+    Size builtFor_;
+    bool outdated_ = true;
+    std::optional<std::uint32_t> current_;
+};
+
+} // namespace lumivar::platform::gpu
