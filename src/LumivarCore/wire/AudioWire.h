@@ -12,7 +12,7 @@ namespace lumivar::AudioWire {
 struct Packet {
     int sampleRate = 0;
     int channels = 0;
-    std::vector<std::int16_t> samples{};
+    std::vector<std::int16_t> samples;
 
     bool operator==(const Packet&) const = default;
 };

@@ -16,9 +16,9 @@ struct AuthChallenge {
     };
 
     Mode mode = Mode::paired;
-    Bytes nonce{};
+    Bytes nonce;
     /// The receiver's fresh X25519 key; with mode `pair` only.
-    std::optional<Bytes> publicKey{};
+    std::optional<Bytes> publicKey;
 
     LUMIVAR_RECORD(AuthChallenge, mode, nonce, publicKey);
 };
@@ -29,21 +29,21 @@ constexpr auto rawTexts(AuthChallenge::Mode) {
 
 /// An HMAC-SHA256; the message that carries it says over what.
 struct AuthProof {
-    Bytes mac{};
+    Bytes mac;
 
     LUMIVAR_RECORD(AuthProof, mac);
 };
 
 /// The sender's fresh X25519 key and its confirmation of the typed code.
 struct PairConfirm {
-    Bytes publicKey{};
-    Bytes mac{};
+    Bytes publicKey;
+    Bytes mac;
 
     LUMIVAR_RECORD(PairConfirm, publicKey, mac);
 };
 
 struct HandoverNonce {
-    Bytes nonce{};
+    Bytes nonce;
 
     LUMIVAR_RECORD(HandoverNonce, nonce);
 };

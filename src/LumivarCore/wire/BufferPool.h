@@ -3,7 +3,6 @@
 #include "Base/Bytes.h"
 #include "Base/Queue.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,7 +26,7 @@ public:
     static BufferPool& shared();
 
     /// Holds on to at most `keep` free buffers; those unused for `idle` are unmapped on `trimQueue`.
-    BufferPool(std::size_t keep, std::chrono::nanoseconds idle, QueueRef trimQueue);
+    BufferPool(std::size_t keep, Duration idle, QueueRef trimQueue);
 
     /// What `fill` wrote, in place; the buffer comes back when the last holder lets go, or at once when `fill` throws
     /// or writes nothing. With a `capacity` of 0 `fill` is not called.

@@ -17,16 +17,16 @@ constexpr auto rawTexts(ReceiverPower) {
 
 /// Why and how a session ends; the payload of `bye` and `powerOff`.
 struct Bye {
-    std::string reason{};
+    std::string reason;
     /// The receiver's user stopped the stream.
     bool pause = false;
     /// The session ends only so that the sender connects again.
     bool relink = false;
     /// The stored pairing no longer holds.
-    std::optional<bool> repair{};
-    std::optional<ReceiverPower> power{};
+    std::optional<bool> repair;
+    std::optional<ReceiverPower> power;
     /// With `relink`: the receiver reopens its stream with new settings.
-    std::optional<bool> reopen{};
+    std::optional<bool> reopen;
 
     LUMIVAR_RECORD(Bye, reason, pause, relink, repair, power, reopen);
 

@@ -29,7 +29,7 @@ public:
     void skip(std::size_t count);
 
 private:
-    template <typename Unsigned>
+    template <class Unsigned>
     Unsigned read();
 
     Bytes data_;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace lumivar {
@@ -19,16 +18,16 @@ public:
     ByteWriter& u32(std::uint32_t value);
     ByteWriter& u64(std::uint64_t value);
     ByteWriter& f32(float value);
-    ByteWriter& bytes(std::span<const std::uint8_t> bytes);
+    ByteWriter& bytes(ByteSpan bytes);
 
     /// What has been written so far; valid until the next write.
-    std::span<const std::uint8_t> data() const { return buffer_; }
+    ByteSpan data() const { return buffer_; }
 
     /// Hands the written bytes over without a copy and leaves the writer empty.
     Bytes finish();
 
 private:
-    template <typename Unsigned>
+    template <class Unsigned>
     ByteWriter& write(Unsigned value);
 
     std::vector<std::uint8_t> buffer_;

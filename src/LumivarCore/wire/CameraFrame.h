@@ -18,9 +18,9 @@ struct CameraFrame {
     int height = 0;
     std::uint64_t captureNanos = 0;
     /// Every key frame brings them, so that a decoder can start there.
-    std::vector<Bytes> parameterSets{};
+    std::vector<Bytes> parameterSets;
     /// Each unit is preceded by its length in 4 big-endian bytes.
-    Bytes nalUnits{};
+    Bytes nalUnits;
 
     bool operator==(const CameraFrame&) const = default;
 

@@ -19,7 +19,7 @@ struct CursorImage {
     int height = 0;
     int hotX = 0;
     int hotY = 0;
-    Bytes png{};
+    Bytes png;
 
     bool operator==(const CursorImage&) const = default;
 };

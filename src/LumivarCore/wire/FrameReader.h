@@ -31,7 +31,7 @@ public:
 private:
     std::size_t buffered() const { return end_ - start_; }
     bool buffer(std::size_t count);
-    std::span<const std::uint8_t> consume(std::size_t count);
+    ByteSpan consume(std::size_t count);
     std::size_t receive(std::span<std::uint8_t> destination);
     Bytes smallPayload(std::size_t length);
     Bytes largePayload(std::size_t length);

@@ -32,7 +32,7 @@ struct InputEvent {
     bool isRepeat = false;
     std::uint64_t flags = 0;
     /// True while the receiver has captured its pointer and reports motion rather than position.
-    std::optional<bool> relative{};
+    std::optional<bool> relative;
 
     LUMIVAR_RECORD(InputEvent, kind, x, y, button, clicks, buttons, dx, dy, precise, keyCode, isRepeat, flags,
                    relative);

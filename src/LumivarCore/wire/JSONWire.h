@@ -9,7 +9,7 @@
 
 namespace lumivar {
 
-/// A record could not be coded; `what()` names the member at fault and never quotes the peer.
+/// A record could not be coded. For a bad payload `what()` names the member at fault; it never quotes the peer.
 class JSONError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -11,7 +11,7 @@ namespace lumivar {
 struct Message {
     MessageType type{};
     std::uint8_t flags = 0;
-    Bytes payload{};
+    Bytes payload;
 
     bool operator==(const Message&) const = default;
 };

@@ -21,6 +21,9 @@ struct PixelSize {
 
     /// Saturates where the product does not fit.
     std::int64_t pixelCount() const;
+
+    /// In both dimensions, bounds included.
+    bool isWithin(PixelSize least, PixelSize most) const;
 };
 
 constexpr Size toSize(PixelSize size) {
@@ -30,6 +33,9 @@ constexpr Size toSize(PixelSize size) {
 constexpr PixelSize toPixelSize(Size size) {
     return {size.width, size.height};
 }
+
+/// The largest panel and the largest picture that a peer may announce.
+inline constexpr PixelSize maxPicture{7680, 4320};
 
 } // namespace lumivar
 

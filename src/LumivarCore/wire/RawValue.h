@@ -10,18 +10,18 @@ namespace lumivar {
 
 /// An enumeration that travels and is stored as text. Beside it stands `constexpr auto rawTexts(E)`, an array with the
 /// text of each case in declaration order.
-template <typename E>
+template <class E>
 concept TextEnum = requires(E value) {
     rawTexts(value);
 };
 
 /// An enumeration that travels and is stored as the position of its case. Beside it stands `constexpr E lastCase(E)`.
-template <typename E>
+template <class E>
 concept NumberEnum = requires(E value) {
     lastCase(value);
 };
 
-template <typename E>
+template <class E>
 constexpr std::size_t caseCount() {
     if constexpr (TextEnum<E>) {
         return rawTexts(E{}).size();
@@ -31,7 +31,7 @@ constexpr std::size_t caseCount() {
 }
 
 /// Every case, in declaration order.
-template <typename E>
+template <class E>
 constexpr auto allCases() {
     std::array<E, caseCount<E>()> cases{};
     for (std::size_t i = 0; i < cases.size(); ++i)

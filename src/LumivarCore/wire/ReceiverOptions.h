@@ -23,9 +23,9 @@ struct ReceiverOptions {
 
     struct Screen {
         /// Stable, and opaque to the sender.
-        std::string key{};
-        std::string name{};
-        PixelSize pixels{};
+        std::string key;
+        std::string name;
+        PixelSize pixels;
 
         LUMIVAR_RECORD(Screen, key, name, pixels);
     };
@@ -34,11 +34,11 @@ struct ReceiverOptions {
     bool editable = false;
     bool hud = false;
     Presentation presentation = Presentation::space;
-    std::vector<Screen> screens{};
+    std::vector<Screen> screens;
     /// The key of the chosen screen; absent for the automatic choice.
-    std::optional<std::string> screen{};
+    std::optional<std::string> screen;
     /// The name of the chosen screen while it is not connected.
-    std::optional<std::string> missingScreen{};
+    std::optional<std::string> missingScreen;
     bool matchPanelMode = false;
     Effect effect = Effect::tiles;
     OnDisconnect onDisconnect = OnDisconnect::showDesktop;
@@ -53,14 +53,14 @@ struct ReceiverOptions {
 
 /// Only the fields that are present change anything.
 struct ReceiverOptionsChange {
-    std::optional<bool> hud{};
-    std::optional<ReceiverOptions::Presentation> presentation{};
+    std::optional<bool> hud;
+    std::optional<ReceiverOptions::Presentation> presentation;
     /// The empty text asks for the automatic choice; the key of no connected screen changes nothing.
-    std::optional<std::string> screen{};
-    std::optional<bool> matchPanelMode{};
-    std::optional<ReceiverOptions::Effect> effect{};
-    std::optional<ReceiverOptions::OnDisconnect> onDisconnect{};
-    std::optional<bool> launchAtLogin{};
+    std::optional<std::string> screen;
+    std::optional<bool> matchPanelMode;
+    std::optional<ReceiverOptions::Effect> effect;
+    std::optional<ReceiverOptions::OnDisconnect> onDisconnect;
+    std::optional<bool> launchAtLogin;
 
     LUMIVAR_RECORD(ReceiverOptionsChange, hud, presentation, screen, matchPanelMode, effect, onDisconnect,
                    launchAtLogin);

@@ -18,12 +18,12 @@ struct ReceiverStats {
     double cpuPercent = 0;
     std::uint64_t memoryBytes = 0;
     double gpuPercent = 0;
-    std::optional<double> audioBufferMs{};
-    std::optional<std::int64_t> audioUnderruns{};
+    std::optional<double> audioBufferMs;
+    std::optional<std::int64_t> audioUnderruns;
     /// The panel's brightness, 0...1.
-    std::optional<double> panelLevel{};
+    std::optional<double> panelLevel;
     /// The stream window is on the screen.
-    std::optional<bool> shown{};
+    std::optional<bool> shown;
 
     LUMIVAR_RECORD(ReceiverStats, receivedFPS, displayedFPS, uploadMs, decompressMs, lateFrames, cpuPercent,
                    memoryBytes, gpuPercent, audioBufferMs, audioUnderruns, panelLevel, shown);

@@ -16,7 +16,7 @@ namespace lumivar {
 struct ReceiverUpdatePort {
     std::int64_t wire = 0;
     std::uint16_t port = 0;
-    std::string build{};
+    std::string build;
 
     LUMIVAR_RECORD(ReceiverUpdatePort, wire, port, build);
 };
@@ -30,7 +30,7 @@ inline constexpr std::size_t maxPackage = std::size_t{48} << 20;
 
 struct Header {
     std::int64_t wire = version;
-    std::string build{};
+    std::string build;
 
     LUMIVAR_RECORD(Header, wire, build);
 };
@@ -38,8 +38,8 @@ struct Header {
 /// The payload of `receiverUpdateResult`: the build now installed, or the reason why it is not.
 struct Outcome {
     bool installed = false;
-    std::optional<std::string> build{};
-    std::optional<std::string> reason{};
+    std::optional<std::string> build;
+    std::optional<std::string> reason;
 
     LUMIVAR_RECORD(Outcome, installed, build, reason);
 };

@@ -12,14 +12,14 @@ namespace lumivar {
 struct SenderStats {
     std::optional<std::string> interface {};
     /// What the link probe measured.
-    std::optional<double> capacityGbps{};
+    std::optional<double> capacityGbps;
     double throughputBitsPerSecond = 0;
     /// The round trip.
-    std::optional<double> latencyMs{};
+    std::optional<double> latencyMs;
     double jitterMs = 0;
     double retransmitPercent = 0;
     /// 0...100.
-    std::optional<std::int64_t> cableScore{};
+    std::optional<std::int64_t> cableScore;
     double captureFPS = 0;
     double sentFPS = 0;
     std::int64_t droppedPerMinute = 0;
@@ -32,12 +32,12 @@ struct SenderStats {
     std::uint64_t memoryBytes = 0;
     double gpuPercent = 0;
     /// Bits a second; absent without a video layer.
-    std::optional<std::int64_t> videoBitrate{};
+    std::optional<std::int64_t> videoBitrate;
     /// True in the one sample that asks for the notice.
-    std::optional<bool> congestionNotice{};
-    std::optional<bool> flashBlocks{};
+    std::optional<bool> congestionNotice;
+    std::optional<bool> flashBlocks;
     /// "english" or "korean".
-    std::optional<std::string> language{};
+    std::optional<std::string> language;
 
     LUMIVAR_RECORD(SenderStats, interface, capacityGbps, throughputBitsPerSecond, latencyMs, jitterMs,
                    retransmitPercent, cableScore, captureFPS, sentFPS, droppedPerMinute, dirtyPercent, compressionRatio,

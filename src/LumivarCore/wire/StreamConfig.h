@@ -26,7 +26,7 @@ constexpr auto rawTexts(StreamColor) {
 
 struct VideoLayer {
     VideoCodec codec = VideoCodec::hevc;
-    PixelSize pixels{};
+    PixelSize pixels;
     /// The encoder's target, in bits a second.
     std::int64_t bitrate = 0;
     bool tenBit = false;
@@ -37,14 +37,14 @@ struct VideoLayer {
 /// How the stream is made; the payload of `config` and `reconfigure`.
 struct StreamConfig {
     StreamPath path = StreamPath::tile;
-    PixelSize streamPixels{};
+    PixelSize streamPixels;
     /// With path `hybrid` only.
-    std::optional<VideoLayer> video{};
+    std::optional<VideoLayer> video;
     LinkKind linkKind = LinkKind::thunderbolt;
     /// The stream is the link quality test, not the sender's display.
     bool test = false;
     double frameRate = 0;
-    std::optional<StreamColor> color{};
+    std::optional<StreamColor> color;
 
     LUMIVAR_RECORD(StreamConfig, path, streamPixels, video, linkKind, test, frameRate, color);
 

@@ -12,6 +12,8 @@
 
 namespace lumivar {
 
+class ByteReader;
+
 /// The payload of a `tileFrame` message, parsed and checked: every run lies inside the picture, and the chunks cover
 /// the raw block stream (the blocks of all runs, end to end) exactly. Immutable, so threads may share it.
 class TileFrame {
@@ -70,6 +72,9 @@ public:
     Bytes decodeAll() const;
 
 private:
+    void readRuns(ByteReader& reader, int count);
+    void readChunks(ByteReader& reader, std::size_t count);
+
     Bytes payload_;
     std::uint32_t frameIndex_ = 0;
     TileGeometry geometry_;

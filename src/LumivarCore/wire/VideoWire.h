@@ -10,7 +10,7 @@ namespace lumivar::VideoWire {
 
 struct Params {
     VideoCodec codec = VideoCodec::hevc;
-    std::vector<Bytes> sets{};
+    std::vector<Bytes> sets;
 
     bool operator==(const Params&) const = default;
 };
@@ -18,7 +18,7 @@ struct Params {
 struct Frame {
     bool keyframe = false;
     /// NAL units, each preceded by its length in 4 big-endian bytes.
-    Bytes avcc{};
+    Bytes avcc;
 
     bool operator==(const Frame&) const = default;
 };

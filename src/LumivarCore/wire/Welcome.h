@@ -16,13 +16,13 @@ namespace lumivar {
 /// The receiver's answer to `Hello`. An absent flag counts as false.
 struct Welcome {
     std::int64_t protocolVersion = 0;
-    std::string name{};
-    std::string modelID{};
-    std::string marketingName{};
-    std::string osVersion{};
-    std::vector<std::string> gpuNames{};
-    PixelSize panelPixels{};
-    PixelSize panelPoints{};
+    std::string name;
+    std::string modelID;
+    std::string marketingName;
+    std::string osVersion;
+    std::vector<std::string> gpuNames;
+    PixelSize panelPixels;
+    PixelSize panelPoints;
     bool hevcDecode = false;
     bool h264Decode = false;
     bool bc7 = false;
@@ -31,20 +31,20 @@ struct Welcome {
     /// A second connection presents this to become the session's cursor channel. Never 0.
     std::uint32_t channelToken = 0;
     /// The sender files its pairing key under this identity.
-    std::optional<std::string> receiverID{};
+    std::optional<std::string> receiverID;
     /// Absent when the sender is admitted without a proof.
-    std::optional<AuthChallenge> auth{};
-    std::optional<PixelSize> panelMillimeters{};
-    std::optional<double> refreshHz{};
+    std::optional<AuthChallenge> auth;
+    std::optional<PixelSize> panelMillimeters;
+    std::optional<double> refreshHz;
     /// Without it the session cannot move to another link.
-    std::optional<Bytes> handoverToken{};
-    std::optional<std::string> appVersion{};
-    std::optional<bool> lendsMicrophone{};
-    std::optional<bool> lendsCamera{};
-    std::optional<bool> sleepsTogether{};
-    std::optional<ReceiverUpdatePort> updates{};
+    std::optional<Bytes> handoverToken;
+    std::optional<std::string> appVersion;
+    std::optional<bool> lendsMicrophone;
+    std::optional<bool> lendsCamera;
+    std::optional<bool> sleepsTogether;
+    std::optional<ReceiverUpdatePort> updates;
     /// The panel shows Display P3.
-    std::optional<bool> wideColor{};
+    std::optional<bool> wideColor;
 
     LUMIVAR_RECORD(Welcome, protocolVersion, name, modelID, marketingName, osVersion, gpuNames, panelPixels,
                    panelPoints, hevcDecode, h264Decode, bc7, hevcMain10Decode, audioPlayback, channelToken, receiverID,
