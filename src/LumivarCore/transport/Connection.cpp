@@ -1,0 +1,29 @@
+#include "LumivarCore/transport/Connection.h"
+
+#include "LumivarCore/wire/Framing.h"
+
+namespace lumivar {
+
+void Connection::send(const Message& message) {
+    send(message.type, message.flags, {message.payload});
+}
+
+void Connection::send(MessageType type, std::uint8_t flags, std::vector<Bytes> parts) {
+    std::size_t length = 0;
+    for (const Bytes& part : parts)
+        length += part.size();
+    parts.insert(parts.begin(), Framing::header(type, flags, length));
+    enqueue(std::move(parts), type == MessageType::tileFrame || type == MessageType::probe);
+}
+
+void Connection::sendRaw(std::vector<Bytes> parts) {
+    enqueue(std::move(parts), false);
+}
+
+bool Connection::isOnCable() const {
+    if (linkKind() != LinkKind::thunderbolt) return false;
+    const auto local = localInterfaceName();
+    return local && local == peerInterfaceName();
+}
+
+} // namespace lumivar
