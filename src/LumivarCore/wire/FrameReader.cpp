@@ -4,7 +4,6 @@
 #include "LumivarCore/wire/Framing.h"
 #include "LumivarCore/wire/FramingError.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -67,7 +66,7 @@ Bytes FrameReader::largePayload(std::size_t length) {
     return pool_.data(length, [this](std::span<std::uint8_t> payload) {
         // All that was read ahead belongs to this payload, which is longer than the buffer.
         std::size_t filled = buffered();
-        std::ranges::copy(consume(filled), payload.begin());
+        std::memcpy(payload.data(), consume(filled).data(), filled);
         while (filled < payload.size()) {
             const std::size_t received = receive(payload.subspan(filled));
             if (received == 0) throw FramingError::truncated();

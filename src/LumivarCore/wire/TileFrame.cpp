@@ -6,6 +6,7 @@
 #include "LumivarCore/wire/LZ4.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lumivar {
 namespace {
@@ -121,8 +122,8 @@ void TileFrame::decode(std::size_t chunk, std::span<std::uint8_t> stream) const 
     const auto destination = stream.subspan(rawOffset, rawSize);
     if (compressed) {
         LZ4::decode(data, destination);
-    } else {
-        std::ranges::copy(data, destination.begin());
+    } else if (rawSize > 0) {
+        std::memcpy(destination.data(), data.data(), rawSize);
     }
 }
 
