@@ -1,0 +1,154 @@
+#include "Platform/windowmanager/X11WindowManager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace lumivar::platform {
+
+namespace {
+
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr unsigned long addState = 1;
+/// A request in a pager's name counts as the user's own, so focus-stealing prevention lets it pass.
+constexpr unsigned long fromPager = 2;
+constexpr long longestPropertyWords = 1 << 14;
+
+} // namespace
+
+X11WindowManager::X11WindowManager(QueueRef main)
+    : pump_(connection_, std::move(main), [this](XEvent& event) {
+          if (event.type != PropertyNotify) return;
+          const Atom changed = event.xproperty.atom;
+          if (changed == atom("_NET_CURRENT_DESKTOP") || changed == atom("_NET_ACTIVE_WINDOW")) changed_.emit();
+      }) {
+    XSelectInput(connection_.get(), connection_.root(), PropertyChangeMask);
+    finishRequests();
+}
+
+void X11WindowManager::prepare(WindowID window, bool onAllDesktops) {
+    // The toolkit promises to report each redraw after a resize, and would leave the window manager waiting for it.
+    const auto offered = property(window, "WM_PROTOCOLS");
+    std::vector<Atom> protocols(offered.begin(), offered.end());
+    std::erase(protocols, atom("_NET_WM_SYNC_REQUEST"));
+    XSetWMProtocols(connection_.get(), window, protocols.data(), static_cast<int>(protocols.size()));
+
+    if (onAllDesktops) {
+        const unsigned long desktop = allDesktops;
+        XChangeProperty(connection_.get(), window, atom("_NET_WM_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&desktop), 1);
+    }
+    finishRequests();
+}
+
+bool X11WindowManager::isOnCurrentDesktop(WindowID window) {
+    const auto states = property(window, "_NET_WM_STATE");
+    if (std::ranges::count(states, atom("_NET_WM_STATE_HIDDEN")) > 0) return false;
+    const auto own = number(window, "_NET_WM_DESKTOP");
+    const auto current = number(connection_.root(), "_NET_CURRENT_DESKTOP");
+    return !own || !current || *own == allDesktops || own == current;
+}
+
+void X11WindowManager::activate(WindowID window) {
+    if (isRunning()) {
+        const auto desktop = number(window, "_NET_WM_DESKTOP");
+        if (desktop && desktop != allDesktops) ask(connection_.root(), "_NET_CURRENT_DESKTOP", {*desktop, CurrentTime});
+        ask(window, "_NET_ACTIVE_WINDOW", {fromPager, CurrentTime});
+    } else {
+        XRaiseWindow(connection_.get(), window);
+        XSetInputFocus(connection_.get(), window, RevertToPointerRoot, CurrentTime);
+    }
+    finishRequests();
+}
+
+void X11WindowManager::makeFullScreen(WindowID window) {
+    ask(window, "_NET_WM_STATE", {addState, atom("_NET_WM_STATE_FULLSCREEN"), None, fromPager});
+    finishRequests();
+}
+
+void X11WindowManager::setAside(WindowID window) {
+    if (isRunning()) {
+        XIconifyWindow(connection_.get(), window, XDefaultScreen(connection_.get()));
+    } else {
+        // Nothing could bring back a hidden window, while a click on a lowered one does.
+        XLowerWindow(connection_.get(), window);
+        XSetInputFocus(connection_.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    }
+    finishRequests();
+}
+
+bool X11WindowManager::switchDesktop(Direction direction) {
+    const unsigned long count = number(connection_.root(), "_NET_NUMBER_OF_DESKTOPS").value_or(1);
+    const auto current = number(connection_.root(), "_NET_CURRENT_DESKTOP");
+    if (count < 2 || !current || !isRunning()) return false;
+    const unsigned long step = direction == Direction::right ? 1 : count - 1;
+    ask(connection_.root(), "_NET_CURRENT_DESKTOP", {(*current + step) % count, CurrentTime});
+    finishRequests();
+    return true;
+}
+
+bool X11WindowManager::prefersReducedMotion() {
+    const std::string selection = "_XSETTINGS_S" + std::to_string(XDefaultScreen(connection_.get()));
+    const Window owner = XGetSelectionOwner(connection_.get(), atom(selection.c_str()));
+    pump_.drainSoon();
+    if (owner == None) return false;
+
+    // An XSETTINGS integer is its name, four bytes that count its changes, and four bytes of value.
+    constexpr std::string_view name = "Gtk/EnableAnimations";
+    const auto settings = property(owner, "_XSETTINGS_SETTINGS");
+    const auto after = std::ranges::search(settings, name, [](std::uint32_t byte, char letter) {
+                           return byte == static_cast<unsigned char>(letter);
+                       }).end();
+    return settings.end() - after >= 8 && std::count(after + 4, after + 8, 0U) == 4;
+}
+
+/// A window manager that has died leaves its mark on the root window, but not on its own.
+bool X11WindowManager::isRunning() {
+    const auto mark = number(connection_.root(), "_NET_SUPPORTING_WM_CHECK");
+    return mark && number(*mark, "_NET_SUPPORTING_WM_CHECK") == mark;
+}
+
+unsigned long X11WindowManager::atom(const char* name) {
+    return XInternAtom(connection_.get(), name, False);
+}
+
+std::vector<std::uint32_t> X11WindowManager::property(unsigned long window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(connection_.get(), window, atom(name), 0, longestPropertyWords, False,
+                                          AnyPropertyType, &type, &format, &count, &remaining, &data);
+    const X11Owned<unsigned char, XFree> owned(data);
+    pump_.drainSoon();
+    if (status != Success) return {};
+    if (format == 8) return {data, data + count};
+    if (format != 32) return {};
+    const auto* words = reinterpret_cast<const unsigned long*>(data);
+    return {words, words + count};
+}
+
+std::optional<std::uint32_t> X11WindowManager::number(unsigned long window, const char* name) {
+    const auto items = property(window, name);
+    if (items.empty()) return std::nullopt;
+    return items.front();
+}
+
+void X11WindowManager::ask(unsigned long window, const char* request, std::initializer_list<unsigned long> arguments) {
+    XEvent event{};
+    event.xclient = {.type = ClientMessage, .window = window, .message_type = atom(request), .format = 32};
+    std::ranges::copy(arguments, event.xclient.data.l);
+    XSendEvent(connection_.get(), connection_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+/// A window may be gone, or not yet on the screen, by the time a request about it arrives.
+void X11WindowManager::finishRequests() {
+    connection_.forgetErrors();
+    pump_.drainSoon();
+}
+
+} // namespace lumivar::platform
