@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace lumivar {
 
@@ -21,6 +23,21 @@ struct PixelBuffer {
     Format format = Format::bgra8;
 
     const std::uint8_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * bytesPerRow; }
+
+    /// A new picture whose pixels `color(x, y)` gives as 0xRRGGBB, asked row by row.
+    template <class Color>
+    static PixelBuffer paint(Size size, Color color) {
+        const std::size_t bytesPerRow = static_cast<std::size_t>(size.width) * bytesPerPixel;
+        std::vector<std::uint8_t> bytes(bytesPerRow * static_cast<std::size_t>(size.height));
+        std::uint8_t* place = bytes.data();
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x, place += bytesPerPixel) {
+                const std::uint32_t pixel = color(x, y);
+                std::memcpy(place, &pixel, bytesPerPixel);
+            }
+        }
+        return {std::move(bytes), size, bytesPerRow};
+    }
 };
 
 } // namespace lumivar

@@ -18,6 +18,7 @@ struct Release {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
     void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
+    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
