@@ -1,5 +1,7 @@
 #include "Platform/keychain/SecretServiceKeychain.h"
 
+#include "Base/Releasing.h"
+
 #include <fmt/core.h>
 #include <libsecret/secret.h>
 
@@ -7,11 +9,6 @@
 
 namespace lumivar::platform {
 namespace {
-
-template <auto release>
-struct Releasing {
-    void operator()(auto* object) const { release(object); }
-};
 
 template <class Object, auto release = g_object_unref>
 using Owned = std::unique_ptr<Object, Releasing<release>>;

@@ -87,8 +87,6 @@ private:
     platform::TextRecord text_;
     std::map<unsigned, Registration> registered_;
     bool policyDenied_ = false;
-    /// Counts the scans; only the newest one's result is applied.
-    std::uint64_t generation_ = 0;
     std::chrono::seconds retryDelay_{0};
     Subscription interfaceChanges_;
     Timer recheck_;

@@ -35,8 +35,8 @@ private:
         bool linkIsUp = true;
         std::optional<platform::ResolvedService> service;
         Subscription resolution;
-        int failures = 0;
-        std::optional<Timer> retry;
+        std::size_t failures = 0;
+        Timer retry;
     };
 
     void found(const platform::ServiceInstance& instance);
