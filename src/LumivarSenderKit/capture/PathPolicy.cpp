@@ -19,10 +19,6 @@ constexpr double resolutionHysteresis = 1.2;
 
 std::atomic<bool> tilesOnlySwitch = false;
 
-PixelSize wholeBlocks(PixelSize size) {
-    return {size.width / 4 * 4, size.height / 4 * 4};
-}
-
 PixelSize shown(PixelSize screen, std::optional<PixelSize> source) {
     return source ? fitted(*source, screen) : screen;
 }
@@ -122,6 +118,10 @@ PixelSize millimeters(const Welcome& welcome) {
     const auto guess = [](std::int64_t points) { return saturate<std::int32_t>(points) * std::int64_t{254} / 1100; };
     return welcome.panelMillimeters.value_or(
         PixelSize{guess(welcome.panelPoints.width), guess(welcome.panelPoints.height)});
+}
+
+PixelSize wholeBlocks(PixelSize size) {
+    return {size.width / 4 * 4, size.height / 4 * 4};
 }
 
 PixelSize fitted(PixelSize size, PixelSize box) {

@@ -48,6 +48,9 @@ CandidateSizes candidateSizes(const Welcome& welcome, PixelSize streamPixels, Di
 /// The panel's physical size, or a guess from its points.
 PixelSize millimeters(const Welcome& welcome);
 
+/// Each side rounded down to a multiple of 4.
+PixelSize wholeBlocks(PixelSize size);
+
 /// `size` shrunk, if need be, to lie inside `box`, in whole blocks.
 PixelSize fitted(PixelSize size, PixelSize box);
 

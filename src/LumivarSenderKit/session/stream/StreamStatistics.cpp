@@ -1,0 +1,142 @@
+#include "LumivarSenderKit/session/stream/StreamStatistics.h"
+
+#include "Base/Saturate.h"
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/transport/CableScore.h"
+#include "LumivarSenderKit/capture/FrameStreamer.h"
+#include "LumivarSenderKit/capture/PathPolicy.h"
+#include "LumivarSenderKit/common/SenderLog.h"
+#include "LumivarSenderKit/session/SessionContext.h"
+#include "LumivarSenderKit/session/link/SessionLink.h"
+#include "LumivarSenderKit/session/stream/RunningStream.h"
+
+#include <fmt/core.h>
+
+namespace lumivar::sender {
+namespace {
+
+constexpr Duration congestionNoticeInterval = 600s;
+
+std::uint64_t nanoseconds(Instant instant) {
+    return saturate<std::uint64_t>(std::chrono::nanoseconds(instant.time_since_epoch()).count());
+}
+
+/// 0 when there is nothing to divide by.
+double ratio(auto part, auto whole) {
+    return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0;
+}
+
+/// Video needs room above its mean rate for key frames.
+double requiredGbps(const StreamConfig& config) {
+    if (config.video) return static_cast<double>(config.video->bitrate) * 1.5 / 1e9;
+    return PathPolicy::tileCapacityGbps(config.streamPixels, config.frameRate);
+}
+
+std::string statisticsLine(const SenderSnapshot& snapshot) {
+    const ReceiverStats receiver = snapshot.receiver.value_or(ReceiverStats{});
+    std::string sound = snapshot.soundOnReceiver ? "no data" : "off";
+    if (snapshot.soundOnReceiver && receiver.audioBufferMs)
+        sound = fmt::format("{:.0f} ms, {} gaps", *receiver.audioBufferMs, receiver.audioUnderruns.value_or(0));
+    return fmt::format("fps {:.0f}/{:.0f}/{:.0f}  {:.3f} Gb/s  encode {:.1f} ms  cpu {:.1f}%  receiver cpu {:.1f}% "
+                       "gpu {:.0f}% late {}  lossy {} tiles  sound {}",
+                       snapshot.captureFPS, snapshot.sentFPS, receiver.displayedFPS,
+                       snapshot.throughputBitsPerSecond / 1e9, snapshot.encodeMs, snapshot.cpuPercent,
+                       receiver.cpuPercent, receiver.gpuPercent, receiver.lateFrames, snapshot.lossyTiles, sound);
+}
+
+} // namespace
+
+void StreamStatistics::start() {
+    lastSample_ = context_.now();
+    metrics_.sample();
+    context_.every(1s, [this] { tick(); });
+}
+
+void StreamStatistics::ping() {
+    link_.send(MessageType::ping, PingWire::encode(nanoseconds(context_.now())));
+}
+
+void StreamStatistics::pong(const Bytes& payload) {
+    const std::uint64_t sent = PingWire::decode(payload);
+    const std::uint64_t now = nanoseconds(context_.now());
+    if (sent <= now) pings_.add(static_cast<double>(now - sent) / 1e6);
+}
+
+void StreamStatistics::linkChanged() {
+    lastTCP_.reset();
+    qualityNotice_ = {};
+}
+
+void StreamStatistics::tick() {
+    SenderSnapshot& snapshot = context_.snapshot;
+    FrameStreamer& streamer = *stream_.streamer();
+    sampleFrames(streamer);
+    sampleLink();
+    const bool congested = sampleVideo(streamer);
+    const auto process = metrics_.sample();
+    snapshot.cpuPercent = process.cpuPercent;
+    snapshot.memoryBytes = process.memoryBytes;
+
+    SenderStats stats = snapshot.wireStats();
+    if (congested) stats.congestionNotice = true;
+    if (context_.options.flashBlocks) stats.flashBlocks = true;
+    stats.language = rawValue(L10n::shown());
+    link_.send(MessageType::senderStats, stats);
+    logDetail(statisticsLine(snapshot));
+    context_.session.publish();
+}
+
+void StreamStatistics::sampleFrames(FrameStreamer& streamer) {
+    SenderSnapshot& snapshot = context_.snapshot;
+    const Instant now = context_.now();
+    const Duration elapsed = std::max<Duration>(now - std::exchange(lastSample_, now), 1ms);
+    const auto counters = streamer.takeCounters();
+
+    snapshot.throughputBitsPerSecond = 8 * ratio(counters.bytes, toSeconds(elapsed));
+    throughput_.push(snapshot.throughputBitsPerSecond);
+    snapshot.throughputHistory = throughput_.values();
+    snapshot.captureFPS = stream_.capture().framesPerSecond();
+    snapshot.sentFPS = streamer.sent().ratePerSecond(now);
+    snapshot.droppedPerMinute = saturate<std::int64_t>(streamer.drops().ratePerSecond(now) * 60);
+    snapshot.dirtyPercent = 100 * ratio(counters.dirtyTiles, counters.totalTiles);
+    snapshot.compressionRatio = ratio(counters.rawTileBytes, counters.tileWireBytes);
+    snapshot.encodeMs = ratio(counters.encodeMs, counters.encodedFrames);
+    snapshot.lossyTiles = counters.lossyTiles;
+    snapshot.gpuPercent = streamer.gpuMeter().percentSinceLastRead(now);
+}
+
+void StreamStatistics::sampleLink() {
+    SenderSnapshot& snapshot = context_.snapshot;
+    // The kernel's round trip is the link's alone; a ping's includes its wait behind frames.
+    if (const auto tcp = link_.connection()->tcpInfo()) {
+        snapshot.latencyMs = tcp->rttMs;
+        snapshot.jitterMs = tcp->rttVarMs;
+        if (lastTCP_ && tcp->sentPackets > lastTCP_->sentPackets)
+            snapshot.retransmitPercent = 100 * ratio(tcp->retransmittedPackets - lastTCP_->retransmittedPackets,
+                                                     tcp->sentPackets - lastTCP_->sentPackets);
+        lastTCP_ = tcp;
+    } else {
+        snapshot.latencyMs = pings_.last();
+        snapshot.jitterMs = pings_.jitter();
+    }
+    if (snapshot.latencyMs) latency_.push(*snapshot.latencyMs);
+    snapshot.latencyHistory = latency_.values();
+    snapshot.cableScore = CableScore::score(snapshot.retransmitPercent, snapshot.jitterMs, snapshot.capacityGbps,
+                                            requiredGbps(*snapshot.config));
+}
+
+bool StreamStatistics::sampleVideo(const FrameStreamer& streamer) {
+    SenderSnapshot& snapshot = context_.snapshot;
+    const auto bitrates = streamer.bitrates();
+    snapshot.videoBitrate = bitrates ? std::optional(bitrates->now) : std::nullopt;
+    snapshot.videoStartBitrate = bitrates ? std::optional(bitrates->start) : std::nullopt;
+    const bool lowers = bitrates && qualityNotice_.note(bitrates->now, bitrates->start);
+    snapshot.qualityLowered = qualityNotice_.lowered();
+
+    auto& lastNotice = context_.environment.memory.lastCongestionNotice;
+    if (!lowers || (lastNotice && context_.now() - *lastNotice < congestionNoticeInterval)) return false;
+    lastNotice = context_.now();
+    return true;
+}
+
+} // namespace lumivar::sender
