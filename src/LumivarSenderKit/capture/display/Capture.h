@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Lifetime.h"
 #include "Base/Queue.h"
 #include "LumivarCore/transport/RateCounter.h"
 #include "LumivarSenderKit/capture/display/CaptureTarget.h"
@@ -42,6 +43,7 @@ private:
     const CaptureTarget target_;
     platform::ScreenSource& screen_;
     const QueueRef queue_;
+    Lifetime lifetime_;
     Timer nextLook_;
     std::unique_ptr<platform::ScreenStream> stream_;
 };

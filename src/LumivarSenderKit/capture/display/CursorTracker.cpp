@@ -1,0 +1,68 @@
+#include "LumivarSenderKit/capture/display/CursorTracker.h"
+
+#include "LumivarSenderKit/capture/display/CaptureTarget.h"
+
+#include <cmath>
+
+namespace lumivar::sender {
+namespace {
+
+CursorPosition positionIn(Rect area, Point location) {
+    if (area.empty()) return {};
+    const auto fraction = [](double offset, int length) { return static_cast<float>(offset / length); };
+    return {fraction(location.x - area.x, area.width), fraction(location.y - area.y, area.height),
+            area.contains(location)};
+}
+
+CursorImage inPoints(const platform::CursorPicture& picture, double scale) {
+    const auto points = [&](int pixels) { return static_cast<int>(std::lround(pixels / scale)); };
+    return {points(picture.size.width), points(picture.size.height), points(picture.hotSpot.x),
+            points(picture.hotSpot.y), picture.png};
+}
+
+} // namespace
+
+CursorTracker::CursorTracker(platform::DisplayID displayID, std::optional<Rect> crop,
+                             const platform::Displays& displays, platform::CursorSource& cursor, QueueRef queue)
+    : displayID_(displayID), crop_(crop), displays_(displays), cursor_(cursor), queue_(std::move(queue)) {}
+
+void CursorTracker::start() {
+    timer_ = queue_->every(rate_.interval(), [this] { poll(); });
+}
+
+void CursorTracker::forgetImage() {
+    lastImage_.reset();
+    lastSeed_.reset();
+}
+
+void CursorTracker::poll() {
+    const auto location = cursor_.location();
+    if (!location) return;
+    const CursorPosition position = positionIn(streamedArea(displays_, displayID_, crop_), *location);
+    const bool changed = !lastPosition_ || ((position.visible || lastPosition_->visible) && position != lastPosition_);
+
+    const Duration interval = rate_.interval();
+    rate_.note(changed);
+    if (rate_.interval() != interval) start();
+
+    if (changed) {
+        lastPosition_ = position;
+        if (onPosition) onPosition(position);
+    }
+    if (position.visible) checkImage();
+}
+
+void CursorTracker::checkImage() {
+    const std::uint64_t seed = cursor_.seed();
+    if (seed == lastSeed_) return;
+    const auto picture = cursor_.picture();
+    const auto display = displays_.find(displayID_);
+    if (!picture || !display) return;
+    lastSeed_ = seed;
+
+    if (picture == lastImage_) return;
+    lastImage_ = picture;
+    if (onImage) onImage(inPoints(*picture, display->mode.scale));
+}
+
+} // namespace lumivar::sender

@@ -1,0 +1,128 @@
+#include "LumivarSenderKit/capture/display/VirtualDisplay.h"
+
+#include "Base/Log.h"
+#include "Base/Saturate.h"
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivar::sender {
+namespace {
+
+using Kind = VirtualDisplayError::Kind;
+
+std::string describe(Kind kind) {
+    const std::string& name = Product::name();
+    switch (kind) {
+    case Kind::create:
+        return L10n::t(fmt::format("macOS did not let {0} add the display. Restart this Mac; if it stays, {0} needs an "
+                                   "update for this macOS",
+                                   name),
+                       fmt::format("macOS가 {0}의 디스플레이 추가를 허용하지 않았습니다. 이 Mac을 재시동하고, 계속되면 "
+                                   "이 macOS용 {0} 업데이트가 필요합니다",
+                                   name));
+    case Kind::settings:
+        return L10n::t(fmt::format("macOS did not take the display's sizes. Restart this Mac; if it stays, {} needs an "
+                                   "update for this macOS",
+                                   name),
+                       fmt::format("macOS가 디스플레이 크기를 받아들이지 않았습니다. 이 Mac을 재시동하고, 계속되면 이 "
+                                   "macOS용 {} 업데이트가 필요합니다",
+                                   name));
+    case Kind::mode:
+        return L10n::t("No display size matches the receiver's panel", "수신기 패널에 맞는 디스플레이 크기가 없습니다");
+    case Kind::unavailable: break;
+    }
+    return L10n::t(
+        fmt::format("This macOS no longer offers the display {0} adds: {0} needs an update for it", name),
+        fmt::format(
+            "이 macOS는 {0}이 추가하는 디스플레이를 더 이상 제공하지 않습니다: 이 macOS용 {0} 업데이트가 필요합니다",
+            name));
+}
+
+int scaleOf(bool hiDPI) {
+    return hiDPI ? 2 : 1;
+}
+
+platform::VirtualDisplayRequest requestFor(const VirtualDisplay::Settings& settings) {
+    const int scale = scaleOf(settings.hiDPI);
+    platform::VirtualDisplayRequest request{.name = settings.name,
+                                            .scale = scale,
+                                            .millimeters = toSize(settings.millimeters),
+                                            .refreshRate = settings.refresh};
+    for (const PixelSize points : settings.modes)
+        request.modes.push_back(toSize(VirtualDisplay::roundedPixels(points.width, points.height, scale)));
+    // Starting in the size that is most likely to stay spares the desktop a second rearrangement.
+    std::ranges::stable_partition(request.modes, [&](Size size) { return size == toSize(settings.streamPixels); });
+    return request;
+}
+
+platform::DisplayID add(platform::Displays& displays, const VirtualDisplay::Settings& settings) {
+    const auto failure = [](Kind kind, std::string_view cause) {
+        logLine(fmt::format("[sender] no virtual display: {}", cause));
+        return VirtualDisplayError(kind);
+    };
+    if (!displays.canAddVirtual()) throw failure(Kind::unavailable, "this macOS has no CGVirtualDisplay");
+    try {
+        return displays.addVirtual(requestFor(settings));
+    } catch (const platform::DisplaySizeError& error) {
+        throw failure(Kind::settings, error.what());
+    } catch (const platform::DisplayError& error) {
+        throw failure(Kind::create, error.what());
+    }
+}
+
+} // namespace
+
+VirtualDisplayError::VirtualDisplayError(Kind kind) : std::runtime_error(describe(kind)), kind_(kind) {}
+
+VirtualDisplay::VirtualDisplay(platform::Displays& displays, Settings settings)
+    : displays_(displays), settings_(std::move(settings)), displayID_(add(displays, settings_)) {}
+
+VirtualDisplay::~VirtualDisplay() {
+    displays_.removeVirtual(displayID_);
+}
+
+std::optional<std::size_t> VirtualDisplay::pickMode(const std::vector<ModeInfo>& modes, PixelSize points, bool hiDPI) {
+    const auto merit = [&](const ModeInfo& mode) {
+        const bool exact = mode.pixels.width == points.width * scaleOf(hiDPI);
+        return std::pair(exact, exact ? mode.refreshRate : mode.pixels.width);
+    };
+    std::optional<std::size_t> best;
+    for (std::size_t index = 0; index < modes.size(); ++index)
+        if (toPixelSize(modes[index].points()) == points && (!best || merit(modes[index]) > merit(modes[*best])))
+            best = index;
+    return best;
+}
+
+PixelSize VirtualDisplay::roundedPixels(double width, double height, double scale) {
+    return {saturate<std::int64_t>(std::round(width * scale)), saturate<std::int64_t>(std::round(height * scale))};
+}
+
+Rect VirtualDisplay::bounds() const {
+    const auto display = displays_.find(displayID_);
+    return display ? display->frame : Rect{};
+}
+
+std::optional<PixelSize> VirtualDisplay::points() const {
+    const auto display = displays_.find(displayID_);
+    return display ? std::optional(toPixelSize(display->mode.points())) : std::nullopt;
+}
+
+bool VirtualDisplay::setMode(PixelSize points) {
+    const auto modes = displays_.modes(displayID_);
+    const auto index = pickMode(modes, points, settings_.hiDPI);
+    if (!index) return false;
+    if (const auto display = displays_.find(displayID_); display && display->mode.id == modes[*index].id) return true;
+    try {
+        displays_.setMode(displayID_, modes[*index]);
+        return true;
+    } catch (const platform::DisplayError&) {
+        return false;
+    }
+}
+
+} // namespace lumivar::sender

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Base/Geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lumivar::platform {
+
+/// Remembers for each cell of a picture in which frame it last changed. One grid then tells every buffer, however long
+/// it was held, exactly what it has missed.
+class ChangeGrid {
+public:
+    /// The encoder's tile size: it looks at whole tiles anyway.
+    static constexpr int cellSize = 64;
+
+    /// Frames count from 1.
+    using Frame = std::uint64_t;
+
+    explicit ChangeGrid(Size picture);
+
+    void mark(Rect area, Frame frame);
+    /// The cells whose last change was in one of the frames `first` to `last`, joined into rectangles.
+    std::vector<Rect> changedIn(Frame first, Frame last) const;
+
+private:
+    Size picture_;
+    int columns_;
+    int rows_;
+    std::vector<Frame> cells_;
+};
+
+} // namespace lumivar::platform

@@ -1,0 +1,110 @@
+#include "Platform/screen/X11FrameGrabber.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumivar::platform {
+namespace {
+
+/// One that waits to be encoded, one being encoded, one kept for refinement, and one to capture into.
+constexpr std::size_t mostBuffers = 4;
+
+/// Each rectangle is a round trip to the server; beyond this many, one that holds them all is cheaper.
+constexpr std::size_t mostReads = 48;
+
+std::uint8_t* pixelAt(const X11SharedImage& image, Point point) {
+    return image.pixels() + point.y * image.bytesPerRow() + point.x * PixelBuffer::bytesPerPixel;
+}
+
+void copyRows(const std::uint8_t* from, std::size_t fromBytesPerRow, X11SharedImage& to, Rect area) {
+    for (int row = 0; row < area.height; ++row)
+        std::memcpy(pixelAt(to, {area.x, area.y + row}), from + row * fromBytesPerRow,
+                    area.width * PixelBuffer::bytesPerPixel);
+}
+
+} // namespace
+
+X11FrameGrabber::X11FrameGrabber(X11Connection& connection, Size size, std::function<void()> onRelease)
+    : connection_(connection), size_(size), onRelease_(std::move(onRelease)), grid_(size) {}
+
+void X11FrameGrabber::setArea(Rect area) {
+    if (area.size() != area_.size()) {
+        scaling_.reset();
+        if (area.size() != size_) scaling_.emplace(connection_, area.size(), size_);
+        // Its pages cost nothing until a rectangle that large is read.
+        scratch_.emplace(connection_, area.size());
+    }
+    area_ = area;
+    markChanged(area);
+}
+
+void X11FrameGrabber::markChanged(Rect part) {
+    part = part.intersected(area_).translated(-area_.x, -area_.y);
+    if (part.empty()) return;
+    hasChanges_ = true;
+    if (scaling_) scaling_->grid.mark(part, next_);
+    grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
+}
+
+std::optional<X11FrameGrabber::Frame> X11FrameGrabber::grab() {
+    Buffer* buffer = freeBuffer();
+    if (!buffer) return std::nullopt;
+
+    const auto changed = pendingIn(grid_);
+    const X11SharedImage& newest = buffers_.front().image;
+    for (const Rect& missed : grid_.changedIn(buffer->frame + 1, next_ - 1))
+        copyRows(pixelAt(newest, missed.origin()), newest.bytesPerRow(), buffer->image, missed);
+
+    if (scaling_) {
+        read(pendingIn(scaling_->grid), scaling_->source);
+        scaling_->scaler.scale(scaling_->source.pixels(), buffer->image.pixels(), changed);
+    } else {
+        read(changed, buffer->image);
+    }
+
+    buffer->frame = next_++;
+    buffers_.sort([](const Buffer& a, const Buffer& b) { return a.frame > b.frame; });
+    hasChanges_ = false;
+    return Frame{lend(*buffer), changed};
+}
+
+X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {
+    for (Buffer& buffer : buffers_)
+        if (!*buffer.held) return &buffer;
+    return buffers_.size() < mostBuffers ? &buffers_.emplace_back(connection_, size_) : nullptr;
+}
+
+std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
+    auto parts = grid.changedIn(next_, next_);
+    if (parts.size() <= mostReads) return parts;
+    Rect all;
+    for (const Rect& part : parts)
+        all = all.united(part);
+    grid.mark(all, next_);
+    return {all};
+}
+
+void X11FrameGrabber::read(std::span<const Rect> parts, X11SharedImage& image) {
+    for (const Rect& part : parts) {
+        // The server writes rows without padding, so only whole rows can go straight to their place.
+        const bool wholeRows = part.width == image.size().width;
+        const Rect onScreen = part.translated(area_.x, area_.y);
+        if (!(wholeRows ? image.read(connection_.root(), onScreen, part.y * image.bytesPerRow())
+                        : scratch_->read(connection_.root(), onScreen)))
+            throw X11Error("the display left the X screen");
+        if (!wholeRows) copyRows(scratch_->pixels(), part.width * PixelBuffer::bytesPerPixel, image, part);
+    }
+}
+
+PixelBuffer X11FrameGrabber::lend(Buffer& buffer) const {
+    *buffer.held = true;
+    const X11SharedImage& image = buffer.image;
+    auto release = [memory = image.memory(), held = buffer.held, onRelease = onRelease_] {
+        *held = false;
+        onRelease();
+    };
+    return {Bytes::borrow({image.pixels(), image.bytesPerRow() * size_.height}, std::move(release)), size_,
+            image.bytesPerRow()};
+}
+
+} // namespace lumivar::platform

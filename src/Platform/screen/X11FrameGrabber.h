@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Base/PixelBuffer.h"
+#include "Platform/screen/ChangeGrid.h"
+#include "Platform/screen/PictureScaler.h"
+#include "Platform/x11/X11SharedImage.h"
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lumivar::platform {
+
+/// Turns an area of the X screen into immutable frames at a cost that grows with what changed, not with the area.
+///
+/// A buffer that nobody holds any more is brought up to date instead of filled: the cells that it has missed are copied
+/// from the newest buffer, and only the cells that changed since that one are read from the server. It lives on its
+/// connection's queue and throws `X11Error`.
+class X11FrameGrabber {
+public:
+    struct Frame {
+        PixelBuffer picture;
+        std::vector<Rect> changed;
+    };
+
+    /// `onRelease` is called, on any thread, when a buffer has come back.
+    X11FrameGrabber(X11Connection& connection, Size size, std::function<void()> onRelease);
+
+    /// The part of the screen to show from now on. All of it counts as changed.
+    void setArea(Rect area);
+    /// In the screen's coordinates.
+    void markChanged(Rect part);
+    bool hasChanges() const { return hasChanges_; }
+
+    /// Absent while every buffer is held.
+    std::optional<Frame> grab();
+
+private:
+    struct Buffer {
+        Buffer(X11Connection& connection, Size size) : image(connection, size) {}
+
+        X11SharedImage image;
+        ChangeGrid::Frame frame = 0;
+        std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>();
+    };
+
+    /// Where the area's size is not the frames': its picture as the server has it, and what is out of date in that.
+    struct Scaling {
+        Scaling(X11Connection& connection, Size from, Size to)
+            : source(connection, from), grid(from), scaler(from, to) {}
+
+        X11SharedImage source;
+        ChangeGrid grid;
+        PictureScaler scaler;
+    };
+
+    Buffer* freeBuffer();
+    std::vector<Rect> pendingIn(ChangeGrid& grid) const;
+    void read(std::span<const Rect> parts, X11SharedImage& image);
+    PixelBuffer lend(Buffer& buffer) const;
+
+    X11Connection& connection_;
+    const Size size_;
+    const std::function<void()> onRelease_;
+
+    Rect area_;
+    std::optional<Scaling> scaling_;
+    std::optional<X11SharedImage> scratch_;
+    /// The newest first.
+    std::list<Buffer> buffers_;
+    ChangeGrid grid_;
+    ChangeGrid::Frame next_ = 1;
+    bool hasChanges_ = false;
+};
+
+} // namespace lumivar::platform
