@@ -1,0 +1,179 @@
+#include "LumivarReceiverKit/session/SideConnections.h"
+
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/transport/Handover.h"
+#include "LumivarCore/wire/FramingError.h"
+#include "LumivarCore/wire/SmallPayloads.h"
+#include "LumivarReceiverKit/session/Refusal.h"
+
+#include <algorithm>
+
+namespace lumivar::receiver {
+
+namespace {
+
+constexpr Duration timeToIdentify = 3s;
+constexpr std::ptrdiff_t maxPendingHandovers = 4;
+
+std::uint32_t newChannelToken() {
+    for (;;)
+        if (const auto token = ChannelWire::decode(Pairing::nonce().slice(0, sizeof(std::uint32_t)))) return token;
+}
+
+bool isToken(const Bytes& payload, std::uint32_t token) {
+    try {
+        return ChannelWire::decode(payload) == token;
+    } catch (const FramingError&) {
+        return false;
+    }
+}
+
+bool belongsOnCursorChannel(MessageType type) {
+    using enum MessageType;
+    return type == cursorPos || type == cursorImage || type == audio || type == volume;
+}
+
+Bye connectedAgain() {
+    return {.reason = L10n::t("The sender connected again", "송신기가 다시 연결했습니다"), .relink = true};
+}
+
+} // namespace
+
+SideConnections::SideConnections(SessionContext session, const PairingGuard& guard, LinkPolicy policy, Events events)
+    : session_(session), guard_(guard), policy_(policy), events_(std::move(events)), channelToken_(newChannelToken()),
+      handoverToken_(Pairing::nonce()) {}
+
+SideConnections::~SideConnections() {
+    closeIdentified("session released");
+}
+
+template <class Role>
+SideConnections::Side* SideConnections::find() {
+    for (auto& [_, side] : sides_)
+        if (std::holds_alternative<Role>(side.role)) return &side;
+    return nullptr;
+}
+
+template <class Role>
+std::ptrdiff_t SideConnections::count() const {
+    return std::ranges::count_if(sides_,
+                                 [](const auto& entry) { return std::holds_alternative<Role>(entry.second.role); });
+}
+
+void SideConnections::add(const ConnectionRef& connection) {
+    Side& side = sides_[connection.get()];
+    side.connection = connection;
+    // The deadline keeps even an ended session around. A sender that comes back at the very moment of the end is then
+    // told to connect again, where it would otherwise find its connection cut.
+    side.deadline = session_.queues.after(timeToIdentify, [&side, session = session_.queues.retain()] {
+        close(side, "no cursor channel token or handover proof");
+    });
+}
+
+void SideConnections::handleMessage(Connection& connection, const IncomingMessage& message) {
+    Side& side = sides_.at(&connection);
+    if (std::holds_alternative<Unidentified>(side.role)) {
+        identify(side, message);
+    } else if (std::holds_alternative<CursorChannel>(side.role)) {
+        if (belongsOnCursorChannel(message.type)) events_.onChannelMessage(message);
+    } else if (const auto* handover = std::get_if<PendingHandover>(&side.role)) {
+        if (message.type == MessageType::handoverProof) checkHandoverProof(side, *handover, message.payload);
+    } else if (auto* takeover = std::get_if<Takeover>(&side.role)) {
+        if (message.type == MessageType::probe) takeover->probe.handleProbe(message, connection, session_.queues.now());
+        if (message.type == MessageType::switchover) events_.onSwitchover();
+    }
+}
+
+void SideConnections::identify(Side& side, const Message& message) {
+    if (guard_.awaitingProof()) return close(side, "not accepted");
+    if (session_.link.state() == ControlLink::State::ended) {
+        if (message.type == MessageType::handover) return turnAway(side, noSessionToResume(), noSessionCloseReason);
+        return turnAway(side, connectedAgain(), connectedAgain().reason);
+    }
+    switch (message.type) {
+    case MessageType::cursorChannel: return openCursorChannel(side, message.payload);
+    case MessageType::handover: return startHandover(side, message.payload);
+    case MessageType::hello: return answerHello(side);
+    default: return answerBusy(side);
+    }
+}
+
+void SideConnections::openCursorChannel(Side& side, const Bytes& payload) {
+    Side* const current = find<CursorChannel>();
+    if (!isToken(payload, channelToken_) || (current && !cursorReplaceable_)) return answerBusy(side);
+    if (current) close(*current, "replaced");
+    cursorReplaceable_ = false;
+    side.role = CursorChannel{};
+    side.deadline.cancel();
+}
+
+void SideConnections::startHandover(Side& side, const Bytes& payload) {
+    const auto request = JSONWire::tryDecode<HandoverNonce>(payload);
+    if (count<PendingHandover>() >= maxPendingHandovers || !request || request->nonce.size() != Pairing::nonceSize)
+        return turnAway(side, "handover refused");
+
+    const LinkAdmission admission = policy_.admission(Link::of(*side.connection));
+    if (admission.verdict == LinkAdmission::Verdict::refused) return turnAway(side, admission.reason);
+    if (admission.verdict == LinkAdmission::Verdict::pairing && !guard_.sessionKey())
+        return turnAway(side, L10n::t("This link needs pairing", "이 연결에는 페어링이 필요합니다"));
+
+    const Bytes challenge = Pairing::nonce();
+    side.role = PendingHandover{request->nonce, challenge, Handover::secret(guard_.sessionKey(), handoverToken_)};
+    side.connection->sendJSON(MessageType::handoverChallenge, HandoverNonce{challenge});
+}
+
+void SideConnections::checkHandoverProof(Side& side, const PendingHandover& handover, const Bytes& payload) {
+    const auto proofOf = [&](Handover::Role role) {
+        return Handover::proof(handover.secret, role, handover.senderNonce, handover.receiverNonce);
+    };
+    const auto proof = JSONWire::tryDecode<AuthProof>(payload);
+    if (!proof || !Pairing::matches(proof->mac, proofOf(Handover::Role::sender)))
+        return turnAway(side, {.reason = "handover proof did not match"}, "bad handover proof");
+
+    if (Side* const earlier = find<Takeover>()) close(*earlier, "replaced");
+    side.connection->sendJSON(MessageType::handoverOK, AuthProof{proofOf(Handover::Role::receiver)});
+    side.role = Takeover{LinkProbe(session_.queues.now())};
+    side.deadline.cancel();
+}
+
+void SideConnections::answerHello(Side& side) {
+    const bool handingOver = find<PendingHandover>() || find<Takeover>();
+    if (handingOver || !events_.isStale()) return answerBusy(side);
+    const Bye bye = connectedAgain();
+    turnAway(side, bye, bye.reason);
+    events_.onSuperseded(bye);
+}
+
+ConnectionRef SideConnections::releaseTakeover() {
+    Side* const side = find<Takeover>();
+    if (!side || side->connection->isClosed()) return nullptr;
+    const ConnectionRef connection = side->connection;
+    sides_.erase(connection.get());
+    cursorReplaceable_ = true;
+    return connection;
+}
+
+void SideConnections::closeIdentified(const std::string& reason) {
+    for (auto& [_, side] : sides_) {
+        if (!std::holds_alternative<Unidentified>(side.role) && !std::holds_alternative<Dismissed>(side.role))
+            close(side, reason);
+    }
+}
+
+void SideConnections::close(Side& side, const std::string& reason) {
+    side.role = Dismissed{};
+    side.deadline.cancel();
+    side.connection->close(reason);
+}
+
+void SideConnections::turnAway(Side& side, const Bye& bye, const std::string& closeReason) {
+    side.role = Dismissed{};
+    side.deadline.cancel();
+    dismiss(*side.connection, bye, closeReason);
+}
+
+void SideConnections::answerBusy(Side& side) {
+    turnAway(side, {.reason = "Receiver is busy with another sender"}, "busy");
+}
+
+} // namespace lumivar::receiver

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "LumivarReceiverKit/session/LinkPolicy.h"
+#include "LumivarReceiverKit/session/LinkProbe.h"
+#include "LumivarReceiverKit/session/PairingGuard.h"
+#include "LumivarReceiverKit/session/SessionContext.h"
+
+#include <map>
+#include <variant>
+
+namespace lumivar::receiver {
+
+/// The connections that arrive while a session runs. By its first message each becomes the cursor channel, begins a
+/// handover to its link, or is turned away. Session queue.
+class SideConnections {
+public:
+    struct Events {
+        /// A pointer, sound or volume message has come by the cursor channel.
+        std::function<void(const IncomingMessage&)> onChannelMessage;
+        /// The sender asks, on the proven connection, to carry on there.
+        std::function<void()> onSwitchover;
+        /// Whether the sender has been silent for so long that a new `hello` is taken to be its own.
+        std::function<bool()> isStale;
+        /// It has connected again, and has been told why it must do so once more.
+        std::function<void(const Bye&)> onSuperseded;
+    };
+
+    SideConnections(SessionContext session, const PairingGuard& guard, LinkPolicy policy, Events events);
+    SideConnections(const SideConnections&) = delete;
+    ~SideConnections();
+
+    // The welcome hands these to the sender, and only who has them is let in.
+    std::uint32_t channelToken() const { return channelToken_; }
+    const Bytes& handoverToken() const { return handoverToken_; }
+
+    void add(const ConnectionRef& connection);
+    bool contains(Connection& connection) const { return sides_.contains(&connection); }
+    void handleMessage(Connection& connection, const IncomingMessage& message);
+    void handleClose(Connection& connection) { sides_.erase(&connection); }
+
+    /// Gives up the connection that has proved a handover, if there is one and it is still open.
+    ConnectionRef releaseTakeover();
+    /// Closes those that belong to the session. One that has yet to speak still gets its answer.
+    void closeIdentified(const std::string& reason);
+
+private:
+    struct Unidentified {};
+    struct CursorChannel {};
+    struct PendingHandover {
+        Bytes senderNonce;
+        Bytes receiverNonce;
+        Bytes secret;
+    };
+    struct Takeover {
+        LinkProbe probe;
+    };
+    /// Closing. What it had already sent is not listened to, so it gets no second guess at a token.
+    struct Dismissed {};
+
+    struct Side {
+        ConnectionRef connection;
+        std::variant<Unidentified, CursorChannel, PendingHandover, Takeover, Dismissed> role;
+        /// Runs until it has shown the token or the proof.
+        Timer deadline;
+    };
+
+    void identify(Side& side, const Message& message);
+    void openCursorChannel(Side& side, const Bytes& payload);
+    void startHandover(Side& side, const Bytes& payload);
+    void checkHandoverProof(Side& side, const PendingHandover& handover, const Bytes& payload);
+    void answerHello(Side& side);
+
+    static void close(Side& side, const std::string& reason);
+    static void turnAway(Side& side, const Bye& bye, const std::string& closeReason);
+    static void turnAway(Side& side, const std::string& reason) { turnAway(side, {.reason = reason}, reason); }
+    static void answerBusy(Side& side);
+
+    template <class Role>
+    Side* find();
+    template <class Role>
+    std::ptrdiff_t count() const;
+
+    const SessionContext session_;
+    const PairingGuard& guard_;
+    const LinkPolicy policy_;
+    const Events events_;
+    const std::uint32_t channelToken_;
+    const Bytes handoverToken_;
+    std::map<Connection*, Side> sides_;
+    /// After a switchover the sender opens a new cursor channel, on the new link.
+    bool cursorReplaceable_ = false;
+};
+
+} // namespace lumivar::receiver

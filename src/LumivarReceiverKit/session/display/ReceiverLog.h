@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace lumivar::receiver {
+
+// Both escape control characters, so a peer's text may go in as it is. Any thread.
+
+/// One line of the role's log file.
+void receiverLog(std::string_view text);
+/// One line of the system log.
+void sessionLog(std::string_view text);
+
+} // namespace lumivar::receiver
