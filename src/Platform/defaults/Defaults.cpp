@@ -22,9 +22,18 @@ std::optional<Defaults::Value> valueOf(const Json& json) {
     if (json.is_number_integer()) return json.get<std::int64_t>();
     if (json.is_number()) return json.get<double>();
     if (json.is_string()) return json.get<std::string>();
-    if (!std::all_of(json.begin(), json.end(), [](const Json& item) { return item.is_string(); })) return std::nullopt;
-    if (json.is_array()) return json.get<Defaults::Texts>();
-    if (json.is_object()) return json.get<Defaults::Record>();
+
+    const auto all = [&](auto test) { return std::all_of(json.begin(), json.end(), std::mem_fn(test)); };
+    if (json.is_array()) {
+        if (all(&Json::is_string)) return json.get<Defaults::Texts>();
+        if (all(&Json::is_number_integer)) return json.get<Defaults::Integers>();
+    } else if (json.is_object()) {
+        if (all(&Json::is_string)) return json.get<Defaults::Record>();
+        Defaults::Numbers numbers;
+        for (const auto& [key, item] : json.items())
+            if (item.is_number()) numbers.emplace(key, item.get<double>());
+        if (!numbers.empty()) return numbers;
+    }
     return std::nullopt;
 }
 

@@ -19,7 +19,9 @@ class Defaults {
 public:
     using Texts = std::vector<std::string>;
     using Record = std::map<std::string, std::string>;
-    using Value = std::variant<bool, std::int64_t, double, std::string, Texts, Record>;
+    using Integers = std::vector<std::int64_t>;
+    using Numbers = std::map<std::string, double>;
+    using Value = std::variant<bool, std::int64_t, double, std::string, Texts, Record, Integers, Numbers>;
     using Values = std::map<std::string, Value>;
 
     explicit Defaults(Path file) : file_(std::move(file)) {}
@@ -42,6 +44,9 @@ public:
     std::optional<std::string> text(const std::string& key) const { return typed<std::string>(key); }
     std::optional<Texts> texts(const std::string& key) const { return typed<Texts>(key); }
     std::optional<Record> record(const std::string& key) const { return typed<Record>(key); }
+    std::optional<Integers> integers(const std::string& key) const { return typed<Integers>(key); }
+    /// Entries that are no numbers are left out.
+    std::optional<Numbers> numbers(const std::string& key) const { return typed<Numbers>(key); }
 
     // These answer whether the change reached the disk. One that did not is logged, and holds until the process ends or
     // another one replaces the file.
