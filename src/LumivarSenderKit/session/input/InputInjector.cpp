@@ -88,15 +88,25 @@ bool InputInjector::injectPointer(const InputEvent& event, Rect area) {
     const Point location = nearestPixel(locate(event, area));
     if (event.kind == Kind::scroll) return scroll(event, location);
 
-    const bool isMove = event.kind == Kind::move;
-    if (!isMove && (event.button < 0 || event.button >= std::int64_t{buttonCount})) return false;
-    keys_.follow(event.flags);
-    // A move says which buttons are held, so a release that got lost does not turn into an endless drag.
-    for (std::size_t button = 0; isMove && button < buttonCount; ++button)
-        if (!(event.buttons >> button & 1)) setButton(button, false);
-    sink_.movePointer(location);
-    if (!isMove) setButton(event.button, event.kind == Kind::down);
+    if (event.kind == Kind::move) {
+        keys_.follow(event.flags);
+        // A move says which buttons are held, so a release that got lost does not turn into an endless drag.
+        for (std::size_t button = 0; button < buttonCount; ++button)
+            if (!(event.buttons >> button & 1)) setButton(button, false);
+        sink_.movePointer(location);
+        return true;
+    }
+
+    if (event.button < 0 || event.button >= std::int64_t{buttonCount}) return false;
+    aim(location, event.flags);
+    setButton(event.button, event.kind == Kind::down);
     return true;
+}
+
+void InputInjector::aim(Point location, platform::ModifierFlags flags) {
+    keys_.follow(flags);
+    // Even a move to the same spot would turn a click into a drag.
+    if (sink_.pointerLocation() != location) sink_.movePointer(location);
 }
 
 bool InputInjector::scroll(const InputEvent& event, Point location) {
@@ -104,8 +114,7 @@ bool InputInjector::scroll(const InputEvent& event, Point location) {
     const int horizontal = takeNotches(scrollRest_.x, event.dx / unit);
     const int vertical = takeNotches(scrollRest_.y, event.dy / unit);
     if (horizontal == 0 && vertical == 0) return false;
-    keys_.follow(event.flags);
-    sink_.movePointer(location);
+    aim(location, event.flags);
     sink_.scroll(horizontal, vertical);
     return true;
 }

@@ -39,6 +39,8 @@ private:
 
     PointF locate(const InputEvent& event, Rect area);
     PointF keptOnDesktop(PointF target, PointF start) const;
+    /// Gets pointer and modifiers ready for a click or a turn of the wheel.
+    void aim(Point location, platform::ModifierFlags flags);
     void setButton(std::size_t button, bool down);
 
     platform::InputSink& sink_;

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Base/Geometry.h"
+#include "Platform/x11/X11Connection.h"
+#include "support/Eventually.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// After GoogleTest, whose names its macros would otherwise replace.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace lumivar::test {
+
+/// Another program's window on the lab's desktop. Link `platform_x11` and the package x11.
+class X11TestWindow {
+public:
+    enum class Kind { managed, bare };
+
+    /// A bare window stays exactly where it is put, without a frame.
+    explicit X11TestWindow(Rect frame, Kind kind = Kind::bare) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = kind == Kind::bare;
+        attributes.event_mask = ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | ButtonMotionMask;
+        window_ =
+            XCreateWindow(display(), connection_.root(), frame.x, frame.y, frame.width, frame.height, 0, CopyFromParent,
+                          InputOutput, nullptr, CWOverrideRedirect | CWEventMask | CWBackPixel, &attributes);
+        XSizeHints hints{.flags = USPosition};
+        XSetWMNormalHints(display(), window_, &hints);
+        XMapWindow(display(), window_);
+        XEvent exposure;
+        EXPECT_TRUE(eventually([&] { return XCheckTypedEvent(display(), Expose, &exposure); }));
+    }
+
+    Display* display() const { return connection_.get(); }
+    Window id() const { return window_; }
+
+    Rect frame() const {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display(), window_, &attributes);
+        Rect frame{0, 0, attributes.width, attributes.height};
+        Window child = None;
+        XTranslateCoordinates(display(), window_, connection_.root(), 0, 0, &frame.x, &frame.y, &child);
+        return frame;
+    }
+
+    void fill(Rect area, std::uint32_t rgb) {
+        const GC context = DefaultGC(display(), DefaultScreen(display()));
+        XSetForeground(display(), context, rgb);
+        XFillRectangle(display(), window_, context, area.x, area.y, area.width, area.height);
+        connection_.check("drawing");
+    }
+
+    void focus() {
+        XSetInputFocus(display(), window_, RevertToPointerRoot, CurrentTime);
+        connection_.check("focusing");
+    }
+
+    void maximise() {
+        constexpr long add = 1;
+        XEvent request{
+            .xclient = {.type = ClientMessage, .window = window_, .message_type = atom("_NET_WM_STATE"), .format = 32}};
+        request.xclient.data.l[0] = add;
+        request.xclient.data.l[1] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        request.xclient.data.l[2] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        XSendEvent(display(), connection_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        XFlush(display());
+    }
+
+    /// The input so far: "key A", "key Control+c", "press 1 at 10,20", "drag to 30,40", "release 1". Modifier keys
+    /// themselves are left out.
+    const std::vector<std::string>& input() {
+        for (XEvent event; XPending(display()) > 0;) {
+            XNextEvent(display(), &event);
+            if (auto text = describe(event); !text.empty()) input_.push_back(std::move(text));
+        }
+        return input_;
+    }
+
+private:
+    Atom atom(const char* name) const { return XInternAtom(display(), name, False); }
+
+    static std::string describe(XEvent& event) {
+        const std::string place = std::to_string(event.xbutton.x) + "," + std::to_string(event.xbutton.y);
+        if (event.type == MotionNotify) return "drag to " + place;
+        if (event.type == ButtonPress) return "press " + std::to_string(event.xbutton.button) + " at " + place;
+        if (event.type == ButtonRelease) return "release " + std::to_string(event.xbutton.button);
+        if (event.type != KeyPress) return {};
+
+        KeySym symbol = NoSymbol;
+        XLookupString(&event.xkey, nullptr, 0, &symbol, nullptr);
+        if (symbol == NoSymbol || IsModifierKey(symbol)) return {};
+        return std::string(event.xkey.state & ControlMask ? "key Control+" : "key ") + XKeysymToString(symbol);
+    }
+
+    platform::X11Connection connection_;
+    Window window_ = None;
+    std::vector<std::string> input_;
+};
+
+} // namespace lumivar::test
