@@ -1,0 +1,64 @@
+// Adds a display, so run it in the lab: tests/lab/two-hosts on computer build/bin/screen_bench
+
+#include "Base/SerialQueue.h"
+#include "Platform/displays/X11Displays.h"
+#include "Platform/screen/X11ScreenSource.h"
+#include "support/X11TestWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <semaphore>
+
+namespace lumivar::platform {
+namespace {
+
+/// From the moment the server has drawn `painted` until the frame is in hand. The newest frame stays held, as it does
+/// in the frame streamer.
+void capture(benchmark::State& state, Size displaySize, Size streamSize, Size painted) {
+    X11Displays displays(std::make_shared<ManualQueue>());
+    const DisplayID display = displays.addVirtual({.name = "Benchmark", .modes = {displaySize}});
+    test::X11TestWindow window(displays.find(display)->frame);
+
+    std::counting_semaphore<> frames(0);
+    std::atomic<Instant> arrived;
+    ScreenRequest request{display, streamSize};
+    request.onFrame = [&, held = PixelBuffer()](PixelBuffer picture, const std::vector<Rect>&) mutable {
+        held = std::move(picture);
+        arrived = Clock::now();
+        frames.release();
+    };
+    const auto queue = std::make_shared<SerialQueue>("capture");
+    std::unique_ptr<ScreenStream> stream;
+    queue->sync([&] { stream = X11ScreenSource().open(request, queue); });
+    frames.acquire();
+
+    std::uint32_t color = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(8ms);
+        window.fill(Rect::of(painted), ++color);
+        const Instant drawn = Clock::now();
+        frames.acquire();
+        state.SetIterationTime(toSeconds(std::max(arrived.load() - drawn, Duration::zero())));
+    }
+    queue->sync([&] { stream.reset(); });
+}
+
+constexpr Size character{8, 16};
+constexpr Size hd{1920, 1080};
+constexpr Size qhd{2560, 1440};
+constexpr Size fiveK{5120, 2880};
+
+void configure(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(capture, character_1080p, hd, hd, character)->Apply(configure);
+BENCHMARK_CAPTURE(capture, character_5K, fiveK, fiveK, character)->Apply(configure);
+BENCHMARK_CAPTURE(capture, character_5K_as_1440p, fiveK, qhd, character)->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_1080p, hd, hd, hd)->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_1440p, qhd, qhd, qhd)->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_5K, fiveK, fiveK, fiveK)->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_1440p_as_1080p, qhd, hd, qhd)->Apply(configure);
+
+} // namespace
+} // namespace lumivar::platform
