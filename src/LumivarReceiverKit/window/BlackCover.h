@@ -10,9 +10,6 @@
 
 namespace lumivar::receiver {
 
-/// Whether a key was pressed after `keysSince`, or the pointer used after `pointerSince`.
-bool inputUsedSince(const platform::InputIdle& input, Instant keysSince, Instant pointerSince, Instant now);
-
 /// A black window above everything on one display, which hides the receiver's desktop while a stream comes or goes. It
 /// never stays for good: after some seconds with the panel lit it takes itself down. Main queue.
 class BlackCover {

@@ -1,0 +1,172 @@
+#include "LumivarReceiverKit/window/KeyWindow.h"
+
+#include "LumivarCore/services/Product.h"
+#include "LumivarReceiverKit/window/Screens.h"
+
+#include <QGuiApplication>
+#include <QSurfaceFormat>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivar::receiver {
+
+namespace {
+
+constexpr QRect windowedFrame(80, 80, 1280, 760);
+/// A held pointer is put back in the middle when it has strayed by this share of the window's shorter side.
+constexpr double strayLimit = 0.25;
+
+/// The window manager and the renderer use connections of their own, whose requests could overtake the toolkit's.
+void waitForServer() {
+    QCursor::pos();
+}
+
+} // namespace
+
+KeyWindow::KeyWindow(const ScreenServices& services, Kind kind, std::optional<platform::DisplayID> display,
+                     bool translucent, Handlers handlers)
+    : services_(services), kind_(kind), display_(display), handlers_(std::move(handlers)) {
+    setTitle(QString::fromStdString(Product::receiverName()));
+    if (kind == Kind::cover) setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    if (translucent) {
+        QSurfaceFormat format = requestedFormat();
+        format.setAlphaBufferSize(8);
+        setFormat(format);
+    }
+    if (QScreen* screen = Screens::find(services.displays, display)) setScreen(screen);
+    setGeometry(kind == Kind::windowed ? windowedFrame.translated(screenFrame().topLeft()) : screenFrame());
+    create();
+    waitForServer();
+    services.windowManager.prepare(id(), kind == Kind::cover);
+    desktopChanged_ = services.windowManager.changed().connect([this] { noteChange(); });
+}
+
+KeyWindow::~KeyWindow() {
+    destroy();
+}
+
+ViewLayout KeyWindow::layout() const {
+    // Points are whole numbers, so at a fractional scale only the display knows its exact pixels.
+    const auto display = display_ ? services_.displays.find(*display_) : std::nullopt;
+    if (display && isFullScreen() && Screens::hasPixels(services_.displays, display->id, display->frame.size()))
+        return {display->frame.size(), devicePixelRatio()};
+    const QSize pixels = QWindow::size() * devicePixelRatio();
+    return {{pixels.width(), pixels.height()}, devicePixelRatio()};
+}
+
+void KeyWindow::open() {
+    if (kind_ == Kind::windowed)
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void KeyWindow::leave(platform::WindowManager::Direction direction) {
+    waitForServer();
+    if (kind_ == Kind::cover || !services_.windowManager.switchDesktop(direction))
+        services_.windowManager.setAside(id());
+}
+
+bool KeyWindow::isKey() const {
+    return QGuiApplication::focusWindow() == this;
+}
+
+/// The toolkit reports the state as soon as it has asked for it; only the frame tells that it was granted.
+bool KeyWindow::isFullScreen() const {
+    return hasAppeared_ && windowStates().testFlag(Qt::WindowFullScreen) && geometry() == screenFrame();
+}
+
+void KeyWindow::activate() {
+    services_.windowManager.activate(id());
+}
+
+void KeyWindow::askForFullScreen() {
+    setGeometry(screenFrame());
+    setWindowStates(Qt::WindowFullScreen);
+    waitForServer();
+    services_.windowManager.makeFullScreen(id());
+    noteChange();
+}
+
+PointF KeyWindow::pointerLocation() const {
+    const QPointF location = mapFromGlobal(QPointF(QCursor::pos(screen())));
+    return {location.x(), location.y()};
+}
+
+void KeyWindow::warpPointer(PointF location) {
+    motion_.warped(location, services_.main->now());
+    QCursor::setPos(screen(), toScreen(location));
+}
+
+bool KeyWindow::holdPointer() {
+    holdsPointer_ = setMouseGrabEnabled(true);
+    if (holdsPointer_) centrePointer();
+    return holdsPointer_;
+}
+
+void KeyWindow::releasePointer() {
+    if (std::exchange(holdsPointer_, false)) setMouseGrabEnabled(false);
+}
+
+void KeyWindow::holdSystemKeys() {
+    if (!holdsKeys_) holdsKeys_ = setKeyboardGrabEnabled(true);
+}
+
+void KeyWindow::restoreSystemKeys() {
+    if (std::exchange(holdsKeys_, false)) setKeyboardGrabEnabled(false);
+}
+
+bool KeyWindow::event(QEvent* event) {
+    if (auto local = translator_.translate(*event)) {
+        if (local->input.kind != InputEvent::Kind::move || trackMotion(*local)) handlers_.input(*local);
+        return true;
+    }
+    switch (event->type()) {
+    case QEvent::Close:
+        event->ignore();
+        handlers_.closeRequested();
+        return true;
+    case QEvent::Expose:
+        if (isExposed()) {
+            // Only a window that is on the screen can be given the keyboard.
+            if (!std::exchange(hasAppeared_, true)) activate();
+            handlers_.exposed();
+        }
+        noteChange();
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange: noteChange(); break;
+    default: break;
+    }
+    return QWindow::event(event);
+}
+
+/// Changes come in bursts, and some in the middle of a call that a handler made.
+void KeyWindow::noteChange() {
+    if (pendingChange_.pending()) return;
+    pendingChange_ = services_.main->after(0s, [this] {
+        pendingChange_ = {};
+        onActiveSpace_ = services_.windowManager.isOnCurrentDesktop(id());
+        handlers_.changed();
+    });
+}
+
+bool KeyWindow::trackMotion(LocalEvent& move) {
+    move.motion = motion_.motionTo(move.location);
+    const bool warping = motion_.isWarping(services_.main->now());
+    if (!holdsPointer_) return !warping;
+
+    const double strayed = std::hypot(move.location.x - centre().x, move.location.y - centre().y);
+    if (!warping && strayed > strayLimit * std::min(width(), height())) centrePointer();
+    return move.motion != PointF{};
+}
+
+QRect KeyWindow::screenFrame() const {
+    return Screens::frame(Screens::find(services_.displays, display_));
+}
+
+} // namespace lumivar::receiver

@@ -1,0 +1,112 @@
+#include "LumivarReceiverKit/window/input/EventTranslator.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <bit>
+
+namespace lumivar::receiver {
+
+namespace {
+
+using Kind = InputEvent::Kind;
+namespace InputCodes = platform::InputCodes;
+namespace Modifier = platform::Modifier;
+
+struct ModifierNames {
+    platform::ModifierFlags flag;
+    /// Its bit in the state that the X server reports.
+    quint32 native;
+    Qt::KeyboardModifier toolkit;
+};
+
+constexpr ModifierNames modifiers[]{{Modifier::shift, 1 << 0, Qt::ShiftModifier},
+                                    {Modifier::capsLock, 1 << 1, Qt::NoModifier},
+                                    {Modifier::control, 1 << 2, Qt::ControlModifier},
+                                    {Modifier::option, 1 << 3, Qt::AltModifier},
+                                    {Modifier::command, 1 << 6, Qt::MetaModifier},
+                                    // AltGr, which is the right Option key.
+                                    {Modifier::option, 1 << 7, Qt::GroupSwitchModifier}};
+
+constexpr double anglePerLine = QWheelEvent::DefaultDeltasPerStep;
+
+/// The state before the event, which is what X reports.
+platform::ModifierFlags flagsBefore(const QKeyEvent& event) {
+    platform::ModifierFlags flags = 0;
+    for (const auto& modifier : modifiers)
+        if (event.nativeModifiers() & modifier.native) flags |= modifier.flag;
+    return flags;
+}
+
+} // namespace
+
+std::optional<LocalEvent> EventTranslator::translate(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: return key(static_cast<const QKeyEvent&>(event), event.type() == QEvent::KeyPress);
+    case QEvent::MouseMove: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        LocalEvent local = pointer(mouse, Kind::move);
+        // The toolkit numbers the buttons as the sender does.
+        local.input.buttons = mouse.buttons().toInt();
+        return local;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        if (mouse.button() == Qt::NoButton) return std::nullopt;
+        LocalEvent local = pointer(mouse, event.type() == QEvent::MouseButtonPress ? Kind::down : Kind::up);
+        local.input.button = std::countr_zero(static_cast<unsigned>(mouse.button()));
+        return local;
+    }
+    case QEvent::Wheel: {
+        // X counts a trackpad's scrolling in fractions of a line too, so none is `precise`. With Alt held the toolkit
+        // swaps the axes, which is for the sender's programs to decide.
+        const auto& wheel = static_cast<const QWheelEvent&>(event);
+        const QPoint angle = wheel.modifiers() & Qt::AltModifier ? wheel.angleDelta().transposed() : wheel.angleDelta();
+        LocalEvent local = pointer(wheel, Kind::scroll);
+        local.input.dx = angle.x() / anglePerLine;
+        local.input.dy = angle.y() / anglePerLine;
+        return local;
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<LocalEvent> EventTranslator::key(const QKeyEvent& event, bool pressed) {
+    const auto code = InputCodes::keyCode(event.nativeScanCode() - InputCodes::scanCodeOffset);
+    if (!code) return std::nullopt;
+    const platform::ModifierFlags ownFlag = InputCodes::modifierFlag(*code);
+    // X repeats a key as a release and a press; the sender wants the press alone.
+    if (event.isAutoRepeat() && (!pressed || ownFlag)) return std::nullopt;
+
+    platform::ModifierFlags flags = flagsBefore(event);
+    std::erase_if(modifiersDown_, [&](auto down) { return down == code || !(flags & InputCodes::modifierFlag(down)); });
+    if (ownFlag == Modifier::capsLock) {
+        if (!pressed) return std::nullopt;
+        flags ^= ownFlag;
+    } else if (ownFlag && pressed) {
+        modifiersDown_.insert(*code);
+        flags |= ownFlag;
+    } else if (std::ranges::count(modifiersDown_, ownFlag, InputCodes::modifierFlag) == 0) {
+        flags &= ~ownFlag;
+    }
+    capsLock_ = flags & Modifier::capsLock;
+
+    const Kind kind = ownFlag ? Kind::flags : pressed ? Kind::keyDown : Kind::keyUp;
+    const bool isLetter = event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z;
+    return LocalEvent{.input = {.kind = kind, .keyCode = *code, .isRepeat = event.isAutoRepeat(), .flags = flags},
+                      .timestamp = std::chrono::milliseconds(event.timestamp()),
+                      .letter = isLetter ? static_cast<char>('a' + (event.key() - Qt::Key_A)) : '\0'};
+}
+
+LocalEvent EventTranslator::pointer(const QSinglePointEvent& event, InputEvent::Kind kind) const {
+    platform::ModifierFlags flags = capsLock_;
+    for (const auto& modifier : modifiers)
+        if (event.modifiers() & modifier.toolkit) flags |= modifier.flag;
+    return {.input = {.kind = kind, .flags = flags},
+            .location = {event.position().x(), event.position().y()},
+            .timestamp = std::chrono::milliseconds(event.timestamp())};
+}
+
+} // namespace lumivar::receiver

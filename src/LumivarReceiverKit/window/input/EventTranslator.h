@@ -1,0 +1,31 @@
+#pragma once
+
+#include "LumivarReceiverKit/window/input/LocalEvent.h"
+#include "Platform/input/InputCodes.h"
+
+#include <optional>
+#include <set>
+
+class QEvent;
+class QKeyEvent;
+class QSinglePointEvent;
+
+namespace lumivar::receiver {
+
+/// Turns the toolkit's events into the sender's key codes, modifier flags and button numbers. Main queue.
+class EventTranslator {
+public:
+    /// Absent for what is no input, or has no counterpart. The `motion` is left to the caller.
+    std::optional<LocalEvent> translate(const QEvent& event);
+
+private:
+    std::optional<LocalEvent> key(const QKeyEvent& event, bool pressed);
+    LocalEvent pointer(const QSinglePointEvent& event, InputEvent::Kind kind) const;
+
+    /// The left and the right key share a flag, which stays while either is down.
+    std::set<platform::KeyCode> modifiersDown_;
+    /// Only key events tell of it.
+    platform::ModifierFlags capsLock_ = 0;
+};
+
+} // namespace lumivar::receiver
