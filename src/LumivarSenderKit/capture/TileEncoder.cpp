@@ -129,15 +129,12 @@ std::optional<EncodedFrame> TileEncoder::gather(const TilePlan& plan) {
     const TileTable table = tileTable(plan, frame.runs, geometry_);
     if (table.entries.empty()) return std::nullopt;
 
-    const UploadSlots::Slot slot = table.bytes > 0 ? slots_.take(uploadTimeout) : nullptr;
+    const BufferSlots::Slot slot = table.bytes > 0 ? slots_.take(uploadTimeout) : nullptr;
     if (table.bytes > 0 && !slot) throw TileEncoderError("upload buffer");
     lastGPUTime_ += timed([&] { kernels_->gather(table.entries, slot ? *slot : 0); });
     if (frame.runs.empty()) return std::nullopt;
 
-    if (slot) {
-        const Bytes blocks = kernels_->upload(*slot).slice(0, table.bytes);
-        frame.data = Bytes(std::make_shared<std::pair<Bytes, UploadSlots::Slot>>(blocks, slot), blocks.span());
-    }
+    if (slot) frame.data = BufferSlots::holding(slot, kernels_->upload(*slot).slice(0, table.bytes));
     ledger_.commit(plan);
     return frame;
 }

@@ -4,7 +4,7 @@
 #include "LumivarSenderKit/capture/EncodedFrame.h"
 #include "LumivarSenderKit/capture/Encoders.h"
 #include "LumivarSenderKit/capture/TileLedger.h"
-#include "LumivarSenderKit/capture/UploadSlots.h"
+#include "LumivarSenderKit/capture/BufferSlots.h"
 
 #include <memory>
 #include <optional>
@@ -55,7 +55,7 @@ private:
 
     TileGeometry geometry_;
     std::unique_ptr<TileKernels> kernels_;
-    UploadSlots slots_;
+    BufferSlots slots_;
     CandidateTiles candidates_;
     TileLedger ledger_;
     std::vector<std::uint32_t> changed_;

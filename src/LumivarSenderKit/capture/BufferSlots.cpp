@@ -1,4 +1,4 @@
-#include "LumivarSenderKit/capture/UploadSlots.h"
+#include "LumivarSenderKit/capture/BufferSlots.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -6,18 +6,18 @@
 
 namespace lumivar::sender {
 
-struct UploadSlots::Shelf {
+struct BufferSlots::Shelf {
     std::mutex mutex;
     std::condition_variable returned;
     std::vector<std::unique_ptr<const std::size_t>> free;
 };
 
-UploadSlots::UploadSlots(std::size_t count) : shelf_(std::make_shared<Shelf>()) {
+BufferSlots::BufferSlots(std::size_t count) : shelf_(std::make_shared<Shelf>()) {
     for (std::size_t index = 0; index < count; ++index)
         shelf_->free.push_back(std::make_unique<std::size_t>(index));
 }
 
-UploadSlots::Slot UploadSlots::take(Duration timeout) {
+BufferSlots::Slot BufferSlots::take(Duration timeout) {
     std::unique_lock lock(shelf_->mutex);
     if (!shelf_->returned.wait_for(lock, timeout, [this] { return !shelf_->free.empty(); })) return nullptr;
     const std::size_t* const taken = shelf_->free.back().release();
@@ -29,6 +29,10 @@ UploadSlots::Slot UploadSlots::take(Duration timeout) {
                 shelf->free.emplace_back(index);
                 shelf->returned.notify_one();
             }};
+}
+
+Bytes BufferSlots::holding(Slot slot, const Bytes& bytes) {
+    return {std::make_shared<std::pair<Slot, Bytes>>(std::move(slot), bytes), bytes.span()};
 }
 
 } // namespace lumivar::sender
