@@ -99,7 +99,9 @@ std::optional<double> TileEncoder::timing(const Encoders& encoders, Size size, d
     const auto known = cache.find(key);
     if (known != cache.end() && (known->second.ms <= budgetMs || now - known->second.at < 60s)) return known->second.ms;
     try {
-        return (cache[key] = {measureWorstFrame(encoders, size), now}).ms;
+        const double ms = measureWorstFrame(encoders, size);
+        cache[key] = {ms, now};
+        return ms;
     } catch (const TileEncoderError&) {
         return std::nullopt;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "LumivarSenderKit/capture/BufferSlots.h"
 #include "LumivarSenderKit/capture/CandidateTiles.h"
 #include "LumivarSenderKit/capture/EncodedFrame.h"
 #include "LumivarSenderKit/capture/Encoders.h"
 #include "LumivarSenderKit/capture/TileLedger.h"
-#include "LumivarSenderKit/capture/BufferSlots.h"
 
 #include <memory>
 #include <optional>

@@ -22,6 +22,8 @@ using Profile = VideoCompressor::Profile;
 using Settings = VideoCompressor::Settings;
 
 constexpr int rowAlignment = 64;
+/// Frames between key frames that means never, and that every encoder takes.
+constexpr int endlessGroup = 1 << 30;
 /// The bit rate holds over this long, which bounds how far one large picture delays the next.
 constexpr double rateWindowSeconds = 0.25;
 
@@ -33,25 +35,22 @@ struct Backend {
     bool hevc;
     Input input;
     bool changesBitrateLive;
-    /// Its way of saying that key frames never come by count.
-    int endlessGroup;
     const char* options;
 };
 
 constexpr const char* nvencOptions = "preset=p1,tune=ull,zerolatency=1,delay=0,rc-lookahead=0,forced-idr=1";
 constexpr const char* vaapiOptions = "async_depth=1";
-constexpr int veryLongGroup = 1 << 30;
 
 /// Hardware first. Whether it is there shows only when it is opened.
 constexpr Backend backends[] = {
-    {"hevc_nvenc", true, Backend::Input::biPlanar, true, veryLongGroup, nvencOptions},
-    {"h264_nvenc", false, Backend::Input::biPlanar, true, veryLongGroup, nvencOptions},
-    {"hevc_vaapi", true, Backend::Input::vaapiSurface, false, veryLongGroup, vaapiOptions},
-    {"h264_vaapi", false, Backend::Input::vaapiSurface, false, veryLongGroup, vaapiOptions},
-    {"libx265", true, Backend::Input::planar, false, -1,
+    {"hevc_nvenc", true, Backend::Input::biPlanar, true, nvencOptions},
+    {"h264_nvenc", false, Backend::Input::biPlanar, true, nvencOptions},
+    {"hevc_vaapi", true, Backend::Input::vaapiSurface, false, vaapiOptions},
+    {"h264_vaapi", false, Backend::Input::vaapiSurface, false, vaapiOptions},
+    {"libx265", true, Backend::Input::planar, false,
      "preset=ultrafast,tune=zerolatency,forced-idr=1,threads=1,"
      "x265-params='scenecut=0:open-gop=0:info=0:log-level=none'"},
-    {"libx264", false, Backend::Input::planar, true, veryLongGroup,
+    {"libx264", false, Backend::Input::planar, true,
      "preset=ultrafast,tune=zerolatency,forced-idr=1,threads=0,thread_type=slice,x264-params='scenecut=0:deblock=1'"},
 };
 
@@ -223,7 +222,7 @@ private:
         context->profile = profileNumber(settings_.profile);
         context->time_base = {1, 1'000'000};
         context->framerate = av_d2q(settings_.frameRate, 100'000);
-        context->gop_size = settings_.keyFrameInterval.value_or(backend_.endlessGroup);
+        context->gop_size = settings_.keyFrameInterval.value_or(endlessGroup);
         context->max_b_frames = 0;
         context->color_primaries = AVCOL_PRI_BT709;
         context->color_trc = AVCOL_TRC_BT709;

@@ -21,7 +21,9 @@ float cloudCover(float x, float y) {
     constexpr int across = 4, down = 7;
     const float density = fractal([&](int level, int scale) {
         const float row = y * float(down * scale), share = smoothStep(row - std::floor(row));
-        const auto along = [&](int line) { return noise(x * float(across * scale), 1000 * level + line, across * scale); };
+        const auto along = [&](int line) {
+            return noise(x * float(across * scale), 1000 * level + line, across * scale);
+        };
         return along(int(row)) * (1 - share) + along(int(row) + 1) * share;
     });
     return smoothStep((density - 0.45f) * 3.2f) * smoothStep((0.62f - y) * 4);
@@ -47,7 +49,8 @@ void Landscape::setTime(float seconds, std::uint32_t frame) {
         ridges_[k].resize(area_.width);
         for (int x = 0; x < area_.width; ++x) {
             const float along = 2.4f * (float(x) / height + seconds * 0.05f * float(1 << k));
-            const float rise = fractal([&](int level, int scale) { return noise(along * float(scale), 8 * k + level); });
+            const float rise =
+                fractal([&](int level, int scale) { return noise(along * float(scale), 8 * k + level); });
             ridges_[k][x] = height * (0.72f + 0.13f * float(k) - 0.3f * rise);
         }
     }

@@ -62,7 +62,8 @@ std::vector<Rect> PatternScene::movingParts() const {
 PatternScene::Pose PatternScene::pose(std::int64_t frame) const {
     // Whole pixels a frame, so that any unevenness that shows is the stream's.
     const auto travelled = [&](double speed) { return frame * std::max(layout_.pixels(speed / frameRate()), 1); };
-    Pose pose{.card = layout_.card.origin(), .docScroll = travelled(scrollSpeed), .counter = int(frame % counterPeriod)};
+    Pose pose{
+        .card = layout_.card.origin(), .docScroll = travelled(scrollSpeed), .counter = int(frame % counterPeriod)};
     if (stage_.motion == TestPattern::Motion::full) {
         pose.card.x = int(travelled(cardSpeed) % (layout_.size.width + layout_.card.width)) - layout_.card.width;
         pose.seed = std::uint32_t(frame);

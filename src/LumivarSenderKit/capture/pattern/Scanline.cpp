@@ -5,7 +5,9 @@ namespace lumivar::sender {
 LUMIVAR_ROW_LOOP void Scanline::over(std::span<const std::uint32_t> pixels, int left, float opacity) {
     const int end = std::min(left + int(pixels.size()), width());
     for (int x = std::max(left, 0); x < end; ++x) {
-        const auto channel = [pixel = pixels[x - left]](int shift) { return float(std::int32_t(pixel >> shift & 255)); };
+        const auto channel = [pixel = pixels[x - left]](int shift) {
+            return float(std::int32_t(pixel >> shift & 255));
+        };
         set(x, RGB{channel(16), channel(8), channel(0)} * opacity + at(x) * (1 - channel(24) * (opacity / 255)));
     }
 }

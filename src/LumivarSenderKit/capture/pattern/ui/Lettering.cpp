@@ -61,8 +61,9 @@ Sprite drawn(Size size, Draw draw) {
 Sprite captionLine(double u, const std::string& caption) {
     const QFont type = font(0.022 * u, QFont::Medium);
     const QString text = QString::fromStdString(caption + "  ·  ");
-    return drawn({roundUp(advance(type, text)) + 2, roundUp(0.034 * u)},
-                 [&](QPainter& painter) { write(painter, {0, 0.025 * u}, type, white(0.92f), text); });
+    return drawn({roundUp(advance(type, text)) + 2, roundUp(0.034 * u)}, [&](QPainter& painter) {
+        write(painter, {0, 0.025 * u}, type, white(0.92f), text);
+    });
 }
 
 Sprite digitCells(double u) {

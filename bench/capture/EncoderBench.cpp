@@ -1,0 +1,111 @@
+#include "LumivarSenderKit/capture/TileEncoder.h"
+#include "LumivarSenderKit/capture/TilePacker.h"
+#include "LumivarSenderKit/capture/VideoEncoder.h"
+#include "LumivarSenderKit/capture/kernels/BlockCoder.h"
+#include "LumivarSenderKit/capture/kernels/GpuTileKernels.h"
+#include "LumivarSenderKit/capture/pattern/DrawnTestPattern.h"
+#include "Platform/gpu/Instance.h"
+#include "support/Fonts.h"
+#include "support/Pictures.h"
+
+#include <benchmark/benchmark.h>
+
+namespace lumivar::sender {
+namespace {
+
+using namespace test;
+
+/// A benchmark's argument is the height of a 16:9 screen.
+Size screen(const benchmark::State& state) {
+    return {int(state.range(0) * 16 / 9), int(state.range(0))};
+}
+
+void screens(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(1080)->Arg(1440)->Arg(2880)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+Encoders shaders() {
+    return {.makeTileKernels = [](const TileGeometry& geometry, std::size_t uploads) {
+        namespace gpu = platform::gpu;
+        return std::make_unique<GpuTileKernels>(gpu::Device::make(gpu::Instance::make()->adapters().at(0)), geometry,
+                                                uploads);
+    }};
+}
+
+/// Every frame changes `area` to other noise. `reported` says whether the encoder is told where.
+void encode(benchmark::State& state, const Encoders& encoders, Rect area, bool reported, TileFormat format) {
+    const Size size = screen(state);
+    const PixelBuffer one = noisePicture(size, 1), other = noisePicture(size, 2);
+    const PixelBuffer frames[] = {one, PixelBuffer::paint(size, [&](int x, int y) {
+                                      return colorAt(area.contains({x, y}) ? other : one, x, y);
+                                  })};
+    const auto dirty = reported ? std::optional(std::vector{area}) : std::nullopt;
+
+    TileEncoder encoder(encoders, {size.width, size.height}, 1);
+    encoder.rules.bc7MotionLimit = format == TileFormat::bc7 ? encoder.geometry().tileCount() : 0;
+    Instant now(1h);
+    encoder.encode(frames[1], std::nullopt, {.now = now});
+    int number = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encoder.encode(frames[number++ % 2], dirty, {.now = now += 16ms}));
+}
+
+constexpr Rect everything{0, 0, 8192, 8192}, fiftyTiles{128, 128, 640, 320}, letter{900, 700, 9, 18};
+
+BENCHMARK_CAPTURE(encode, fullFrame, Encoders::system(), everything, true, TileFormat::bc7)->Apply(screens);
+BENCHMARK_CAPTURE(encode, fullFrameBC1, Encoders::system(), everything, true, TileFormat::bc1)->Apply(screens);
+BENCHMARK_CAPTURE(encode, fiftyTiles, Encoders::system(), fiftyTiles, true, TileFormat::bc7)->Apply(screens);
+BENCHMARK_CAPTURE(encode, letter, Encoders::system(), letter, true, TileFormat::bc7)->Apply(screens);
+BENCHMARK_CAPTURE(encode, letterUnreported, Encoders::system(), letter, false, TileFormat::bc7)->Apply(screens);
+BENCHMARK_CAPTURE(encode, fullFrameShaders, shaders(), everything, true, TileFormat::bc7)
+    ->Arg(1080)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The blocks of one 1080p frame on one core.
+void blockCoder(benchmark::State& state) {
+    const BlockCoder coder = BlockCoder::supported().at(state.range(0));
+    state.SetLabel(coder.instructionSet);
+    PixelStrip strip;
+    std::memcpy(&strip, noisePicture({PixelStrip::width, PixelStrip::height}, 1).pixels.data(), sizeof strip);
+    std::uint8_t blocks[PixelStrip::blocks * BC7::blockBytes];
+    for (auto _ : state)
+        for (int strips = 30 * 270; strips > 0; --strips)
+            coder.encodeBC7(strip, blocks);
+}
+BENCHMARK(blockCoder)->DenseRange(0, int(BlockCoder::supported().size()) - 1)->Unit(benchmark::kMillisecond);
+
+void testPattern(benchmark::State& state) {
+    needFonts();
+    const auto pattern = makeTestPattern();
+    const TestPattern::Stage stage{"Benchmark"};
+    std::int64_t frame = 200;
+    pattern->render(screen(state), frame, stage);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pattern->render(screen(state), ++frame, stage));
+}
+BENCHMARK(testPattern)->Apply(screens);
+
+void packWithLZ4(benchmark::State& state) {
+    needFonts();
+    const Size size = screen(state);
+    TileEncoder encoder(Encoders::system(), {size.width, size.height}, 1);
+    const EncodedFrame frame =
+        encoder.encode(makeTestPattern()->render(size, 200, {"Benchmark"}).value(), std::nullopt, {.forceAll = true})
+            .value();
+    TilePacker packer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(packer.pack(frame, encoder.geometry(), TilePacker::Compression::all));
+}
+BENCHMARK(packWithLZ4)->Apply(screens);
+
+void video(benchmark::State& state, VideoCodec codec, bool tenBit) {
+    for (auto _ : state)
+        state.counters["fps"] =
+            VideoEncoder::benchmark(Encoders::system(), {codec, {1920, 1080}, 40'000'000, tenBit}, 60);
+}
+BENCHMARK_CAPTURE(video, h264, VideoCodec::h264, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(video, hevcTenBit, VideoCodec::hevc, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace lumivar::sender

@@ -1,0 +1,126 @@
+#include "LumivarSenderKit/capture/TileEncoder.h"
+
+#include "Backends.h"
+#include "support/Pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace lumivar::sender {
+namespace {
+
+using namespace test;
+using Motion = TileEncoder::Motion;
+
+/// A row of four tiles, driven and answered in letters: a picture is one shade a tile, and a frame is '7', '1' or 'v'
+/// for each tile that it sends.
+class TileRow : public testing::Test {
+protected:
+    std::string show(Duration at, std::string_view shades, FrameConditions conditions = {}) {
+        conditions.now = start + at;
+        return letters(encoder.encode(picture(shades), std::nullopt, conditions));
+    }
+
+    std::string refine(Duration at) { return letters(encoder.refine(start + at)); }
+
+    static PixelBuffer picture(std::string_view shades) {
+        return PixelBuffer::paint({256, 4}, [&](int x, int) { return shades[x / 64] * 0x020202; });
+    }
+
+    static std::string letters(const std::optional<EncodedFrame>& frame) {
+        if (!frame) return "none";
+        std::string tiles = "....";
+        for (const TileRun& run : frame->runs)
+            tiles.replace(run.first, run.count, run.count, "71v"[int(run.format)]);
+        return tiles;
+    }
+
+    static constexpr Instant start{1h};
+    TileEncoder encoder{encodersWith(), {256, 4}, 1};
+};
+
+TEST_F(TileRow, ATileMovesWhenItChangesAgainSoon) {
+    EXPECT_EQ(show(0ms, "aaaa"), "7777");
+    EXPECT_EQ(show(40ms, "baaa"), "1...");
+    EXPECT_EQ(show(60ms, "bbaa"), ".7..");
+    // Once lossy it has to rest twice as long.
+    EXPECT_EQ(show(130ms, "ccaa"), "17..");
+    EXPECT_EQ(encoder.changedTiles(), 2);
+    EXPECT_EQ(show(140ms, "ccaa", {.forceAll = true}), "7777");
+    EXPECT_EQ(encoder.lossyTiles(), 0);
+}
+
+TEST_F(TileRow, AFewMovingTilesStayExact) {
+    encoder.rules.bc7MotionLimit = 2;
+    show(0ms, "aaaa");
+    EXPECT_EQ(show(10ms, "bbaa"), "77..");
+    EXPECT_EQ(show(20ms, "ccca"), "111.");
+}
+
+TEST_F(TileRow, CongestionStretchesTheWindowForConsecutiveFrames) {
+    show(0ms, "aaaa");
+    EXPECT_EQ(show(600ms, "bbaa", {.congested = true}), "77..");
+    EXPECT_EQ(show(2600ms, "cbca", {.congested = true}), "1.7.");
+    EXPECT_EQ(show(2800ms, "dcda"), "777.");
+    EXPECT_EQ(show(3200ms, "ecda", {.congested = true}), "1...");
+}
+
+TEST_F(TileRow, LossyTilesSettleInOrderWithinTheLimit) {
+    encoder.rules.settleLimit = 2;
+    show(0ms, "aaaa");
+    EXPECT_EQ(encoder.nextRefinement(start), std::nullopt);
+    show(10ms, "bbbb");
+    EXPECT_EQ(encoder.nextRefinement(start + 40ms), 70ms);
+    EXPECT_EQ(refine(109ms), "none");
+    EXPECT_EQ(refine(110ms), "77..");
+    EXPECT_EQ(show(120ms, "bbbb"), "..77");
+    EXPECT_EQ(refine(1s), "none");
+
+    encoder.resyncAll();
+    EXPECT_EQ(encoder.lossyTiles(), 4);
+    EXPECT_EQ(refine(1s), "77..");
+}
+
+TEST_F(TileRow, VideoIsAnnouncedOnceAndTakesWhatOverflows) {
+    encoder.rules = {.motion = Motion::video, .settleLimit = 2};
+    EXPECT_EQ(show(0ms, "aaaa", {.forceAll = true, .start = true}), "vvvv");
+    EXPECT_EQ(show(10ms, "aaaa", {.forceAll = true}), "7777");
+    EXPECT_EQ(show(20ms, "baaa"), "v...");
+    EXPECT_EQ(show(30ms, "caaa"), "none");
+    EXPECT_EQ(show(100ms, "cbba"), ".77.");
+    EXPECT_EQ(show(200ms, "cccc"), "7vvv");
+}
+
+TEST_F(TileRow, AFrameThatGetsNoBufferIsFoundChangedAgain) {
+    auto held = encoder.encode(picture("aaaa"), std::nullopt, {.now = start});
+    EXPECT_THROW(show(1s, "abaa"), TileEncoderError);
+    held.reset();
+    EXPECT_EQ(show(2s, "abaa"), ".7..");
+}
+
+TEST(CandidateTiles, AreThoseUnderTheRectanglesAndAllOthersInTurn) {
+    CandidateTiles candidates({1920, 1080});
+    const Rect dirty[] = {{-50, 1020, 114, 500}, {1919, 640, 1, 64}, {5000, 0, 9, 9}, {700, 700, 0, 0}};
+    const auto first = candidates.under(dirty);
+    EXPECT_EQ(std::vector(first.begin(), first.end()),
+              (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 329, 450, 480}));
+
+    std::set<std::uint32_t> seen;
+    for (int frame = 0; frame < 64; ++frame)
+        for (const std::uint32_t tile : candidates.under({}))
+            seen.insert(tile);
+    EXPECT_EQ(seen.size(), 510u);
+}
+
+TEST(TileTiming, IsMeasuredOnceForASizeUnlessItFails) {
+    Encoders broken;
+    broken.makeTileKernels = [](auto&&...) -> std::unique_ptr<TileKernels> { throw TileEncoderError("buffers"); };
+    EXPECT_EQ(TileEncoder::timing(broken, {128, 64}, 4), std::nullopt);
+
+    const auto ms = TileEncoder::timing(encodersWith(), {128, 64}, 4);
+    EXPECT_GT(ms, 0.0);
+    EXPECT_EQ(TileEncoder::timing(broken, {128, 64}, 0), ms);
+    EXPECT_EQ(TileEncoder::timing(broken, {64, 128}, 4), std::nullopt);
+}
+
+} // namespace
+} // namespace lumivar::sender
