@@ -2,6 +2,9 @@
 
 #include "Base/Guarded.h"
 #include "Base/Queue.h"
+#include "LumivarCore/transport/GPUTimeMeter.h"
+#include "LumivarCore/transport/RateCounter.h"
+#include "LumivarCore/wire/Deband.h"
 #include "LumivarCore/wire/StreamConfig.h"
 #include "LumivarCore/wire/TileFrame.h"
 #include "LumivarCore/wire/VideoCodec.h"
@@ -9,16 +12,18 @@
 #include "LumivarReceiverKit/render/RenderOptions.h"
 #include "LumivarReceiverKit/render/Wave.h"
 #include "Platform/gpu/Adapter.h"
+#include "Platform/video/VideoDecoder.h"
 
-namespace lumivar {
-class GPUTimeMeter;
-}
+#include <atomic>
 
 namespace lumivar::receiver {
 
+struct Picture;
+struct Scene;
+
 /// Draws the stream, and the overlays above it, into a window. Nothing here throws: a failure is a false answer or a
 /// late frame.
-class StreamRenderer {
+class StreamRenderer : public std::enable_shared_from_this<StreamRenderer> {
 public:
     struct Statistics {
         /// Frames that found nothing to be drawn into.
@@ -34,6 +39,7 @@ public:
     /// windows, the farewell. Null, after a log line, when the GPU cannot run the shaders.
     static std::shared_ptr<StreamRenderer> make(const platform::gpu::Adapter& gpu, QueueRef queue,
                                                 RenderOptions options = {});
+    ~StreamRenderer();
 
     // On the decode queue.
 
@@ -45,11 +51,11 @@ public:
     bool decodeVideo(const Bytes& avcc);
     /// Does nothing within 8 ms of the last frame, or without a picture.
     void redraw();
-    /// Whether it changed.
-    bool setColor(StreamColor color);
+    /// Whether it changed. An X window has no colour space, so only snapshots tell.
+    bool setColor(StreamColor color) { return set(&Settings::color, color); }
     /// Whether drawing is on that GPU afterwards. A move forgets the stream.
     bool use(const platform::gpu::Adapter& gpu);
-    /// Keeps the picture beyond `releaseResources`, for the closing wave.
+    /// Keeps the picture beyond the `releaseResources` that follows, for the closing wave.
     void keepFarewell();
     void resetStream();
     void releaseResources();
@@ -58,10 +64,9 @@ public:
 
     /// Draws into this X window from now on; with nothing, into none, and the old one may be destroyed.
     void setWindow(std::optional<std::uint32_t> window);
-    /// Makes the window transparent, and returns when it is.
+    /// Makes the window transparent.
     void clear();
     void drawFarewell();
-    void dropFarewell();
 
     // On any queue, without waiting. The first three reach the screen by themselves, with or without a stream.
 
@@ -72,23 +77,93 @@ public:
     void exposed();
 
     /// While it is not, tiles are taken but not drawn.
-    void setVisible(bool visible);
-    void setSeeThrough(bool seeThrough);
+    void setVisible(bool visible) { set(&Settings::isVisible, visible); }
+    void setSeeThrough(bool seeThrough) { set(&Settings::seeThrough, seeThrough); }
     /// In pixels; 0 turns debanding off.
-    void setDebandRange(float range);
-    void setWave(std::optional<Wave> wave);
-    std::optional<Wave> wave() const;
+    void setDebandRange(float range) { set(&Settings::debandRange, range); }
+    void setWave(std::optional<Wave> wave) { set(&Settings::wave, wave); }
+    std::optional<Wave> wave() const { return settings_.get().wave; }
     /// Whether it changed.
-    bool setFlashOn(bool on);
-    bool flashOn() const;
+    bool setFlashOn(bool on) { return set(&Settings::flashOn, on); }
+    bool flashOn() const { return settings_.get().flashOn; }
     /// The next frame that is drawn is also saved.
-    void requestSnapshot();
+    void requestSnapshot() { snapshotRequested_ = true; }
+    void dropFarewell() { farewell_.set(nullptr); }
 
-    platform::gpu::Adapter gpu() const;
-    Queue& queue() const;
-    Statistics statistics() const;
-    double displayedFPS();
-    GPUTimeMeter& gpuMeter();
+    platform::gpu::Adapter gpu() const { return gpu_.get(); }
+    Queue& queue() const { return *queue_; }
+    Statistics statistics() const { return statistics_.get(); }
+    double displayedFPS() { return displayed_.ratePerSecond(queue_->now()); }
+    GPUTimeMeter& gpuMeter() { return gpuMeter_; }
+
+private:
+    struct Drawing;
+
+    /// How the next frame of the stream is to be drawn.
+    struct Settings {
+        bool isVisible = true;
+        bool seeThrough = false;
+        bool flashOn = false;
+        float debandRange = rangePixels(Deband::normal);
+        StreamColor color = StreamColor::sRGB;
+        std::optional<Wave> wave;
+    };
+
+    /// What the window needs shown, whether or not a frame comes.
+    struct Surface {
+        Size drawable;
+        double insetPixels = 0;
+        Overlays overlays;
+        /// Both since the last frame.
+        bool changed = false;
+        bool exposed = false;
+        bool refreshPosted = false;
+    };
+
+    StreamRenderer(QueueRef queue, RenderOptions options);
+
+    bool open(const platform::gpu::Adapter& gpu);
+    /// Runs the work under the drawing lock and commits what it recorded. False when it failed.
+    template <class Work>
+    bool withDrawing(Work work);
+
+    void drawStream(Drawing& drawing);
+    void drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings, Instant now);
+    bool present(Drawing& drawing, Scene scene, std::vector<Rect> changed, Instant now);
+    void scheduleSettling(Drawing& drawing);
+    void settle();
+    void refresh();
+    Instant noteFlash();
+
+    template <class Change>
+    void changeSurface(Change change);
+
+    template <class Value>
+    bool set(Value Settings::*field, Value value) {
+        return settings_.with([&](Settings& settings) { return std::exchange(settings.*field, value) != value; });
+    }
+
+    const QueueRef queue_;
+    const RenderOptions options_;
+    const QueueRef snapshotQueue_;
+    GPUTimeMeter gpuMeter_;
+    RateCounter displayed_{1s};
+
+    // The drawing lock may be held while one of these is taken, never the other way round.
+    Guarded<Settings> settings_;
+    Guarded<Surface> surface_;
+    Guarded<Statistics> statistics_;
+    Guarded<platform::gpu::Adapter> gpu_;
+    Guarded<std::shared_ptr<const Picture>> farewell_;
+    std::atomic<bool> snapshotRequested_ = false;
+
+    // On the decode queue.
+    std::unique_ptr<platform::VideoDecoder> decoder_;
+    platform::VideoDecoder::Format format_;
+
+    std::mutex drawingMutex_;
+    std::unique_ptr<Drawing> drawing_;
+    Timer settling_;
 };
 
 } // namespace lumivar::receiver

@@ -25,6 +25,8 @@ struct WaveUniform {
 
     bool operator==(const WaveUniform&) const = default;
 
+    /// Of an active wave: from 0, with every tile closed, to 1.
+    float openness() const { return closing > 0 ? 1 - progress : progress; }
     /// Whether the picture comes out just as it is.
     bool isStill() const { return active == 0 && grey == 0 && reviving == 0 && flash == 0; }
 };

@@ -67,6 +67,10 @@ public:
     /// Memory for the CPU to fill and for commands of the current batch to read.
     Slice stage(std::size_t size);
     Slice stage(ByteSpan contents);
+    template <class Value>
+    Slice stage(std::span<const Value> values) {
+        return stage(ByteSpan(reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes()));
+    }
 
     /// The image starts out as zeros: transparent black.
     ImageRef makeImage(VkFormat format, Size size, VkImageUsageFlags usage);

@@ -16,6 +16,7 @@ public:
 
     /// Ten bits a channel where the window has them, else eight.
     VkFormat format() const { return format_.format; }
+    bool isTenBit() const { return format() != VK_FORMAT_B8G8R8A8_UNORM && format() != VK_FORMAT_R8G8B8A8_UNORM; }
     /// Whether every presented image takes up a refresh of the display, rather than replacing one that still waits.
     bool queuesFrames() const { return mode_ == VK_PRESENT_MODE_FIFO_KHR; }
 

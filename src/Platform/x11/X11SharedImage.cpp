@@ -74,8 +74,9 @@ bool X11SharedImage::read(unsigned long drawable, Rect area, std::size_t offset)
     return XShmGetImage(connection_.get(), drawable, image.get(), area.x, area.y, AllPlanes);
 }
 
-void X11SharedImage::draw(unsigned long drawable, GC context, Rect area, Point destination) {
+void X11SharedImage::draw(unsigned long drawable, int drawableDepth, GC context, Rect area, Point destination) {
     const auto image = segment_->image(connection_.get(), size_, 0);
+    image->depth = drawableDepth;
     XShmPutImage(connection_.get(), drawable, context, image.get(), area.x, area.y, destination.x, destination.y,
                  area.width, area.height, False);
 }

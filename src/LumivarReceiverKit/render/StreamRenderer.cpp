@@ -1,0 +1,300 @@
+#include "LumivarReceiverKit/render/StreamRenderer.h"
+
+#include "Base/Lifetime.h"
+#include "Base/Log.h"
+#include "Base/SerialQueue.h"
+#include "LumivarCore/wire/FramingError.h"
+#include "LumivarReceiverKit/render/Snapshot.h"
+#include "LumivarReceiverKit/render/StreamPicture.h"
+#include "LumivarReceiverKit/render/present/WindowOutput.h"
+
+namespace lumivar::receiver {
+namespace {
+
+constexpr Duration redrawInterval = 8ms;
+
+} // namespace
+
+/// Everything that lives on one GPU, and goes with it.
+struct StreamRenderer::Drawing {
+    Drawing(const gpu::Adapter& adapter, StreamRenderer& renderer)
+        : device(adapter, renderer.options_.kernels, [&meter = renderer.gpuMeter_](Duration busy) { meter.add(busy); }),
+          flash(renderer.queue_->now()) {}
+
+    RenderDevice device;
+    StreamPicture stream;
+    FlashMarks flash;
+    std::optional<WindowOutput> output;
+    /// The GPU has failed, perhaps for good: the next stream opens it anew.
+    bool suspect = false;
+};
+
+std::shared_ptr<StreamRenderer> StreamRenderer::make(const gpu::Adapter& gpu, QueueRef queue, RenderOptions options) {
+    const std::shared_ptr<StreamRenderer> renderer(new StreamRenderer(std::move(queue), std::move(options)));
+    return renderer->open(gpu) ? renderer : nullptr;
+}
+
+StreamRenderer::StreamRenderer(QueueRef queue, RenderOptions options)
+    : queue_(std::move(queue)), options_(std::move(options)),
+      snapshotQueue_(std::make_shared<SerialQueue>("lumivar.snapshot")), gpuMeter_(queue_->now()) {}
+
+StreamRenderer::~StreamRenderer() = default;
+
+bool StreamRenderer::open(const gpu::Adapter& gpu) {
+    std::unique_ptr<Drawing> drawing;
+    try {
+        drawing = std::make_unique<Drawing>(gpu, *this);
+    } catch (const gpu::Error& error) {
+        logLine("[receiver] Cannot draw on " + gpu.name + ": " + error.what());
+        return false;
+    }
+    const std::lock_guard lock(drawingMutex_);
+    if (drawing_ && drawing_->output)
+        drawing->output.emplace(drawing->device, drawing_->output->window(), options_.presentation);
+    drawing_ = std::move(drawing);
+    dropFarewell();
+    gpu_.set(gpu);
+    return true;
+}
+
+bool StreamRenderer::use(const gpu::Adapter& gpu) {
+    if (gpu.id == this->gpu().id) return true;
+    if (!open(gpu)) return false;
+    resetStream();
+    return true;
+}
+
+template <class Work>
+bool StreamRenderer::withDrawing(Work work) {
+    const std::lock_guard lock(drawingMutex_);
+    try {
+        work(*drawing_);
+        drawing_->device.commands().commit();
+        return true;
+    } catch (const gpu::Error& error) {
+        if (!std::exchange(drawing_->suspect, true)) logLine(std::string("[receiver] GPU failure: ") + error.what());
+    } catch (const FramingError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+bool StreamRenderer::showTiles(const TileFrame& frame, bool present, bool refinement) {
+    return withDrawing([&](Drawing& drawing) {
+        const Instant began = Clock::now();
+        const Duration unpacking = drawing.stream.take(frame, drawing.device);
+        statistics_.with([&](Statistics& statistics) {
+            statistics.decodeMs = toMilliseconds(unpacking);
+            statistics.uploadMs = toMilliseconds(Clock::now() - began - unpacking);
+        });
+        if (flashOn()) drawing.flash.mark(frame.geometry(), frame.runs(), refinement, noteFlash());
+        if (present && settings_.with(std::mem_fn(&Settings::isVisible))) drawStream(drawing);
+    });
+}
+
+bool StreamRenderer::makeVideoDecoder(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets) {
+    using platform::VideoDecoder;
+    VideoDecoder::Format format{codec == VideoCodec::h264 ? VideoDecoder::Codec::h264 : VideoDecoder::Codec::hevc,
+                                tenBit, parameterSets};
+    if (decoder_ && format == format_) return true;
+    auto decoder = VideoDecoder::open(format);
+    if (!decoder) return false;
+    decoder_ = std::move(decoder);
+    format_ = std::move(format);
+    return true;
+}
+
+bool StreamRenderer::decodeVideo(const Bytes& avcc) {
+    // Outside the lock, so that the cursor moves on meanwhile.
+    auto video = decoder_ ? decoder_->decode(avcc.span()) : std::nullopt;
+    return video && withDrawing([&](Drawing& drawing) {
+               drawing.stream.take(std::move(*video));
+               if (drawing.stream.exists() && flashOn())
+                   drawing.flash.markVideo(drawing.stream.videoMask(), noteFlash());
+           });
+}
+
+Instant StreamRenderer::noteFlash() {
+    return statistics_.with([now = queue_->now()](Statistics& statistics) { return statistics.lastFlash = now; });
+}
+
+void StreamRenderer::redraw() {
+    if (queue_->now() - statistics().lastDraw < redrawInterval) return;
+    withDrawing([&](Drawing& drawing) {
+        if (drawing.stream.exists()) drawStream(drawing);
+    });
+}
+
+void StreamRenderer::drawStream(Drawing& drawing) {
+    const Settings settings = settings_.get();
+    const Instant now = queue_->now();
+    StreamPicture& stream = drawing.stream;
+    const Debanding debanding{settings.debandRange, drawing.output && drawing.output->isTenBit()};
+    stream.tiles().deband(debanding, drawing.device.commands(), stream.unshown());
+
+    Scene scene = Scene::of(stream.picture(), settings.wave, settings.seeThrough, now);
+    if (const auto times = drawing.flash.times(stream.tiles().geometry()); settings.flashOn && !times.empty()) {
+        scene.flashTimes.assign(times.begin(), times.end());
+        scene.wave.flash = 1;
+        scene.wave.flashNow = drawing.flash.secondsAt(now);
+    }
+    drawFrame(drawing, std::move(scene), stream.unshown().rects(), settings, now);
+    stream.unshown().clear();
+    scheduleSettling(drawing);
+}
+
+void StreamRenderer::drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings,
+                               Instant now) {
+    if (!present(drawing, std::move(scene), std::move(changed), now)) {
+        statistics_.with([](Statistics& statistics) { ++statistics.late; });
+    } else {
+        statistics_.with([&](Statistics& statistics) { statistics.lastDraw = now; });
+        displayed_.tick(now);
+        if (snapshotRequested_.exchange(false))
+            saveSnapshot(*drawing.output->scene(), settings.color, drawing.device, options_.snapshotFolder,
+                         *snapshotQueue_);
+    }
+    if (settings.wave && settings.wave->isFinished(now))
+        settings_.with([&](Settings& current) {
+            if (current.wave == settings.wave) current.wave.reset();
+        });
+}
+
+bool StreamRenderer::present(Drawing& drawing, Scene scene, std::vector<Rect> changed, Instant now) {
+    // Taken as late as can be, so that the frame carries the cursor's newest position.
+    const Surface surface = surface_.with([](Surface& current) {
+        const Surface taken = current;
+        current.changed = current.exposed = false;
+        return taken;
+    });
+    if (!drawing.output) return false;
+    if (surface.exposed) drawing.output->invalidate();
+    scene.layOut(surface.drawable, surface.insetPixels);
+    return drawing.output->present(std::move(scene), std::move(changed), surface.overlays, now);
+}
+
+void StreamRenderer::scheduleSettling(Drawing& drawing) {
+    const auto delay = drawing.stream.tiles().settleDelay();
+    if (delay && !settling_.pending())
+        settling_ = queue_->after(*delay, weakly(weak_from_this(), [this] { settle(); }));
+}
+
+void StreamRenderer::settle() {
+    withDrawing([&](Drawing& drawing) {
+        settling_ = {};
+        if (!drawing.stream.exists()) return;
+        TileTexture& tiles = drawing.stream.tiles();
+        TileSet changed(tiles.geometry());
+        tiles.settle(changed);
+        if (!changed.empty() && drawing.output && drawing.output->scene())
+            present(drawing, *drawing.output->scene(), changed.rects(), queue_->now());
+        scheduleSettling(drawing);
+    });
+}
+
+template <class Change>
+void StreamRenderer::changeSurface(Change change) {
+    const bool alreadyDue = surface_.with([&](Surface& surface) {
+        change(surface);
+        surface.changed = true;
+        return std::exchange(surface.refreshPosted, true);
+    });
+    if (!alreadyDue) queue_->post(weakly(weak_from_this(), [this] { refresh(); }));
+}
+
+/// Shows the last frame again under the surface as it is now, unless a frame has done so since it changed.
+void StreamRenderer::refresh() {
+    withDrawing([&](Drawing& drawing) {
+        const Instant now = queue_->now();
+        if (drawing.output && now < drawing.output->nextOverlayFrame())
+            return queue_->postAfter(drawing.output->nextOverlayFrame() - now,
+                                     weakly(weak_from_this(), [this] { refresh(); }));
+
+        const bool changed = surface_.with([](Surface& surface) {
+            surface.refreshPosted = false;
+            return surface.changed;
+        });
+        if (!changed || !drawing.output) return;
+
+        const std::optional<Scene>& last = drawing.output->scene();
+        if (last && last->picture.tiles) {
+            present(drawing, *last, {}, now);
+        } else if (drawing.stream.exists()) {
+            drawStream(drawing);
+        } else {
+            present(drawing, Scene::of({}, std::nullopt, settings_.with(std::mem_fn(&Settings::seeThrough)), now), {},
+                    now);
+        }
+    });
+}
+
+void StreamRenderer::setWindow(std::optional<std::uint32_t> window) {
+    withDrawing([&](Drawing& drawing) {
+        drawing.output.reset();
+        if (window) drawing.output.emplace(drawing.device, *window, options_.presentation);
+    });
+    if (window) exposed();
+}
+
+void StreamRenderer::clear() {
+    withDrawing([&](Drawing& drawing) {
+        present(drawing, Scene{.clearAlpha = 0}, {}, queue_->now());
+        drawing.device.commands().finish();
+    });
+}
+
+void StreamRenderer::keepFarewell() {
+    withDrawing([&](Drawing& drawing) {
+        if (drawing.stream.exists()) farewell_.set(std::make_shared<Picture>(drawing.stream.picture()));
+    });
+}
+
+void StreamRenderer::drawFarewell() {
+    withDrawing([&](Drawing& drawing) {
+        const auto farewell = farewell_.get();
+        if (!farewell) return;
+        const Settings settings = settings_.get();
+        const Instant now = queue_->now();
+        drawFrame(drawing, Scene::of(*farewell, settings.wave, settings.seeThrough, now), {}, settings, now);
+    });
+}
+
+void StreamRenderer::resetStream() {
+    decoder_.reset();
+    bool suspect = false;
+    withDrawing([&](Drawing& drawing) {
+        suspect = drawing.suspect;
+        drawing.stream.reset();
+        drawing.flash = FlashMarks(queue_->now());
+    });
+    if (suspect) open(gpu());
+    statistics_.with([](Statistics& statistics) {
+        statistics = {.lastDraw = statistics.lastDraw, .lastFlash = statistics.lastFlash};
+    });
+}
+
+void StreamRenderer::releaseResources() {
+    resetStream();
+    withDrawing([](Drawing& drawing) {
+        drawing.stream = {};
+        drawing.device.commands().trim();
+    });
+}
+
+void StreamRenderer::setDrawableSize(Size pixels, double insetPixels) {
+    changeSurface([&](Surface& surface) {
+        surface.drawable = pixels;
+        surface.insetPixels = insetPixels;
+    });
+}
+
+void StreamRenderer::setOverlays(Overlays overlays) {
+    if (surface_.with([&](const Surface& surface) { return surface.overlays == overlays; })) return;
+    changeSurface([&](Surface& surface) { surface.overlays = std::move(overlays); });
+}
+
+void StreamRenderer::exposed() {
+    changeSurface([](Surface& surface) { surface.exposed = true; });
+}
+
+} // namespace lumivar::receiver

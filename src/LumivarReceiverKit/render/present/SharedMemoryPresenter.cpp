@@ -1,0 +1,127 @@
+#include "LumivarReceiverKit/render/present/SharedMemoryPresenter.h"
+
+#include "LumivarReceiverKit/render/RenderGeometry.h"
+#include "LumivarReceiverKit/render/present/OverlayBlend.h"
+
+#include <algorithm>
+
+namespace lumivar::receiver {
+namespace {
+
+/// Areas may overlap, and blending is not repeatable, so the threads share the work by rows.
+constexpr int bandRows = 64;
+
+bool needsShaders(const Scene& scene) {
+    return scene.showsPicture() &&
+           !(scene.isOneToOne() && scene.wave.isStill() && !scene.picture.video && scene.picture.tiles->host());
+}
+
+/// The parts of the drawable in which the damage shows.
+std::vector<Rect> areasOf(const Presenter::Damage& damage, const Scene& scene) {
+    if (damage.everything) return {Rect::of(scene.drawable)};
+    if (!scene.showsPicture()) return {};
+    // The scaling filter reaches two texels far.
+    const double reach = scene.isOneToOne() && scene.wave.isStill() ? 0 : 2;
+    const double scale = scene.viewport.width / scene.picture.size().width;
+    std::vector<Rect> areas;
+    for (const Rect& rect : damage.rects) {
+        const RectF shown{scene.viewport.x + (rect.x - reach) * scale, scene.viewport.y + (rect.y - reach) * scale,
+                          (rect.width + 2 * reach) * scale, (rect.height + 2 * reach) * scale};
+        if (const Rect area = RenderGeometry::pixelsTouched(shown, scene.drawable); !area.empty())
+            areas.push_back(area);
+    }
+    return areas;
+}
+
+/// Adds where an overlay came, went, moved or faded.
+void addOverlayChanges(std::vector<Rect>& areas, const Overlays& before, const Overlays& now, Size drawable) {
+    // A mere change of order counts for all of them.
+    const bool reordered = before != now && std::ranges::is_permutation(before, now);
+    for (const auto& [these, others] : {std::pair(&before, &now), std::pair(&now, &before)}) {
+        for (const Overlay& overlay : *these) {
+            if (!reordered && std::ranges::count(*others, overlay)) continue;
+            const Rect area = RenderGeometry::pixelsTouched(overlay.frame, drawable);
+            const auto covers = [&](const Rect& other) { return other.intersected(area) == area; };
+            if (!area.empty() && std::ranges::none_of(areas, covers)) areas.push_back(area);
+        }
+    }
+}
+
+} // namespace
+
+SharedMemoryPresenter::SharedMemoryPresenter(RenderDevice& device, std::unique_ptr<platform::PixelSurface> surface)
+    : device_(device), surface_(std::move(surface)) {}
+
+bool SharedMemoryPresenter::present(const Scene& scene, const Damage& damage, const Overlays& overlays) {
+    std::vector<Rect> areas = areasOf(damage, scene);
+    if (needsShaders(scene)) {
+        shade(scene, areas);
+    } else {
+        stopShading(scene);
+    }
+    addOverlayChanges(areas, std::exchange(overlays_, overlays), overlays, scene.drawable);
+    if (areas.empty()) return true;
+
+    Rect bounds;
+    std::size_t pixels = 0;
+    for (const Rect& area : areas) {
+        bounds = bounds.united(area);
+        pixels += pixelCount(area.size());
+    }
+    const PixelView target{surface_->pixels(scene.drawable), scene.drawable.width};
+    forEachPiece((bounds.height + bandRows - 1) / bandRows, pixels, [&](std::size_t index) {
+        const Rect band{bounds.x, bounds.y + static_cast<int>(index) * bandRows, bounds.width, bandRows};
+        for (const Rect& area : areas)
+            if (const Rect piece = area.intersected(band); !piece.empty()) paint(scene, piece, target);
+    });
+    surface_->show(areas);
+    return true;
+}
+
+void SharedMemoryPresenter::shade(const Scene& scene, std::span<const Rect> areas) {
+    if (areas.empty()) return;
+    gpu::CommandQueue& commands = device_.commands();
+    if (!target_ || target_->size() != scene.drawable) {
+        target_ = commands.makeImage(VK_FORMAT_B8G8R8A8_UNORM, scene.drawable, VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
+        shaded_ = gpu::Buffer::make(device_.device(), pixelCount(scene.drawable) * sizeof(std::uint32_t),
+                                    gpu::Buffer::Access::shared);
+    }
+    commands.render(target_, areas, scene.clearAlpha, device_.shader().draws(scene, target_->format(), commands));
+    // One copy for each area: those of a single copy must not overlap.
+    for (const Rect& area : areas) {
+        const auto* first = reinterpret_cast<const std::uint8_t*>(shadedPixels().from(area.origin()).pixels);
+        const gpu::Region region{area, static_cast<std::size_t>(first - shaded_->data()), scene.drawable.width};
+        commands.copy(target_, shaded_, {&region, 1});
+    }
+    commands.finish();
+}
+
+/// Most streams need the shaders only for their opening wave, and what those held comes to five times the picture.
+void SharedMemoryPresenter::stopShading(const Scene& scene) {
+    if (!std::exchange(target_, nullptr)) return;
+    shaded_.reset();
+    if (HostPicture* host = scene.picture.tiles ? scene.picture.tiles->host() : nullptr) host->dropImage();
+    device_.commands().trim();
+}
+
+PixelView SharedMemoryPresenter::shadedPixels() const {
+    return {reinterpret_cast<std::uint32_t*>(shaded_->data()), target_->size().width};
+}
+
+void SharedMemoryPresenter::paint(const Scene& scene, Rect area, PixelView target) const {
+    if (target_) {
+        shadedPixels().from(area.origin()).copy(area.size(), target.from(area.origin()));
+    } else {
+        const Point origin{static_cast<int>(scene.viewport.x), static_cast<int>(scene.viewport.y)};
+        const Rect shown = scene.showsPicture()
+                               ? Rect::of(scene.picture.size()).translated(origin.x, origin.y).intersected(area)
+                               : Rect{};
+        if (shown != area) target.fill(area, static_cast<std::uint32_t>(scene.clearAlpha * 255 + 0.5f) << 24);
+        if (!shown.empty())
+            scene.picture.tiles->host()->read(shown.translated(-origin.x, -origin.y), target.from(shown.origin()));
+    }
+    for (const Overlay& overlay : overlays_)
+        blendOverlay(overlay, area, target);
+}
+
+} // namespace lumivar::receiver

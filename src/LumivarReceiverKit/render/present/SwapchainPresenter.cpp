@@ -1,0 +1,57 @@
+#include "LumivarReceiverKit/render/present/SwapchainPresenter.h"
+
+#include "shaders/overlayFragment.h"
+#include "shaders/screenQuad.h"
+
+namespace lumivar::receiver {
+
+SwapchainPresenter::SwapchainPresenter(RenderDevice& device, std::uint32_t window)
+    : device_(device), swapchain_(device.device(), window),
+      overlayPipeline_(gpu::Pipeline::quad(device.device(), shaders::screenQuad, shaders::overlayFragment,
+                                           {{gpu::Pipeline::Binding::sampledImage}}, swapchain_.format(),
+                                           gpu::Pipeline::Blend::premultiplied)) {}
+
+/// Commands that were left unsent by a failure may still name one of the swapchain's images.
+SwapchainPresenter::~SwapchainPresenter() {
+    try {
+        device_.commands().finish();
+    } catch (const gpu::Error&) {
+    }
+}
+
+Duration SwapchainPresenter::overlayInterval() const {
+    // In a queue, a frame for the cursor alone would take the refresh that the stream's next frame needs, and that
+    // frame brings the cursor along anyway.
+    return swapchain_.queuesFrames() ? 18ms : 4ms;
+}
+
+gpu::ImageRef SwapchainPresenter::upload(const OverlayImage& image) {
+    gpu::CommandQueue& commands = device_.commands();
+    const auto texture = commands.makeImage(VK_FORMAT_B8G8R8A8_UNORM, image.size, VK_IMAGE_USAGE_SAMPLED_BIT);
+    const gpu::Region whole{Rect::of(image.size)};
+    commands.copy(commands.stage(std::span(image.pixels)), texture, {&whole, 1});
+    return texture;
+}
+
+bool SwapchainPresenter::present(const Scene& scene, const Damage&, const Overlays& overlays) {
+    gpu::CommandQueue& commands = device_.commands();
+    const gpu::ImageRef target = swapchain_.acquire(commands, scene.drawable);
+    if (!target) return false;
+
+    std::vector<gpu::Draw> draws = device_.shader().draws(scene, target->format(), commands);
+    Textures used;
+    for (const Overlay& overlay : overlays) {
+        gpu::ImageRef& texture = textures_[overlay.image];
+        if (!texture) texture = upload(*overlay.image);
+        used[overlay.image] = texture;
+        draws.push_back({{overlayPipeline_, {texture}, overlay.opacity}, overlay.frame});
+    }
+    textures_ = std::move(used);
+
+    const Rect whole = Rect::of(target->size());
+    commands.render(target, {&whole, 1}, scene.clearAlpha, draws);
+    swapchain_.present(commands);
+    return true;
+}
+
+} // namespace lumivar::receiver

@@ -1,0 +1,116 @@
+#include "LumivarReceiverKit/render/tiles/BlockExpansion.h"
+
+#include "LumivarReceiverKit/render/Vectorised.h"
+
+#include <array>
+#include <cstring>
+
+namespace lumivar::receiver {
+namespace {
+
+/// Two rows of a block, one pixel in each lane.
+using Lanes = std::uint32_t __attribute__((vector_size(32)));
+
+/// A block's two colours as 0xRRGGBB.
+struct Endpoints {
+    std::uint32_t from;
+    std::uint32_t to;
+};
+
+template <class Word>
+[[gnu::always_inline]] inline Word load(const std::uint8_t* bytes) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+/// `BC7::interp` for eight pixels. Red and blue share a multiplication, each in its own half of the word: what a
+/// falling blue borrows from red is paid back by the time that the sum is complete.
+[[gnu::always_inline]] inline void storeRows(Endpoints ends, Lanes weights, PixelView target) {
+    constexpr std::uint32_t redBlue = 0xff00ff, green = 0x00ff00;
+    const auto mixed = [&](std::uint32_t mask) __attribute__((always_inline)) {
+        const std::uint32_t from = ends.from & mask, half = (mask & 0x010101) * 32;
+        return (from * 64 + half + ((ends.to & mask) - from) * weights) >> 6 & mask;
+    };
+    const Lanes pixels = mixed(redBlue) | mixed(green) | opaqueBlack;
+    const auto upper = __builtin_shufflevector(pixels, pixels, 0, 1, 2, 3);
+    const auto lower = __builtin_shufflevector(pixels, pixels, 4, 5, 6, 7);
+    std::memcpy(target.row(0), &upper, sizeof upper);
+    std::memcpy(target.row(1), &lower, sizeof lower);
+}
+
+/// `BC7::weights4` of eight indices, which is 64/15 of each, rounded.
+[[gnu::always_inline]] inline Lanes bc7Weights(std::uint32_t indices) {
+    const Lanes index = (Lanes{} + indices) << Lanes{28, 24, 20, 16, 12, 8, 4, 0} >> 28;
+    return index * 4 + ((index * 17 + 32) >> 6);
+}
+
+[[gnu::always_inline]] inline void expandBC7(const std::uint8_t* block, PixelView target) {
+    const auto low = load<std::uint64_t>(block), high = load<std::uint64_t>(block + 8);
+    const auto endpoint = [](std::uint64_t fields, std::uint64_t pBit) {
+        return static_cast<std::uint32_t>((fields & 0x7f) << 17 | (fields >> 14 & 0x7f) << 9 |
+                                          (fields >> 28 & 0x7f) << 1 | pBit * 0x010101);
+    };
+    constexpr std::uint32_t magenta = 0xff00ff;
+    const bool isMode6 = (low & 0x7f) == 0x40;
+    const Endpoints ends =
+        isMode6 ? Endpoints{endpoint(low >> 7, low >> 63), endpoint(low >> 14, high & 1)} : Endpoints{magenta, magenta};
+    // The second p-bit takes the room that the first index, with its three bits, leaves.
+    const std::uint64_t indices = (high & ~std::uint64_t{0xf}) | (high >> 1 & 7);
+    storeRows(ends, bc7Weights(static_cast<std::uint32_t>(indices)), target);
+    storeRows(ends, bc7Weights(static_cast<std::uint32_t>(indices >> 32)), target.from({0, 2}));
+}
+
+/// A GPU shows BC1 as BC7, whose endpoints are all even or all odd, as most of their channels are. For each value of
+/// one channel this holds the even choice in the low word and the odd one in the high word, both at the channel's
+/// place, and its vote for odd in bit 24.
+template <int bits, int place>
+constexpr auto channelChoices = [] {
+    std::array<std::uint64_t, 1 << bits> choices{};
+    for (int value = 0; value < 1 << bits; ++value) {
+        const int wide = value << (8 - bits) | value >> (2 * bits - 8);
+        const std::uint64_t even = std::min((wide + 1) >> 1, 127) * 2, odd = std::max((wide - 1) >> 1, 0) * 2 + 1;
+        choices[value] = even << place | odd << (32 + place) | (wide & 1) << 24;
+    }
+    return choices;
+}();
+
+[[gnu::always_inline]] inline std::uint32_t bc1Endpoint(std::uint16_t colour) {
+    const std::uint64_t choices = channelChoices<5, 16>[colour >> 11] + channelChoices<6, 8>[colour >> 5 & 63] +
+                                  channelChoices<5, 0>[colour & 31];
+    const bool twoVotes = choices >> 25 & 1;
+    return static_cast<std::uint32_t>(choices >> (twoVotes ? 32 : 0));
+}
+
+/// The indices 0 to 3 weigh 0, 64, 21 and 43.
+[[gnu::always_inline]] inline Lanes bc1Weights(std::uint16_t indices) {
+    const Lanes index = (Lanes{} + indices) << Lanes{30, 28, 26, 24, 22, 20, 18, 16} >> 30;
+    const Lanes nearSecond = -(index & 1), between = -(index >> 1);
+    return (nearSecond & 64) + (between & (21 - (nearSecond & 42)));
+}
+
+[[gnu::always_inline]] inline void expandBC1(const std::uint8_t* block, PixelView target) {
+    const Endpoints ends{bc1Endpoint(load<std::uint16_t>(block)), bc1Endpoint(load<std::uint16_t>(block + 2))};
+    storeRows(ends, bc1Weights(load<std::uint16_t>(block + 4)), target);
+    storeRows(ends, bc1Weights(load<std::uint16_t>(block + 6)), target.from({0, 2}));
+}
+
+LUMIVAR_VECTORISED void expandRow(TileFormat format, const std::uint8_t* blocks, int count, PixelView target) {
+    if (format == TileFormat::bc7) {
+        for (int x = 0; x < count; ++x)
+            expandBC7(blocks + x * blockBytes(TileFormat::bc7), target.from({4 * x, 0}));
+    } else {
+        for (int x = 0; x < count; ++x)
+            expandBC1(blocks + x * blockBytes(TileFormat::bc1), target.from({4 * x, 0}));
+    }
+}
+
+} // namespace
+
+void expandBlocks(TileFormat format, const std::uint8_t* blocks, TileRun::Extent extent, PixelView target) {
+    if (format == TileFormat::video) return;
+    for (int y = 0; y < extent.height; ++y)
+        expandRow(format, blocks + y * extent.width * blockBytes(format), extent.width, target.from({0, 4 * y}));
+}
+
+} // namespace lumivar::receiver

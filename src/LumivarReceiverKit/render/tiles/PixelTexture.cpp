@@ -1,0 +1,155 @@
+#include "LumivarReceiverKit/render/tiles/PixelTexture.h"
+
+#include "LumivarReceiverKit/render/tiles/BlockExpansion.h"
+#include "LumivarReceiverKit/render/tiles/DebandFilter.h"
+
+#include <algorithm>
+
+namespace lumivar::receiver {
+namespace {
+
+/// What is debanded in one go: the surroundings of a typed character, and a delay that no frame would notice.
+constexpr std::size_t debandStepTiles = 64;
+constexpr Duration restPause = 100ms;
+/// Lets a frame in between two steps.
+constexpr Duration stepPause = 1ms;
+
+std::unique_ptr<std::uint32_t[]> allocate(const TileGeometry& geometry, const gpu::Device& device) {
+    if (std::cmp_greater(std::max(geometry.width, geometry.height), device.limits().maxImageDimension2D))
+        throw gpu::Error("the picture is too large");
+    return std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount(sizeOf(geometry)));
+}
+
+} // namespace
+
+PixelTexture::PixelTexture(const TileGeometry& geometry, const gpu::Device& device)
+    : TileTexture(geometry), expanded_(allocate(geometry, device)), debanded_(allocate(geometry, device)),
+      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), moving_(geometry), stale_(geometry) {
+    view(expanded_).fill(Rect::of(sizeOf(geometry)), opaqueBlack);
+}
+
+Duration PixelTexture::upload(const TileFrame& frame, gpu::CommandQueue&) {
+    Duration unpacking{};
+    if (std::ranges::none_of(frame.chunks(), &TileFrame::Chunk::compressed)) {
+        expand(frame, frame.payload().data() + frame.dataOffset());
+    } else {
+        if (unpacked_.size() < frame.rawBytes()) unpacked_.resize(frame.rawBytes());
+        unpacking = unpack(frame, unpacked_);
+        expand(frame, unpacked_.data());
+    }
+    for (const TileRun& run : frame.runs()) {
+        if (run.format == TileFormat::video) continue;
+        showsDebanded_.set(run, false);
+        fresh_.set(run, true);
+        stale_.set(run, true);
+    }
+    return unpacking;
+}
+
+void PixelTexture::expand(const TileFrame& frame, const std::uint8_t* stream) {
+    const std::vector<TileRun>& runs = frame.runs();
+    std::vector<const std::uint8_t*> starts;
+    std::size_t pixels = 0;
+    for (const TileRun& run : runs) {
+        starts.push_back(std::exchange(stream, stream + run.bytes(geometry())));
+        if (run.format != TileFormat::video) pixels += pixelCount(rectOf(run, geometry()).size());
+    }
+    forEachPiece(runs.size(), pixels, [&](std::size_t index) {
+        const TileRun& run = runs[index];
+        expandBlocks(run.format, starts[index], run.blocks(geometry()),
+                     view(expanded_).from(rectOf(run, geometry()).origin()));
+    });
+}
+
+void PixelTexture::deband(Debanding debanding, gpu::CommandQueue&, TileSet& changed) {
+    const float range = debanding.range;
+    if (std::exchange(range_, range) != range) fresh_ = TileSet::all(geometry());
+    if (range <= 0) {
+        changed.insert(showsDebanded_);
+        stale_.insert(showsDebanded_);
+        showsDebanded_.clear();
+        pending_.clear();
+        return;
+    }
+
+    const TileSet reached = fresh_.widened(debandRings * range);
+    fresh_.clear();
+    if (const auto tiles = reached.indices(); tiles.size() <= debandStepTiles) return debandTiles(tiles, changed);
+    pending_.insert(reached);
+    moving_.insert(reached);
+}
+
+std::optional<Duration> PixelTexture::settleDelay() const {
+    if (pending_.empty()) return std::nullopt;
+    return settling_ ? stepPause : restPause;
+}
+
+void PixelTexture::settle(TileSet& changed) {
+    TileSet resting = pending_;
+    resting.erase(moving_);
+    std::vector<std::uint32_t> tiles = resting.indices();
+    settling_ = tiles.size() > debandStepTiles;
+    if (settling_) {
+        tiles.resize(debandStepTiles);
+    } else {
+        moving_.clear();
+    }
+    debandTiles(tiles, changed);
+}
+
+void PixelTexture::debandTiles(std::span<const std::uint32_t> tiles, TileSet& changed) {
+    std::vector<std::uint8_t> altered(tiles.size());
+    WorkerPool::shared().forEach(tiles.size(), [&](std::size_t index) {
+        altered[index] =
+            debandArea(view(expanded_), sizeOf(geometry()), rectOf(tiles[index], geometry()), range_, view(debanded_));
+    });
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        const std::uint32_t tile = tiles[index];
+        pending_.set(tile, false);
+        if (!altered[index] && !showsDebanded_.contains(tile)) continue;
+        showsDebanded_.set(tile, altered[index]);
+        changed.set(tile, true);
+        stale_.set(tile, true);
+    }
+}
+
+void PixelTexture::read(Rect area, PixelView target) const {
+    const int edge = geometry().tilePixels();
+    const auto nextEdge = [&](int position) { return (position / edge + 1) * edge; };
+    for (int y = area.y; y < area.bottom(); y = nextEdge(y)) {
+        const auto isDebanded = [&](int x) {
+            return showsDebanded_.contains(y / edge * geometry().tilesX() + x / edge);
+        };
+        for (int x = area.x, end; x < area.right(); x = end) {
+            for (end = nextEdge(x); end < area.right() && isDebanded(end) == isDebanded(x);)
+                end += edge;
+            const Rect piece = Rect::between(x, y, end, nextEdge(y)).intersected(area);
+            view(isDebanded(x) ? debanded_ : expanded_)
+                .from(piece.origin())
+                .copy(piece.size(), target.from({x - area.x, y - area.y}));
+        }
+    }
+}
+
+gpu::ImageRef PixelTexture::image(gpu::CommandQueue& commands) {
+    if (!image_) {
+        image_ = commands.makeImage(VK_FORMAT_B8G8R8A8_UNORM, sizeOf(geometry()), VK_IMAGE_USAGE_SAMPLED_BIT);
+        stale_ = TileSet::all(geometry());
+    }
+    std::vector<gpu::Region> regions;
+    std::size_t pixels = 0;
+    for (const Rect& rect : stale_.rects()) {
+        regions.push_back({rect, pixels * sizeof(std::uint32_t)});
+        pixels += pixelCount(rect.size());
+    }
+    if (regions.empty()) return image_;
+
+    const gpu::Slice staged = commands.stage(pixels * sizeof(std::uint32_t));
+    for (const gpu::Region& region : regions)
+        read(region.area, {reinterpret_cast<std::uint32_t*>(staged.data() + region.offset), region.area.width});
+    commands.copy(staged, image_, regions);
+    stale_.clear();
+    return image_;
+}
+
+} // namespace lumivar::receiver

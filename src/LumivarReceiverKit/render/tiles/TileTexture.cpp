@@ -1,0 +1,23 @@
+#include "LumivarReceiverKit/render/tiles/TileTexture.h"
+
+#include "LumivarCore/wire/FramingError.h"
+
+#include <atomic>
+
+namespace lumivar::receiver {
+
+Duration TileTexture::unpack(const TileFrame& frame, std::span<std::uint8_t> stream) {
+    const Instant began = Clock::now();
+    std::atomic<bool> failed = false;
+    WorkerPool::shared().forEach(frame.chunks().size(), [&](std::size_t chunk) {
+        try {
+            frame.decode(chunk, stream);
+        } catch (const FramingError&) {
+            failed = true;
+        }
+    });
+    if (failed) throw FramingError::invalid("tile data");
+    return Clock::now() - began;
+}
+
+} // namespace lumivar::receiver

@@ -1,0 +1,53 @@
+#include "Platform/surface/PixelSurface.h"
+
+#include "Platform/x11/X11SharedImage.h"
+
+#include <optional>
+
+#include <X11/Xlib.h>
+
+namespace lumivar::platform {
+namespace {
+
+class X11PixelSurface final : public PixelSurface {
+public:
+    explicit X11PixelSurface(Window window) : window_(window) {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(connection_.get(), window, &attributes)) throw X11Error("the window is gone");
+        depth_ = attributes.depth;
+        if ((depth_ != 24 && depth_ != 32) || attributes.visual->red_mask != 0xff0000)
+            throw X11Error("the window does not have eight bits a channel");
+        // Finds out now, while there is another way to choose, whether the server can reach our memory.
+        image_.emplace(connection_, Size{1, 1});
+        context_ = XCreateGC(connection_.get(), window, 0, nullptr);
+    }
+
+    ~X11PixelSurface() override { XFreeGC(connection_.get(), context_); }
+
+    std::uint32_t* pixels(Size size) override {
+        connection_.check("drawing into the window");
+        if (!image_ || image_->size() != size) image_.emplace(connection_, size);
+        return reinterpret_cast<std::uint32_t*>(image_->pixels());
+    }
+
+    void show(std::span<const Rect> areas) override {
+        for (const Rect& area : areas)
+            image_.value().draw(window_, depth_, context_, area, area.origin());
+        XFlush(connection_.get());
+    }
+
+private:
+    X11Connection connection_;
+    Window window_;
+    int depth_ = 0;
+    GC context_{};
+    std::optional<X11SharedImage> image_;
+};
+
+} // namespace
+
+std::unique_ptr<PixelSurface> PixelSurface::open(std::uint32_t window) {
+    return std::make_unique<X11PixelSurface>(window);
+}
+
+} // namespace lumivar::platform

@@ -1,0 +1,162 @@
+#include "Platform/posix/Files.h"
+#include "Platform/posix/Process.h"
+#include "Screen.h"
+
+#include <cmath>
+#include <random>
+
+namespace lumivar::test {
+namespace {
+
+using namespace receiver;
+
+INSTANTIATE_TEST_SUITE_P(, EveryPath,
+                         testing::Combine(testing::Values(Kernels::gpu, Kernels::cpu),
+                                          testing::Values(Presentation::swapchain, Presentation::sharedMemory)),
+                         [](const auto& path) {
+                             return std::string(std::get<0>(path.param) == Kernels::gpu ? "GPU" : "CPU") +
+                                    (std::get<1>(path.param) == Presentation::swapchain ? "Swapchain" : "SharedMemory");
+                         });
+
+/// A whole picture of BC7 blocks, as Pillow decodes it.
+Pixels decodedByPillow(const std::vector<BC7::Block>& blocks, Size size, const TemporaryFolder& folder) {
+    platform::writePrivateFile(folder / "blocks", {blocks.front().data(), blocks.size() * BC7::blockBytes});
+    const auto result =
+        platform::runProcess({{"/usr/bin/python3", "-c", R"(
+import sys
+from PIL import Image
+picture = Image.frombytes("RGBA", tuple(map(int, sys.argv[2:])), open(sys.argv[1], "rb").read(), "bcn", 7)
+sys.stdout.buffer.write(picture.convert("RGB").tobytes("raw", "BGRX")))",
+                               folder / "blocks", std::to_string(size.width), std::to_string(size.height)}});
+    EXPECT_EQ(result.errors, "");
+    Pixels pixels(size.width * size.height);
+    result.output.copy(reinterpret_cast<char*>(pixels.data()), pixels.size() * sizeof pixels[0]);
+    return pixels;
+}
+
+TEST_P(EveryPath, BlocksMatchAnOutsideDecoderPixelForPixel) {
+    std::mt19937 random(1);
+    std::vector<BC7::Block> picture(geometry.blocksX() * geometry.blocksY());
+    BC7::Block block;
+    const auto randomBlock = [&](TileFormat format, int x, int y) {
+        // Repeats give LZ4 something to do.
+        if (x % 16 == 0) std::ranges::generate(block, [&] { return std::uint8_t(random()); });
+        if (format == TileFormat::bc7) block[0] = (block[0] & 0x80) | 0x40;
+        picture[y / 4 * geometry.blocksX() + x / 4] =
+            format == TileFormat::bc7 ? block : BC7::fromBC1(std::span(block).first<8>());
+        return block;
+    };
+    const std::vector<std::uint32_t> mixed{1, 2, 0, 2, 0, 1, 1, 1, 2, 2, 0, 1},
+        sparse{0, 0, 1, 0, 2, 0, 0, 0, 0, 0, 2, 2};
+    const std::pair<std::vector<TileRun>, int> frames[] = {{allTiles(geometry), 0},
+                                                           {allTiles(geometry, TileFormat::bc1), 1},
+                                                           {TileRun::runs(mixed, geometry), 5},
+                                                           {TileRun::runs(sparse, geometry), 0},
+                                                           {{}, 0}};
+    for (const auto& [runs, chunks] : frames) {
+        ASSERT_TRUE(show(tileFrame(geometry, runs, randomBlock, chunks)));
+        ASSERT_TRUE(shows(Rect::of(size), decodedByPillow(picture, size, folder))) << runs.size() << " runs";
+    }
+}
+
+TEST_P(EveryPath, ARefusedFrameLeavesThePictureAsItWas) {
+    ASSERT_TRUE(show(flatFrame(geometry, {{0, 0, 1}}, 0x204060)));
+
+    const auto white = [](TileFormat, int, int) { return flatBlock(0xffffff); };
+    const TileFrame packed = tileFrame(geometry, allTiles(geometry), white, 2);
+    std::vector damaged(packed.payload().begin(), packed.payload().end());
+    std::fill(damaged.end() - 20, damaged.end(), 0xff);
+    EXPECT_FALSE(show(TileFrame(damaged)));
+    // Twice: a texture that could not be made must not pass for made the second time.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_FALSE(show(flatFrame({65532, 4}, {{0, 0, 1}}, 0xffffff)));
+
+    window->wipe();
+    renderer->exposed();
+    redrawAfter(20ms);
+    EXPECT_TRUE(shows({0, 0, 64, 64}, 0x204060));
+    EXPECT_TRUE(shows({64, 0, 136, 140}, 0)) << "tiles that never came are black";
+}
+
+TEST_P(EveryPath, EnlargesWithCatmullRomAndShrinksBilinearly) {
+    const auto edge = [](TileFormat, int x, int) { return flatBlock(x < 64 ? 0x404040 : 0xc0c0c0); };
+    open({400, 340});
+    renderer->setDrawableSize({400, 340}, 20);
+    ASSERT_TRUE(show(flatFrame(geometry, allTiles(geometry), 0xc0c0c0)));
+    // Only the left tiles change, and yet the pixels right of the edge do too.
+    ASSERT_TRUE(show(tileFrame(geometry, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}, edge)));
+    // A step of 128 levels under the weights -3/128, 29/128, 111/128 and -9/128.
+    Pixels expected;
+    for (const int level : {64, 61, 55, 90, 166, 201, 195, 192})
+        expected.push_back(level * 0x010101);
+    EXPECT_TRUE(shows({124, 200, 8, 1}, expected, 1));
+    EXPECT_TRUE(shows({0, 0, 400, 40}, 0));
+    EXPECT_TRUE(shows({140, 40, 260, 280}, 0xc0c0c0, 1));
+    EXPECT_TRUE(shows({0, 320, 400, 20}, 0));
+
+    window->resize({100, 100});
+    renderer->setDrawableSize({100, 100});
+    queue->advance(20ms);
+    EXPECT_TRUE(shows({30, 50, 4, 1}, {0x404040, 0x404040, 0xc0c0c0, 0xc0c0c0}, 1));
+    EXPECT_TRUE(shows({0, 0, 100, 15}, 0));
+}
+
+/// Bands one level apart, and a bright bar across them.
+BC7::Block bands(TileFormat, int x, int y) {
+    return flatBlock(y >= 100 && y < 104 ? 0xffffff : (20 + x / 48) * 0x010101);
+}
+
+TEST(Deband, DithersStepsAndLeavesEdgesAloneAlikeOnBothBackends) {
+    std::vector<Pixels> results;
+    for (const Kernels kernels : {Kernels::gpu, Kernels::cpu}) {
+        Screen screen(kernels, Presentation::sharedMemory);
+        ASSERT_TRUE(screen.show(tileFrame(screen.geometry, allTiles(screen.geometry), bands)));
+        const Pixels plain = screen.settled();
+        screen.renderer->setDebandRange(32);
+        screen.redrawAfter(20ms);
+        const Pixels debanded = results.emplace_back(screen.settled());
+
+        int altered = 0;
+        for (std::size_t index = 0; index < plain.size(); ++index) {
+            altered += plain[index] != debanded[index];
+            ASSERT_LE(distance(plain[index], debanded[index]), plain[index] == 0xffffff ? 0 : 1);
+        }
+        EXPECT_GT(altered, 1000);
+
+        screen.renderer->setDebandRange(0);
+        screen.redrawAfter(20ms);
+        EXPECT_TRUE(screen.settled() == plain);
+    }
+    // Their sines differ in the last digits, and so now and then does a sample.
+    EXPECT_LT(std::inner_product(results[0].begin(), results[0].end(), results[1].begin(), 0, std::plus(),
+                                 std::not_equal_to()),
+              10);
+}
+
+TEST(Deband, APictureThatCameInPiecesEndsUpAsOneThatCameWhole) {
+    // Too many tiles for the CPU to deband at once.
+    constexpr TileGeometry geometry{900, 400};
+    const auto otherBands = [](TileFormat format, int x, int y) { return bands(format, x + 48, y); };
+    const std::vector<TileRun> piece{{3, 7, 1}};
+    for (const Kernels kernels : {Kernels::gpu, Kernels::cpu}) {
+        Screen screen(kernels, Presentation::sharedMemory);
+        screen.open({geometry.width, geometry.height});
+        screen.renderer->setDebandRange(32);
+        const auto atRest = [&](const TileFrame& frame) {
+            EXPECT_TRUE(screen.show(frame));
+            screen.queue->advance(1s);
+            return screen.settled();
+        };
+        const Pixels before = atRest(tileFrame(geometry, allTiles(geometry), bands));
+        EXPECT_FALSE(std::ranges::is_sorted(std::span(before).first(geometry.width))) << "the steps are not dithered";
+        const Pixels inPieces = atRest(tileFrame(geometry, piece, otherBands));
+
+        screen.renderer->releaseResources();
+        EXPECT_TRUE(inPieces == atRest(tileFrame(geometry, allTiles(geometry), [&](TileFormat format, int x, int y) {
+                        return x / 64 == 7 && y / 64 == 3 ? otherBands(format, x, y) : bands(format, x, y);
+                    })));
+    }
+}
+
+} // namespace
+} // namespace lumivar::test
