@@ -20,6 +20,8 @@ struct SessionFacts {
     bool cable = false;
     std::optional<Bye> peerBye;
 
+    std::optional<std::string> peerName() const { return peer ? std::optional(peer->name) : std::nullopt; }
+
     /// Only a trusted sender borrows the camera and the microphone, edits the settings, or powers this computer down.
     bool trusted() const { return keyed || cable; }
 

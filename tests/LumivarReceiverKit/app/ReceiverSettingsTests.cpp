@@ -1,5 +1,5 @@
 #include "LumivarCore/services/L10n.h"
-#include "LumivarReceiverKit/app/settings/ReceiverSettings.h"
+#include "LumivarReceiverKit/app/model/ReceiverSettings.h"
 #include "support/FakeDisplays.h"
 #include "support/TemporaryFolder.h"
 

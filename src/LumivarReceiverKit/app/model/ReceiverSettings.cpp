@@ -1,4 +1,4 @@
-#include "LumivarReceiverKit/app/settings/ReceiverSettings.h"
+#include "LumivarReceiverKit/app/model/ReceiverSettings.h"
 
 #include "LumivarCore/services/DeviceID.h"
 #include "LumivarCore/services/EnumValue.h"

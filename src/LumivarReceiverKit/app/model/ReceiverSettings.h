@@ -6,7 +6,7 @@
 #include "LumivarCore/services/launch/KeepAliveAgent.h"
 #include "LumivarCore/wire/LinkKind.h"
 #include "LumivarCore/wire/ReceiverOptions.h"
-#include "LumivarReceiverKit/app/settings/ReceiverDisplay.h"
+#include "LumivarReceiverKit/app/model/ReceiverDisplay.h"
 #include "LumivarReceiverKit/session/LinkPolicy.h"
 #include "LumivarReceiverKit/session/display/HUDCorner.h"
 #include "Platform/defaults/Defaults.h"

@@ -1,4 +1,4 @@
-#include "LumivarReceiverKit/app/settings/ReceiverDisplay.h"
+#include "LumivarReceiverKit/app/model/ReceiverDisplay.h"
 
 #include "LumivarReceiverKit/session/display/PanelFacts.h"
 

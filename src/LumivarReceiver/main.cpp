@@ -1,0 +1,5 @@
+#include "LumivarReceiverKit/app/ReceiverLaunch.h"
+
+int main() {
+    lumivar::receiver::ReceiverLaunch::run();
+}

@@ -1,0 +1,122 @@
+#include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
+
+#include "LumivarCore/services/MachineFacts.h"
+#include "LumivarCore/services/ui/StatusIcon.h"
+#include "LumivarReceiverKit/session/display/ReceiverLog.h"
+#include "LumivarReceiverKit/window/ReceiverScreen.h"
+#include "Platform/bundle/Bundle.h"
+
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+#include <fmt/core.h>
+
+#include <cmath>
+
+namespace lumivar::receiver {
+
+namespace {
+
+/// In seconds since 1970. The build that an update has replaced leaves it for the one that starts in its place.
+constexpr auto coverAfterRestartKey = "ZURCoverAfterRestartUntil";
+
+HardwareInfo hardwareOf(const ReceiverServices& services, const LaunchOptions& options) {
+    HardwareInfo hardware{services.screen.displays, {}, services.decoders, options.panelOverride};
+    for (const auto& gpu : services.screen.gpus)
+        hardware.gpuNames.push_back(gpu.name);
+    return hardware;
+}
+
+} // namespace
+
+ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const LaunchOptions& options)
+    : services_(std::move(services)), model_(services_.screen.defaults, platform::Bundle::main().executable(),
+                                             hardwareOf(services_, options), options.windowed),
+      screen_(ReceiverScreen::make(services_.screen, options.windowed, model_.profile.chosenDisplayID())),
+      host_(services_.screen, model_, screen_.get(), options.windowed),
+      admission_(services_, model_, screen_.get(), host_),
+      // Not `quit`, which any window may veto.
+      terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }) {}
+
+ReceiverAppDelegate::~ReceiverAppDelegate() = default;
+
+void ReceiverAppDelegate::applicationDidFinishLaunching() {
+    keepAwake();
+    showStatusItem();
+    coverIfRestarted();
+    if (!screen_) {
+        const std::string& name = ComputerName::current();
+        return model_.status.setStateLine(
+            {"Metal is unavailable on " + name, name + "에서 Metal을 사용할 수 없습니다"});
+    }
+    logScreen();
+    startListening();
+}
+
+void ReceiverAppDelegate::applicationWillTerminate() {
+    if (screen_) screen_->restoreOutput();
+}
+
+void ReceiverAppDelegate::keepAwake() {
+    if (services_.screen.defaults.flag("keepAwake") == false) return;
+    keepAwake_ = services_.screen.power.keepSystemAwake(Product::receiverName() + ": ready for the sender");
+    if (keepAwake_) receiverLog("Keeping this Mac awake, display free to sleep, while the app runs (keepAwake)");
+}
+
+void ReceiverAppDelegate::showStatusItem() {
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    subscriptions_.push_back(model_.status.link.observe(
+        [this](std::optional<LinkKind> link) { statusItem_->setIcon(StatusIcon::image(link, AppRole::receiver)); }));
+    statusItem_->show();
+}
+
+void ReceiverAppDelegate::logScreen() const {
+    receiverLog("Drawing on " + screen_->gpuName());
+    if (const auto peak = screen_->panelPeakNits())
+        receiverLog(fmt::format("Panel peak {:.0f} nits", std::round(*peak)));
+}
+
+void ReceiverAppDelegate::coverIfRestarted() {
+    platform::Defaults& defaults = services_.screen.defaults;
+    const auto until = defaults.number(coverAfterRestartKey);
+    if (!until) return;
+    defaults.remove(coverAfterRestartKey);
+    if (screen_ && *until > toSeconds(std::chrono::system_clock::now().time_since_epoch()))
+        screen_->coverAfterRestart();
+}
+
+void ReceiverAppDelegate::startListening() {
+    try {
+        listener_.emplace(0, services_.network, services_.background);
+    } catch (const TransportError& error) {
+        const std::string cause = error.what();
+        return model_.status.setStateLine({"Cannot listen: " + cause, "연결을 받을 수 없음: " + cause});
+    }
+    const auto admit =
+        lifetime_.guard([this](const ConnectionRef& connection) { admission_.acceptConnection(connection); });
+    listener_->onAccept = [main = services_.screen.main, admit](ConnectionRef connection) {
+        main->post(std::bind_front(admit, std::move(connection)));
+    };
+    listener_->start();
+    startAdvertising();
+    model_.status.setWaiting();
+}
+
+void ReceiverAppDelegate::startAdvertising() {
+    ReceiverSettings& settings = model_.settings;
+    advertiser_.emplace(ComputerName::current(), Product::bonjourType(), listener_->port(), *settings.cableOnly,
+                        Advertiser::Services{services_.network, services_.publisher, services_.screen.main,
+                                             std::make_shared<SerialQueue>("lumivar.advertiser")});
+    refreshTXTRecord();
+    advertiser_->start();
+    subscriptions_.push_back(settings.cableOnly.onDidSet([this](bool on) { advertiser_->setCableOnly(on); }));
+    subscriptions_.push_back(settings.display.onDidSet([this](const auto&) { refreshTXTRecord(); }));
+    subscriptions_.push_back(services_.screen.displays.changed().connect([this] { refreshTXTRecord(); }));
+}
+
+void ReceiverAppDelegate::refreshTXTRecord() {
+    const Welcome welcome = model_.profile.currentWelcome();
+    advertiser_->setText(
+        Advertiser::textRecord(welcome.marketingName, welcome.panelPixels, model_.settings.deviceID()));
+}
+
+} // namespace lumivar::receiver

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "LumivarCore/transport/Listener.h"
+#include "LumivarReceiverKit/app/ConnectionAdmission.h"
+#include "LumivarReceiverKit/app/LaunchOptions.h"
+#include "LumivarReceiverKit/app/ReceiverServices.h"
+#include "LumivarReceiverKit/app/SessionHost.h"
+#include "LumivarReceiverKit/session/advertiser/Advertiser.h"
+#include "Platform/posix/SignalWatch.h"
+
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace lumivar::receiver {
+
+/// Owns what the display role holds for its whole life, and brings it up in order. Main queue.
+class ReceiverAppDelegate {
+public:
+    ReceiverAppDelegate(ReceiverServices services, const LaunchOptions& options);
+    ~ReceiverAppDelegate();
+
+    void applicationDidFinishLaunching();
+    /// Puts back what would outlast the process; listeners and the session simply end with it.
+    void applicationWillTerminate();
+
+private:
+    void keepAwake();
+    void showStatusItem();
+    void logScreen() const;
+    void coverIfRestarted();
+    void startListening();
+    void startAdvertising();
+    void refreshTXTRecord();
+
+    const ReceiverServices services_;
+    ReceiverModel model_;
+    /// Null when no GPU can draw a stream. Nothing listens then.
+    const std::shared_ptr<ReceiverScreen> screen_;
+    SessionHost host_;
+    ConnectionAdmission admission_;
+
+    platform::PowerHold keepAwake_;
+    platform::SignalWatch terminateSignal_;
+    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    std::optional<Listener> listener_;
+    std::optional<Advertiser> advertiser_;
+    std::vector<Subscription> subscriptions_;
+    Lifetime lifetime_;
+};
+
+} // namespace lumivar::receiver

@@ -1,0 +1,108 @@
+#include "LumivarReceiverKit/app/ReceiverLaunch.h"
+
+#include "Base/ConcurrentQueue.h"
+#include "LumivarCore/services/launch/LaunchRoute.h"
+#include "LumivarCore/services/launch/LogFile.h"
+#include "LumivarCore/services/launch/OneOffModes.h"
+#include "LumivarCore/services/ui/TrayApplication.h"
+#include "LumivarCore/transport/KeychainPairingStore.h"
+#include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
+#include "LumivarReceiverKit/render/GPUChoice.h"
+#include "LumivarReceiverKit/session/display/ReceiverLog.h"
+#include "Platform/backlight/SysfsBacklight.h"
+#include "Platform/discovery/AvahiServicePublisher.h"
+#include "Platform/displays/X11Displays.h"
+#include "Platform/input/X11InputIdle.h"
+#include "Platform/keychain/SecretServiceKeychain.h"
+#include "Platform/mainloop/MainQueue.h"
+#include "Platform/network/KernelNetwork.h"
+#include "Platform/posix/Process.h"
+#include "Platform/power/LogindPower.h"
+#include "Platform/windowmanager/X11WindowManager.h"
+
+#include <QCoreApplication>
+
+#include <sysexits.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace lumivar::receiver::ReceiverLaunch {
+
+namespace {
+
+[[noreturn]] void runApplication(const LaunchOptions& options) {
+    startTrayApplication(Product::receiverName());
+    const QueueRef main = std::make_shared<platform::MainQueue>();
+    auto displays = std::make_unique<platform::X11Displays>(main);
+    platform::LogindPower power(main, Product::receiverName());
+    platform::X11InputIdle inputIdle(main);
+    platform::X11WindowManager windowManager(main);
+    platform::SysfsBacklight backlight(main);
+    platform::KernelNetwork network;
+    platform::AvahiServicePublisher publisher;
+    platform::SecretServiceKeychain keychain;
+    KeychainPairingStore pairings(keychain, Product::receiverPairingService());
+
+    const ReceiverServices services{
+        .screen =
+            {
+                .main = main,
+                .displays = *displays,
+                .power = power,
+                .inputIdle = inputIdle,
+                .windowManager = windowManager,
+                .backlight = backlight,
+                .defaults = platform::Defaults::standard(),
+                .gpus = GPUChoice::gpus(),
+            },
+        .background = std::make_shared<ConcurrentQueue>("lumivar.background"),
+        .network = network,
+        .publisher = publisher,
+        .pairings = pairings,
+        .decoders = platform::DecoderSupport::current(),
+    };
+    ReceiverAppDelegate delegate(services, options);
+    delegate.applicationDidFinishLaunching();
+    LaunchRoute::Surroundings::system().copies.announce(true);
+
+    QCoreApplication::exec();
+
+    delegate.applicationWillTerminate();
+    // The X server would keep a mode that a stream has switched to.
+    displays.reset();
+    endProcess(EXIT_SUCCESS);
+}
+
+} // namespace
+
+void run() {
+    requireMainThread();
+    const Arguments arguments = Arguments::current();
+    const KeepAliveAgent agent = ReceiverSettings::agent();
+    if (const auto status = runOneOffMode(arguments, agent)) endProcess(*status);
+
+    LogFile::start(ReceiverSettings::logFile(), {STDOUT_FILENO, STDERR_FILENO});
+    // Even a one-off launch settles as an ordinary one: two receivers cannot share a panel.
+    if (!LaunchRoute::settle(agent, false, LaunchLock::app(), receiverLog)) endProcess(EXIT_SUCCESS);
+    runApplication(LaunchOptions::read(arguments));
+}
+
+void relaunch() {
+    // The agent starts again whatever has failed.
+    if (ReceiverSettings::agent().started()) endProcess(EX_TEMPFAIL);
+
+    if (const auto executable = platform::Bundle::main().executable()) {
+        // The pause lets this process end, so that the new one finds no copy running.
+        platform::Command command{{"/bin/sh", "-c", R"(sleep 1; exec "$0" "$@")", *executable}};
+        if (Arguments::current().has("--role"))
+            command.arguments.insert(command.arguments.end(), {"--role", "receiver"});
+        try {
+            platform::startDetached(command);
+        } catch (const std::system_error& error) {
+            receiverLog(std::string("Cannot start again: ") + error.what());
+        }
+    }
+    endProcess(EXIT_SUCCESS);
+}
+
+} // namespace lumivar::receiver::ReceiverLaunch
