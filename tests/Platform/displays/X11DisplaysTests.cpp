@@ -54,8 +54,11 @@ protected:
 
         X11TestWindow window({frame.x + 20, 40, 200, 100}, X11TestWindow::Kind::managed);
         window.maximise();
-        EXPECT_TRUE(eventually([&] { return window.frame().width == frame.width; }));
-        EXPECT_EQ(window.frame().intersected(frame), window.frame());
+        // The window manager resizes and moves in two steps, and keeps the top for the title bar.
+        EXPECT_TRUE(eventually([&] {
+            const Rect taken = window.frame();
+            return taken.x == frame.x && taken.right() == frame.right() && taken.bottom() == frame.bottom();
+        }));
     }
 
     const std::string before = desktop();
