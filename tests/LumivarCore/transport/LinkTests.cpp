@@ -1,0 +1,97 @@
+#include "LumivarCore/transport/Interfaces.h"
+#include "LumivarCore/transport/LinkClassifier.h"
+#include "LumivarCore/transport/LocalNetworkAccess.h"
+#include "Platform/network/KernelNetwork.h"
+#include "support/Eventually.h"
+#include "support/FakeNetwork.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+
+namespace lumivar::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LinkClassifier, GoesByTheHardwareInSysfsAndNeverByTheName) {
+    const struct {
+        const char* name;
+        const char* type;
+        std::string bus;
+        std::string driver;
+        std::vector<std::string> entries;
+        LinkKind kind;
+    } interfaces[] = {
+        {"eth7", "1", "thunderbolt", "thunderbolt-net", {}, LinkKind::thunderbolt},
+        {"eth8", "1", "thunderbolt", "thunderbolt-net", {}, LinkKind::thunderbolt},
+        {"thunderbolt0", "1", "", "", {}, LinkKind::unsupported},
+        {"dock", "1", "pci", "igb", {}, LinkKind::ethernet},
+        {"dongle", "1", "usb", "cdc_ncm", {}, LinkKind::usb},
+        {"card", "1", "pci", "iwlwifi", {"phy80211"}, LinkKind::wifi},
+        {"stick", "1", "usb", "mt7601u", {"phy80211"}, LinkKind::wifi},
+        {"modem", "65534", "usb", "qmi_wwan", {}, LinkKind::unsupported},
+        {"self", "772", "", "", {}, LinkKind::loopback},
+        {"cables", "1", "", "", {"brif/eth7", "brif/eth8"}, LinkKind::thunderbolt},
+        {"mixed", "1", "", "", {"brif/eth7", "brif/dock"}, LinkKind::unsupported},
+        {"empty", "1", "", "", {"brif"}, LinkKind::unsupported},
+    };
+    const TemporaryFolder sysfs;
+    for (const auto& [name, type, bus, driver, entries, kind] : interfaces) {
+        platform::writeFileAtomically(sysfs / name / "type", type);
+        for (const std::string& entry : entries)
+            fs::create_directories(sysfs / name / entry);
+        if (bus.empty()) continue;
+        fs::create_directory(sysfs / name / "device");
+        fs::create_symlink("../../bus/" + bus, sysfs / name / "device/subsystem");
+        fs::create_symlink("../../bus/" + bus + "/drivers/" + driver, sysfs / name / "device/driver");
+    }
+
+    const platform::KernelNetwork network(sysfs.path());
+    for (const auto& interface : interfaces)
+        EXPECT_EQ(LinkClassifier::kind(network, interface.name), interface.kind) << interface.name;
+    EXPECT_EQ(LinkClassifier::kind(network, "gone"), LinkKind::unsupported);
+}
+
+TEST(Interfaces, AnAddressThatTwoInterfacesHoldBelongsToItsScopeOrToNeither) {
+    FakeNetwork network;
+    network.add("cable", LinkKind::thunderbolt, {"fe80::1/64", "169.254.1.1/16", "192.168.2.3/24"});
+    const std::string radio =
+        std::to_string(network.add("radio", LinkKind::wifi, {"fe80::1/64", "169.254.1.1/16"}).index);
+
+    EXPECT_EQ(Interfaces::owningInterface(network, ip("::ffff:192.168.2.3")), "cable");
+    EXPECT_EQ(Interfaces::owningInterface(network, ip("fe80::1%" + radio)), "radio");
+    for (const std::string& address : {std::string("fe80::1"), std::string("169.254.1.1"), "fe80::2%" + radio})
+        EXPECT_EQ(Interfaces::owningInterface(network, ip(address)), std::nullopt) << address;
+}
+
+TEST(Interfaces, APeerIsReachedThroughItsScopeOrItsOnlyNeighbourEntry) {
+    FakeNetwork network;
+    const unsigned cable = network.add("cable", LinkKind::thunderbolt).index;
+    const unsigned radio = network.add("radio", LinkKind::wifi).index;
+    network.neighbourTable = {{ip("169.254.1.2"), cable},
+                              {ip("169.254.1.3"), cable},
+                              {ip("169.254.1.3"), radio},
+                              {ip("fe80::2"), cable},
+                              {ip("fd00::2"), radio}};
+
+    EXPECT_EQ(Interfaces::reachingInterface(network, ip("::ffff:169.254.1.2")), "cable");
+    EXPECT_EQ(Interfaces::reachingInterface(network, ip("fd00::2")), "radio");
+    EXPECT_EQ(Interfaces::reachingInterface(network, ip("fe80::2%" + std::to_string(radio))), "radio");
+    EXPECT_EQ(Interfaces::reachingInterface(network, ip("169.254.1.3")), std::nullopt);
+    EXPECT_EQ(Interfaces::reachingInterface(network, ip("169.254.1.4")), std::nullopt);
+}
+
+TEST(LocalNetworkAccess, AnswersOnceAndLater) {
+    FakeNetwork network;
+    network.forbidden = {"10.0.0.2"};
+    const auto queue = std::make_shared<ManualQueue>();
+    std::vector<bool> answers;
+    for (const std::vector<std::string>& hosts : {std::vector<std::string>{}, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}})
+        LocalNetworkAccess::isDenied(network, hosts, queue, [&](bool denied) { answers.push_back(denied); });
+    EXPECT_TRUE(answers.empty());
+    queue->drain();
+    EXPECT_THAT(answers, testing::ElementsAre(false, true));
+}
+
+} // namespace
+} // namespace lumivar::test
