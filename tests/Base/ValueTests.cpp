@@ -2,6 +2,7 @@
 #include "Base/Log.h"
 #include "Base/Observable.h"
 #include "Base/Saturate.h"
+#include "Base/UTF8.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,14 @@ TEST(Saturate, HoldsEveryNumberToTheRange) {
 
 TEST(Log, APeersTextCannotBeginALine) {
     EXPECT_EQ(printable("한글\n[receiver] \x1b[2J\u0085\u2028"), "한글\\n[receiver] \\x1b[2J\\xc2\\x85\\xe2\\x80\\xa8");
+}
+
+TEST(UTF8, StopsAtTheFirstMalformedCharacter) {
+    const std::string good = "aé한\U0010ffff";
+    EXPECT_TRUE(isValidUTF8(good));
+    // Stray, cut short, interrupted, overlong, a surrogate, beyond the last code point.
+    for (const char* bad : {"\x80", "\xed\x95", "\xc3z", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
+        EXPECT_EQ(validUTF8Prefix(good + bad), good);
 }
 
 } // namespace

@@ -13,9 +13,9 @@ Listener::~Listener() {
 }
 
 void Listener::start() {
-    if (!socket_ || thread_.joinable()) return;
-    thread_ = std::thread([socket = socket_, onAccept = onAccept, &network = network_, background = background_] {
-        nameThisThread("lumivar.accept");
+    if (!socket_ || accepting_) return;
+    accepting_.emplace("lumivar.accept");
+    accepting_->post([socket = socket_, onAccept = onAccept, &network = network_, background = background_] {
         while (auto accepted = socket->accept())
             if (onAccept) onAccept(SocketConnection::make(std::move(*accepted), network, background));
     });
@@ -23,10 +23,7 @@ void Listener::start() {
 
 void Listener::stop() {
     if (const auto socket = std::exchange(socket_, nullptr)) socket->shutDown();
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
-    else if (thread_.joinable())
-        thread_.join();
+    accepting_.reset();
 }
 
 } // namespace lumivar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/SerialQueue.h"
 #include "LumivarCore/transport/Connection.h"
 #include "Platform/network/ListeningSocket.h"
 #include "Platform/network/Network.h"
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <optional>
 
 namespace lumivar {
 
@@ -30,7 +31,7 @@ public:
 
     /// Does nothing the second time, nor after `stop`.
     void start();
-    /// Waits for a call of `onAccept` that is under way, unless it is that call which stops.
+    /// Waits for a call of `onAccept` that is under way.
     void stop();
 
 private:
@@ -39,7 +40,7 @@ private:
     const std::uint16_t port_;
     const platform::Network& network_;
     const QueueRef background_;
-    std::thread thread_;
+    std::optional<SerialQueue> accepting_;
 };
 
 } // namespace lumivar

@@ -60,7 +60,8 @@ public:
     virtual bool forbids(const std::string& address) const = 0;
 
     /// Calls `onChange` on the queue after an interface, its link or one of its addresses has changed; a burst of
-    /// changes may be one call. Throws `std::system_error` when changes cannot be followed.
+    /// changes may be one call, and there is none at the start. Throws `std::system_error` when changes cannot be
+    /// followed.
     [[nodiscard]] virtual Subscription watch(QueueRef queue, std::function<void()> onChange) = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Geometry.h"
+#include "Base/Releasing.h"
 
 #include <memory>
 #include <optional>
@@ -52,12 +53,7 @@ private:
 };
 
 /// Owns what Xlib allocated: `X11Owned<XRROutputInfo, XRRFreeOutputInfo>`, `X11Owned<Atom, XFree>`.
-template <auto release>
-struct X11Release {
-    void operator()(auto* value) const { release(value); }
-};
-
 template <class Value, auto release>
-using X11Owned = std::unique_ptr<Value, X11Release<release>>;
+using X11Owned = std::unique_ptr<Value, Releasing<release>>;
 
 } // namespace lumivar::platform

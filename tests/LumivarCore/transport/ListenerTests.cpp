@@ -70,10 +70,7 @@ TEST_F(ListenerTest, FailuresSayWhatWentWrong) {
 TEST_F(ListenerTest, GoesOnAfterDescriptorsRanOut) {
     const ConnectResult client = connect({"127.0.0.1", listener.port()});
     std::atomic<bool> accepted = false;
-    listener.onAccept = [&](ConnectionRef) {
-        listener.stop();
-        accepted = true;
-    };
+    listener.onAccept = [&](ConnectionRef) { accepted = true; };
 
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -85,6 +82,7 @@ TEST_F(ListenerTest, GoesOnAfterDescriptorsRanOut) {
     setrlimit(RLIMIT_NOFILE, &limit);
 
     EXPECT_TRUE(complained && eventually([&] { return accepted.load(); }));
+    listener.stop();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "network: accept: Too many open files; still listening\n");
 }
 
