@@ -106,6 +106,10 @@ SenderSettings::SenderSettings(Defaults& defaults, Installation installation)
     subscriptions_.push_back(language.observe(L10n::setLanguage));
 }
 
+std::optional<double> SenderSettings::ownBrightness() const {
+    return *brightnessFollows ? std::nullopt : std::optional(*receiverBrightness);
+}
+
 double SenderSettings::brightnessOffset(const std::string& receiverID) const {
     const auto found = brightnessOffsets_->find(receiverID);
     return found == brightnessOffsets_->end() ? 0 : found->second;

@@ -70,6 +70,8 @@ public:
     /// By this a receiver knows this computer again.
     const std::string& deviceID() const { return deviceID_; }
 
+    /// The level that the receiver is held at; none while it follows this computer.
+    std::optional<double> ownBrightness() const;
     const Observable<BrightnessOffsets>& brightnessOffsets() const { return brightnessOffsets_; }
     double brightnessOffset(const std::string& receiverID) const;
     void setBrightnessOffset(double stops, const std::string& receiverID);

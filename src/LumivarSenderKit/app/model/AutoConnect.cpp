@@ -1,0 +1,53 @@
+#include "LumivarSenderKit/app/model/AutoConnect.h"
+
+#include "LumivarSenderKit/app/model/Backoff.h"
+
+#include <algorithm>
+
+namespace lumivar::sender {
+
+AutoConnect::AutoConnect(ModelContext& context, SessionKeeper& keeper) : context_(context), keeper_(keeper) {
+    subscriptions_.push_back(keeper.willConnect.connect([this](SessionKeeper::Initiator initiator) {
+        if (initiator == SessionKeeper::Initiator::user) startAfresh();
+        cancelRetry();
+    }));
+    subscriptions_.push_back(keeper.streamingBegan.connect([this] { failures_ = 0; }));
+    subscriptions_.push_back(keeper.stoppedByUser.connect([this] { paused_ = true; }));
+}
+
+Duration AutoConnect::retryDelay(int failures) {
+    return backoff(3s, failures, 60s);
+}
+
+void AutoConnect::connectIfPossible() {
+    if (keeper_.session() || context_.screensAsleep || !context_.mayRecordScreen()) return;
+    const auto name = context_.settings.lastReceiver();
+    if (!*context_.settings.autoConnect || !name) return;
+
+    const DiscoveredReceiver* const receiver = context_.state.receiverNamed(name);
+    if (!receiver)
+        paused_ = false;
+    else if (!paused_ && reachableByCable(*receiver))
+        keeper_.connect(*receiver, SessionKeeper::Initiator::app);
+}
+
+void AutoConnect::retryLater() {
+    if (*context_.settings.autoConnect)
+        retry_ = context_.main.after(retryDelay(failures_++), [this] { connectIfPossible(); });
+}
+
+void AutoConnect::startAfresh() {
+    paused_ = false;
+    failures_ = 0;
+}
+
+/// Whether the cable is the link that a session would take.
+bool AutoConnect::reachableByCable(const DiscoveredReceiver& receiver) const {
+    const auto kinds = context_.state.linksTo(receiver.name);
+    if (kinds.empty()) return false;
+    const auto pinned = context_.settings.link();
+    const bool pinnedLeadsThere = pinned && std::ranges::count(kinds, *pinned) > 0;
+    return (pinnedLeadsThere ? *pinned : kinds.front()) == LinkKind::thunderbolt;
+}
+
+} // namespace lumivar::sender
