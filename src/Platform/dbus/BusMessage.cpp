@@ -48,4 +48,8 @@ void BusMessage::enterVariant() {
     BusError::check(sd_bus_message_enter_container(get(), SD_BUS_TYPE_VARIANT, nullptr), "reading a variant");
 }
 
+void BusMessage::enterStruct() {
+    BusError::check(sd_bus_message_enter_container(get(), SD_BUS_TYPE_STRUCT, nullptr), "reading a structure");
+}
+
 } // namespace lumivar::platform

@@ -29,6 +29,7 @@ public:
     std::string readString();
     Descriptor readDescriptor();
     void enterVariant();
+    void enterStruct();
 
     sd_bus_message* get() const { return message_.get(); }
 

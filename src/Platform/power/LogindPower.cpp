@@ -15,6 +15,8 @@ constexpr BusObject manager{logind, "/org/freedesktop/login1", "org.freedesktop.
 /// For a user service, which belongs to no session, logind reads "auto" as the user's graphical one.
 constexpr BusObject ownSession{logind, "/org/freedesktop/login1/session/auto", "org.freedesktop.login1.Session"};
 constexpr BusObject anyProperties{logind, nullptr, "org.freedesktop.DBus.Properties"};
+constexpr BusObject powerOffTarget{"org.freedesktop.systemd1", "/org/freedesktop/systemd1/unit/poweroff_2etarget",
+                                   "org.freedesktop.systemd1.Unit"};
 constexpr BusObject upower{"org.freedesktop.UPower", "/org/freedesktop/UPower", "org.freedesktop.UPower"};
 constexpr BusObject screenSaver{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                                 "org.freedesktop.ScreenSaver"};
@@ -147,8 +149,16 @@ std::optional<bool> LogindPower::flag(const BusObject& object, const char* name)
     }
 }
 
+/// logind announces a restart and a shut-down alike, so this asks which target systemd is heading for.
 bool LogindPower::isShuttingDown() {
-    return flag(manager, "PreparingForShutdown").value_or(false);
+    if (!system_) return false;
+    try {
+        auto job = system_->property(powerOffTarget, "Job");
+        job.enterStruct();
+        return job.readUnsigned() != 0;
+    } catch (const BusError&) {
+        return false;
+    }
 }
 
 bool LogindPower::lidClosed() {

@@ -45,7 +45,7 @@ public:
     virtual bool sleep() = 0;
     virtual bool shutDown() = 0;
     virtual Permission shutDownPermission() = 0;
-    /// The system is on its way to switching off or restarting.
+    /// The system is on its way to switching off; a restart does not count.
     virtual bool isShuttingDown() = 0;
 
     /// False for a computer without a lid.
@@ -53,6 +53,10 @@ public:
     virtual bool screenLocked() = 0;
     /// Which parts of the system are up after a wake (0x2 graphics, 0x4 audio); absent where the system does not say.
     virtual std::optional<std::uint32_t> wakeCapabilities() = 0;
+    static constexpr bool isDarkWake(std::optional<std::uint32_t> capabilities) {
+        constexpr std::uint32_t graphicsAndAudio = 0x2 | 0x4;
+        return capabilities && (*capabilities & graphicsAndAudio) != graphicsAndAudio;
+    }
 
     /// All panels sleep and wake together. Panels whose power cannot be controlled count as awake.
     virtual bool displaysAsleep() = 0;

@@ -105,6 +105,16 @@ bool X11WindowManager::prefersReducedMotion() {
     return settings.end() - after >= 8 && std::count(after + 4, after + 8, 0U) == 4;
 }
 
+std::optional<std::string> X11WindowManager::frontApplication() {
+    const auto window = number(connection_.root(), "_NET_ACTIVE_WINDOW");
+    if (!window || window == None) return std::nullopt;
+    // The name of the instance and that of the class, each ended by a zero.
+    const auto names = property(*window, "WM_CLASS");
+    const auto between = std::ranges::find(names, 0U);
+    if (between == names.end()) return std::nullopt;
+    return std::string(between + 1, std::find(between + 1, names.end(), 0U));
+}
+
 /// A window manager that has died leaves its mark on the root window, but not on its own.
 bool X11WindowManager::isRunning() {
     const auto mark = number(connection_.root(), "_NET_SUPPORTING_WM_CHECK");

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace lumivar::platform {
@@ -24,6 +25,9 @@ public:
     void setAside(WindowID window) override;
     bool switchDesktop(Direction direction) override;
     bool prefersReducedMotion() override;
+
+    /// The class of the active window, which names its program.
+    std::optional<std::string> frontApplication();
 
 private:
     bool isRunning();

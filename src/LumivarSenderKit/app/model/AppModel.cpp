@@ -29,8 +29,8 @@ bool bringsNewcomer(const std::vector<DiscoveredReceiver>& before, const std::ve
 /// Each part knows only those declared before it.
 struct AppModel::Parts {
     Parts(AppState& state, SenderSettings& settings, AppEnvironment given)
-        : environment(std::move(given)),
-          context{state, settings, environment, environment.system, *environment.system.main} {
+        : environment(std::move(given)), context{state, settings, environment, environment.system,
+                                                 *environment.system.main} {
         context.mayRecordScreen();
         subscriptions.push_back(survey.cableChanged.connect([this](bool plugged) {
             if (!plugged) autoConnect.startAfresh();
@@ -134,7 +134,8 @@ void AppModel::runQualityTest(const DiscoveredReceiver& receiver) {
 }
 
 void AppModel::stopTest() {
-    if (auto* session = parts_->keeper.session()) session->stop(L10n::t("Quality test stopped", "품질 테스트를 멈췄습니다"));
+    if (auto* session = parts_->keeper.session())
+        session->stop(L10n::t("Quality test stopped", "품질 테스트를 멈췄습니다"));
 }
 
 void AppModel::submitPairingCode(const std::string& code) {

@@ -5,6 +5,12 @@
 #include <algorithm>
 
 namespace lumivar::sender {
+namespace {
+
+constexpr auto firstRetry = 3s;
+constexpr auto slowestRetry = 60s;
+
+} // namespace
 
 AutoConnect::AutoConnect(ModelContext& context, SessionKeeper& keeper) : context_(context), keeper_(keeper) {
     subscriptions_.push_back(keeper.willConnect.connect([this](SessionKeeper::Initiator initiator) {
@@ -13,10 +19,6 @@ AutoConnect::AutoConnect(ModelContext& context, SessionKeeper& keeper) : context
     }));
     subscriptions_.push_back(keeper.streamingBegan.connect([this] { failures_ = 0; }));
     subscriptions_.push_back(keeper.stoppedByUser.connect([this] { paused_ = true; }));
-}
-
-Duration AutoConnect::retryDelay(int failures) {
-    return backoff(3s, failures, 60s);
 }
 
 void AutoConnect::connectIfPossible() {
@@ -33,7 +35,7 @@ void AutoConnect::connectIfPossible() {
 
 void AutoConnect::retryLater() {
     if (*context_.settings.autoConnect)
-        retry_ = context_.main.after(retryDelay(failures_++), [this] { connectIfPossible(); });
+        retry_ = context_.main.after(backoff(firstRetry, failures_++, slowestRetry), [this] { connectIfPossible(); });
 }
 
 void AutoConnect::startAfresh() {

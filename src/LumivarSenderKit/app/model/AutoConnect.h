@@ -11,9 +11,6 @@ class AutoConnect {
 public:
     AutoConnect(ModelContext& context, SessionKeeper& keeper);
 
-    /// The pause before the next attempt, after that many have failed in a row.
-    static Duration retryDelay(int failures);
-
     bool isPaused() const { return paused_; }
     void connectIfPossible();
     void retryLater();
@@ -26,6 +23,7 @@ private:
     ModelContext& context_;
     SessionKeeper& keeper_;
     bool paused_ = false;
+    /// Retries since the last stream.
     int failures_ = 0;
     Timer retry_;
     std::vector<Subscription> subscriptions_;

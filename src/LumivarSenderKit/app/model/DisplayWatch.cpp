@@ -26,9 +26,7 @@ void DisplayWatch::adoptDisplaySize() {
 /// The session's own hidden display raises a change too, so only what is mirrored is compared.
 void DisplayWatch::checkMirrorSource() {
     const auto source = keeper_.session() ? keeper_.session()->mirrorSource() : std::nullopt;
-    if (!source) return;
-    const auto main = context_.system.displays.main();
-    if (main && source == MirrorSource{main->id, toPixelSize(main->frame.size()), double(main->mode.scale)}) return;
+    if (!source || source == MirrorSource::mainDisplay(context_.system.displays)) return;
     keeper_.restart(L10n::t("The mirrored display changed", "미러링하는 디스플레이가 바뀌었습니다"));
 }
 

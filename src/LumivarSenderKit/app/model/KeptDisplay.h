@@ -2,6 +2,7 @@
 
 #include "LumivarSenderKit/app/model/ModelContext.h"
 #include "LumivarSenderKit/capture/display/VirtualDisplay.h"
+#include "Platform/power/Power.h"
 
 #include <memory>
 
@@ -21,6 +22,8 @@ public:
 private:
     ModelContext& context_;
     std::shared_ptr<VirtualDisplay> display_;
+    /// Without it, the closed lid would put the computer to sleep between the two sessions.
+    platform::PowerHold lidSwitch_;
     Timer expiry_;
 };
 

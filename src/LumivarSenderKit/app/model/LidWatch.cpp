@@ -12,13 +12,10 @@ constexpr auto pollInterval = 2s;
 LidWatch::LidWatch(ModelContext& context, SessionKeeper& keeper, KeptDisplay& keptDisplay)
     : context_(context), keeper_(keeper), keptDisplay_(keptDisplay), closed_(context.lidClosed()),
       poll_(context.main.every(pollInterval, [this] { check(); })) {
-    subscriptions_.push_back(keeper.willConnect.connect([this](SessionKeeper::Initiator) {
+    connecting_ = keeper.willConnect.connect([this](SessionKeeper::Initiator) {
         closed_ = context_.lidClosed();
         extendsForLid_ = closed_ && *context_.settings.displayRole == DisplayRole::mirror;
-    }));
-    subscriptions_.push_back(keeper.streamingBegan.connect([this] { holdSwitch(); }));
-    // Not at every end: logind would put the computer to sleep in the gap between a session and its successor.
-    subscriptions_.push_back(context.mayQuit.connect([this] { releaseSwitchIfUnused(); }));
+    });
 }
 
 void LidWatch::check() {
@@ -52,16 +49,6 @@ void LidWatch::closed() {
     extendsForLid_ = true;
     keeper_.restart(
         L10n::t("Lid closed: the iMac shows the whole desktop", "덮개가 닫혀 iMac에 데스크탑 전체를 표시합니다"));
-}
-
-void LidWatch::holdSwitch() {
-    if (switchHold_) return;
-    switchHold_ = context_.system.power.holdLidSwitch(
-        L10n::t("Another computer is this one's display", "다른 컴퓨터를 디스플레이로 사용 중입니다"));
-}
-
-void LidWatch::releaseSwitchIfUnused() {
-    if (!*context_.state.activeReceiver && !keptDisplay_.get()) switchHold_.release();
 }
 
 } // namespace lumivar::sender

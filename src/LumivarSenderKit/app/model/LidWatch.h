@@ -1,12 +1,11 @@
 #pragma once
 
 #include "LumivarSenderKit/app/model/SessionKeeper.h"
-#include "Platform/power/Power.h"
 
 namespace lumivar::sender {
 
-/// Lets a notebook go on with its lid closed and the receiver as its only display: the computer stays awake, and a
-/// mirror becomes a display of its own until the lid opens again. Main queue.
+/// Lets a notebook go on with its lid closed and the receiver as its only display: a mirror
+/// becomes a display of its own until the lid opens again. Main queue.
 class LidWatch {
 public:
     LidWatch(ModelContext& context, SessionKeeper& keeper, KeptDisplay& keptDisplay);
@@ -18,8 +17,6 @@ public:
 private:
     void opened();
     void closed();
-    void holdSwitch();
-    void releaseSwitchIfUnused();
 
     ModelContext& context_;
     SessionKeeper& keeper_;
@@ -28,9 +25,8 @@ private:
     bool closed_;
     /// The session extends the desktop only because the lid is closed.
     bool extendsForLid_ = false;
-    platform::PowerHold switchHold_;
     Timer poll_;
-    std::vector<Subscription> subscriptions_;
+    Subscription connecting_;
 };
 
 } // namespace lumivar::sender

@@ -21,7 +21,8 @@ LinkSurvey::LinkSurvey(ModelContext& context, LocalNetworkProbe& probe) : contex
     try {
         networkChanges_ = context.system.network.watch(context.system.main, [this] { refresh(); });
     } catch (const std::system_error& error) {
-        logLine(fmt::format("[sender] network changes cannot be followed ({}); only the cable is watched", error.what()));
+        logLine(
+            fmt::format("[sender] network changes cannot be followed ({}); only the cable is watched", error.what()));
     }
     cableWatch_ = context.main.every(cableInterval, [this] {
         if (context_.cableIsPlugged() != cableWasPlugged_) refresh();

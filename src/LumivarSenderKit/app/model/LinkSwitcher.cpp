@@ -98,14 +98,13 @@ void LinkSwitcher::tryFasterLink() {
         [this, receiver, kind = *faster](HandoverOutcome outcome) { fasterMoveFinished(outcome, receiver, kind); });
     if (session->handover(*faster, done)) return;
     awaited_ = faster;
-    keeper_.restart(L10n::t("Switching to the faster " + name(faster), "더 빠른 " + name(faster) + "(으)로 전환하는 중"));
+    keeper_.restart(
+        L10n::t("Switching to the faster " + name(faster), "더 빠른 " + name(faster) + "(으)로 전환하는 중"));
 }
 
 void LinkSwitcher::fasterMoveFinished(HandoverOutcome outcome, const std::string& receiver, LinkKind kind) {
     switch (outcome) {
-    case HandoverOutcome::switched:
-        state_.lastMessage.set(fasterLinkNotice(kind, kind));
-        return tryFasterLink();
+    case HandoverOutcome::switched: state_.lastMessage.set(fasterLinkNotice(kind, kind)); return tryFasterLink();
     case HandoverOutcome::stayed: {
         if (keeper_.session() && keeper_.session()->isHandingOver()) return;
         const std::string current = name(state_.snapshot->link);
@@ -128,9 +127,7 @@ void LinkSwitcher::pinnedMoveFinished(HandoverOutcome outcome, LinkKind kind) {
     case HandoverOutcome::stayed:
         if (keeper_.session() && !keeper_.session()->isHandingOver()) keeper_.restart(switchingTo(kind));
         return;
-    case HandoverOutcome::lost:
-        awaited_.reset();
-        return keeper_.reconnectAfterEnd();
+    case HandoverOutcome::lost: awaited_.reset(); return keeper_.reconnectAfterEnd();
     }
 }
 

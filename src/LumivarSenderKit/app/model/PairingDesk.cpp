@@ -39,11 +39,11 @@ void PairingDesk::sessionEnded() {
 
 void PairingDesk::remove(const std::string& id) {
     const SessionEnvironment& system = context_.system;
-    system.background->post([id, store = system.pairings, main = system.main,
-                             removed = lifetime_.guard([this] { reload(); })] {
-        store->remove(id);
-        main->post(removed);
-    });
+    system.background->post(
+        [id, store = system.pairings, main = system.main, removed = lifetime_.guard([this] { reload(); })] {
+            store->remove(id);
+            main->post(removed);
+        });
 }
 
 void PairingDesk::typeCodes(platform::Path file, std::function<void(const std::string&)> submit) {

@@ -79,8 +79,8 @@ void SessionKeeper::connect(DiscoveredReceiver receiver, Initiator initiator) {
 
 void SessionKeeper::runQualityTest(const DiscoveredReceiver& receiver) {
     if (session_) return;
-    const auto session = std::make_shared<SenderSession>(
-        context_.system, receiver, commonOptions(context_.settings, SessionPurpose::qualityTest));
+    const auto session = std::make_shared<SenderSession>(context_.system, receiver,
+                                                         commonOptions(context_.settings, SessionPurpose::qualityTest));
     session->onUpdate = lifetime_.guard([this](const SenderSnapshot& snapshot) {
         pairing_.follow(snapshot.pairing, snapshot.wrongCodes);
         if (snapshot.qualityTest) state_.testReport.set(snapshot.qualityTest);

@@ -30,8 +30,8 @@ SleepCycle::SleepCycle(ModelContext& context, SessionKeeper& keeper, AutoConnect
         else
             screensWoke();
     }));
-    subscriptions_.push_back(
-        power.screenLockedChanged().connect([](bool locked) { logTimed(locked ? "screen locked" : "screen unlocked"); }));
+    subscriptions_.push_back(power.screenLockedChanged().connect(
+        [](bool locked) { logTimed(locked ? "screen locked" : "screen unlocked"); }));
 }
 
 void SleepCycle::prepareForSleep(std::function<void()> allow) {

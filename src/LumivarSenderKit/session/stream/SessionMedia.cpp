@@ -9,7 +9,6 @@
 namespace lumivar::sender {
 namespace {
 
-constexpr std::uint32_t graphicsAndAudio = 0x2 | 0x4;
 /// After this long a system that has woken is taken to be fully awake, whatever it says.
 constexpr Duration fullWakePatience = 10s;
 
@@ -61,8 +60,7 @@ void SessionMedia::systemWoke() {
 }
 
 bool SessionMedia::isDarkWake() const {
-    const auto capabilities = context_.environment.power.wakeCapabilities();
-    return capabilities && (*capabilities & graphicsAndAudio) != graphicsAndAudio;
+    return platform::Power::isDarkWake(context_.environment.power.wakeCapabilities());
 }
 
 void SessionMedia::fullWake() {

@@ -1,0 +1,61 @@
+#include "LumivarCore/services/ui/StatusItem.h"
+
+#include <QSystemTrayIcon>
+#include <QToolButton>
+
+namespace lumivar {
+namespace {
+
+/// At login the panel may come up after us, so the first look waits as long.
+constexpr auto trayInterval = 2s;
+constexpr QSize standInIconSize{32, 32};
+constexpr QSize standInSize{160, 48};
+
+} // namespace
+
+StatusItem::StatusItem(Queue& main, const QIcon& icon, const std::string& toolTip)
+    : tray_(std::make_unique<QSystemTrayIcon>(icon)), trayWatch_(main.every(trayInterval, [this] { followTray(); })) {
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) && onClick) onClick();
+    });
+    setToolTip(toolTip);
+    tray_->show();
+}
+
+StatusItem::~StatusItem() = default;
+
+void StatusItem::setIcon(const QIcon& icon) {
+    if (icon.cacheKey() == tray_->icon().cacheKey()) return;
+    tray_->setIcon(icon);
+    if (standIn_) standIn_->setIcon(icon);
+}
+
+void StatusItem::setToolTip(const std::string& text) {
+    const QString toolTip = QString::fromStdString(text);
+    if (toolTip == tray_->toolTip()) return;
+    tray_->setToolTip(toolTip);
+    if (standIn_) standIn_->setToolTip(toolTip);
+}
+
+QRect StatusItem::geometry() const {
+    return standIn_ ? standIn_->frameGeometry() : tray_->geometry();
+}
+
+void StatusItem::followTray() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return standIn_.reset();
+    if (standIn_) return;
+
+    standIn_ = std::make_unique<QToolButton>();
+    standIn_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    standIn_->setAttribute(Qt::WA_ShowWithoutActivating);
+    standIn_->setFixedSize(standInSize);
+    standIn_->setIconSize(standInIconSize);
+    standIn_->setIcon(tray_->icon());
+    standIn_->setToolTip(tray_->toolTip());
+    QObject::connect(standIn_.get(), &QToolButton::clicked, [this] {
+        if (onClick) onClick();
+    });
+    standIn_->show();
+}
+
+} // namespace lumivar

@@ -1,0 +1,102 @@
+#include "LumivarSenderKit/app/Popover.h"
+
+#include "LumivarCore/services/ui/StatusItem.h"
+#include "LumivarSenderKit/app/PopoverPlace.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace lumivar::sender {
+namespace {
+
+/// On some panels a click on the status item first takes the focus away. That click has done its work then.
+constexpr auto sameClick = 300ms;
+
+Rect toRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+} // namespace
+
+Popover::Popover(Queue& main, platform::WindowManager& windowManager, const StatusItem& statusItem)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), main_(main),
+      statusItem_(statusItem), focusKeeper_(main) {
+    auto* const column = new QVBoxLayout(this);
+    column->setContentsMargins({});
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    focusKeeper_.isShown = [this] { return isVisible() && !QApplication::activeModalWidget(); };
+    focusKeeper_.isFocused = [this] { return isActiveWindow(); };
+    focusKeeper_.restore = [this, &windowManager] { windowManager.activate(static_cast<platform::WindowID>(winId())); };
+}
+
+void Popover::setContent(QWidget* content) {
+    layout()->addWidget(content);
+}
+
+void Popover::open() {
+    if (isVisible() || layout()->isEmpty()) return;
+    anchor_ = QRect(QCursor::pos(), QSize(1, 1));
+    place();
+    isOpen_.set(true);
+    layout()->activate();
+    place();
+    show();
+    // Window managers keep the focus from a window that opens by itself.
+    keepFocus();
+}
+
+void Popover::toggle() {
+    if (isVisible())
+        dismiss();
+    else if (main_.now() - closedByFocusAt_ > sameClick)
+        open();
+}
+
+/// The panel moves to its new place some time after the screens have changed.
+void Popover::screensChanged() {
+    keepFocus();
+    placings_.clear();
+    for (const auto delay : {0ms, 100ms, 500ms, 1000ms})
+        placings_.push_back(main_.after(delay, [this] { place(); }));
+}
+
+bool Popover::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Hide:
+        if (event->spontaneous()) break;
+        isOpen_.update(false);
+        break;
+    case QEvent::Resize: place(); break;
+    // The window that has the focus now is known only on a later turn.
+    case QEvent::WindowDeactivate: focusLoss_ = main_.after(0s, [this] { lostFocus(); }); break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) dismiss();
+        break;
+    default: break;
+    }
+    return QWidget::event(event);
+}
+
+void Popover::lostFocus() {
+    const bool toOwnWindow = QApplication::activeWindow() || QApplication::activePopupWidget();
+    if (!isVisible() || toOwnWindow || focusKeeper_.isKeeping()) return;
+    closedByFocusAt_ = main_.now();
+    dismiss();
+}
+
+void Popover::place() {
+    if (const QRect item = statusItem_.geometry(); !item.isEmpty()) anchor_ = item;
+    const QScreen* screen = QGuiApplication::screenAt(anchor_.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+
+    const Rect area = toRect(screen->availableGeometry());
+    availableHeight_.update(PopoverPlace::height(toRect(anchor_), area));
+    const Point origin = PopoverPlace::origin({width(), height()}, toRect(anchor_), area);
+    move(origin.x, origin.y);
+}
+
+} // namespace lumivar::sender

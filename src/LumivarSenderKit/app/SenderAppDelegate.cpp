@@ -1,0 +1,111 @@
+#include "LumivarSenderKit/app/SenderAppDelegate.h"
+
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/ui/StatusIcon.h"
+#include "LumivarSenderKit/app/model/StatusTitle.h"
+#include "LumivarSenderKit/common/SenderLog.h"
+#include "Platform/displays/Displays.h"
+#include "Platform/input/InputSink.h"
+#include "Platform/power/Power.h"
+
+#include <QCoreApplication>
+#include <fmt/core.h>
+
+#include <algorithm>
+
+namespace lumivar::sender {
+namespace {
+
+bool matches(const DiscoveredReceiver& receiver, const std::string& text) {
+    return text == "*" ||
+           (!text.empty() &&
+            QString::fromStdString(receiver.name).contains(QString::fromStdString(text), Qt::CaseInsensitive));
+}
+
+} // namespace
+
+SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvironment& environment,
+                                     platform::WindowManager& windowManager)
+    : main_(*environment.system.main), settings_(defaults), model_(settings_, environment),
+      statusItem_(main_, StatusIcon::image(std::nullopt, AppRole::sender), Product::name()),
+      popover_(main_, windowManager, statusItem_), setupFlow_(main_, {.isShown = [this] { return *popover_.isOpen(); },
+                                                                      .show = [this] { popover_.open(); },
+                                                                      .close = [this] { popover_.dismiss(); }}),
+      terminate_(SIGTERM, environment.system.main, [this] { terminationRequested(); }),
+      interrupt_(SIGINT, environment.system.main, [this] { terminationRequested(); }) {
+    const auto allowed = [](bool yes) { return yes ? "allowed" : "not allowed"; };
+    senderLog(fmt::format("launch: screen recording {}, accessibility {}", allowed(*model_.screenRecordingGranted),
+                          allowed(environment.system.input.isAvailable())));
+
+    subscriptions_.push_back(model_.snapshot.onDidSet([this](const SenderSnapshot&) { refreshStatusItem(); }));
+    subscriptions_.push_back(settings_.menuBarStats.onDidSet([this](bool) { refreshStatusItem(); }));
+    subscriptions_.push_back(model_.willChange().connect([this] {
+        if (idleWork_) main_.post(lifetime_.guard([this] { runIdleWork(); }));
+    }));
+    connectPopover();
+}
+
+void SenderAppDelegate::connectPopover() {
+    statusItem_.onClick = [this] {
+        setupFlow_.end();
+        popover_.toggle();
+    };
+    subscriptions_.push_back(popover_.isOpen().onDidSet([this](bool open) {
+        if (open) {
+            model_.refreshScreenRecording();
+            model_.refreshLinks();
+        } else {
+            setupFlow_.end();
+            model_.showsSettings.set(false);
+        }
+    }));
+    subscriptions_.push_back(
+        popover_.availableHeight().onDidSet([this](int height) { model_.popoverHeight.set(height); }));
+    subscriptions_.push_back(
+        model_.environment().system.displays.changed().connect([this] { popover_.screensChanged(); }));
+    subscriptions_.push_back(model_.pairingWith.onDidSet([this](const std::optional<std::string>& receiver) {
+        if (receiver) main_.post(lifetime_.guard([this] { popover_.open(); }));
+    }));
+}
+
+void SenderAppDelegate::refreshStatusItem() {
+    const SenderSnapshot& snapshot = *model_.snapshot;
+    if (!std::exchange(wasStreaming_, snapshot.isStreaming) && snapshot.isStreaming) popover_.keepFocus();
+
+    statusItem_.setIcon(StatusIcon::image(snapshot.isStreaming ? snapshot.link : std::nullopt, AppRole::sender));
+    const std::string title = menuBarText(snapshot, *settings_.menuBarStats);
+    statusItem_.setToolTip(title.empty() ? Product::name() : title);
+}
+
+void SenderAppDelegate::autoConnect(const std::string& match, bool test) {
+    const auto look = [this, match, test, done = false](const std::vector<DiscoveredReceiver>& receivers) mutable {
+        const auto found = std::ranges::find_if(receivers, [&](const auto& each) { return matches(each, match); });
+        if (found == receivers.end() || std::exchange(done, true)) return;
+        if (test)
+            model_.runQualityTest(*found);
+        else
+            model_.connect(*found);
+    };
+    subscriptions_.push_back(model_.receivers.observe(look));
+}
+
+void SenderAppDelegate::whenIdle(std::function<void()> work) {
+    idleWork_ = std::move(work);
+    runIdleWork();
+}
+
+void SenderAppDelegate::runIdleWork() {
+    if (idleWork_ && !model_.isActive()) std::exchange(idleWork_, nullptr)();
+}
+
+/// The system ends us with the same signal whatever it is up to.
+void SenderAppDelegate::terminationRequested() {
+    quit(model_.environment().system.power.isShuttingDown() ? QuitCause::shutDown : QuitCause::other);
+}
+
+void SenderAppDelegate::quit(QuitCause cause) {
+    const bool powerReceiver = cause != QuitCause::other && !isRelaunching();
+    model_.closeForQuit(powerReceiver, [this] { main_.post([] { QCoreApplication::exit(EXIT_SUCCESS); }); });
+}
+
+} // namespace lumivar::sender

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Base/Lifetime.h"
+#include "LumivarCore/services/ui/StatusItem.h"
+#include "LumivarSenderKit/app/Popover.h"
+#include "LumivarSenderKit/app/model/AppModel.h"
+#include "LumivarSenderKit/app/model/SetupFlow.h"
+#include "Platform/posix/SignalWatch.h"
+
+namespace lumivar::sender {
+
+/// The running app: it puts the model into the tray, and takes the session down before the process ends. Main queue.
+class SenderAppDelegate {
+public:
+    enum class QuitCause {
+        app, ///< The user chose Quit.
+        shutDown,
+        other, ///< A restart, a log-out, or another program's request.
+    };
+
+    SenderAppDelegate(platform::Defaults& defaults, const AppEnvironment& environment,
+                      platform::WindowManager& windowManager);
+
+    AppModel& model() { return model_; }
+
+    /// Connects to, or tests, the first receiver found whose name holds the text, in either case; "*" is any.
+    void autoConnect(const std::string& match, bool test);
+
+    /// Runs the work as soon as there is no session, in place of any that waits already.
+    void whenIdle(std::function<void()> work);
+
+    /// Ends the event loop once the session has closed.
+    void quit(QuitCause cause = QuitCause::app);
+    /// Whether the app quits only to start again, so that the receiver must stay on.
+    std::function<bool()> isRelaunching = [] { return false; };
+
+private:
+    void connectPopover();
+    void refreshStatusItem();
+    void runIdleWork();
+    void terminationRequested();
+
+    Queue& main_;
+    SenderSettings settings_;
+    AppModel model_;
+    StatusItem statusItem_;
+    Popover popover_;
+    SetupFlow setupFlow_;
+
+    bool wasStreaming_ = false;
+    std::function<void()> idleWork_;
+    platform::SignalWatch terminate_;
+    platform::SignalWatch interrupt_;
+    std::vector<Subscription> subscriptions_;
+    Lifetime lifetime_;
+};
+
+} // namespace lumivar::sender

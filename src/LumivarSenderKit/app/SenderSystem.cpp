@@ -1,0 +1,37 @@
+#include "LumivarSenderKit/app/SenderSystem.h"
+
+#include "Base/ConcurrentQueue.h"
+#include "Base/SerialQueue.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/transport/KeychainPairingStore.h"
+#include "LumivarSenderKit/capture/pattern/DrawnTestPattern.h"
+
+namespace lumivar::sender {
+
+SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
+    : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
+      power_(main, Product::name()), backlight_(main),
+      planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),
+      sessions_{.main = main,
+                .background = background_,
+                .network = network_,
+                .planner = planner_,
+                .connector = connector_,
+                .pairings = std::make_shared<KeychainPairingStore>(keychain_, Product::senderPairingService()),
+                .displays = displays_,
+                .screen = screen_,
+                .cursor = cursor_,
+                .input = input_,
+                .power = power_,
+                .panel = panel_,
+                .encoders = Encoders::system(),
+                .makeTestPattern = makeTestPattern,
+                .switches = switches} {}
+
+AppEnvironment SenderSystem::environment() {
+    return {.system = sessions_, .browser = browser_, .frontApplication = [this] {
+                return windowManager_.frontApplication();
+            }};
+}
+
+} // namespace lumivar::sender

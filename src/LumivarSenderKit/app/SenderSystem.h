@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LumivarCore/services/brightness/PanelBrightness.h"
+#include "LumivarCore/transport/SocketConnector.h"
+#include "LumivarSenderKit/app/model/AppEnvironment.h"
+#include "LumivarSenderKit/session/routes/RoutePlanner.h"
+#include "Platform/backlight/SysfsBacklight.h"
+#include "Platform/discovery/AvahiServiceBrowser.h"
+#include "Platform/displays/X11Displays.h"
+#include "Platform/input/X11InputSink.h"
+#include "Platform/keychain/SecretServiceKeychain.h"
+#include "Platform/network/KernelNetwork.h"
+#include "Platform/power/LogindPower.h"
+#include "Platform/screen/X11CursorSource.h"
+#include "Platform/screen/X11ScreenSource.h"
+#include "Platform/windowmanager/X11WindowManager.h"
+
+namespace lumivar::sender {
+
+/// The real computer: the one place where this role's capabilities are built. Main queue. It is never destroyed,
+/// because background work uses it until the process ends.
+class SenderSystem {
+public:
+    SenderSystem(const QueueRef& main, SessionSwitches switches);
+
+    AppEnvironment environment();
+    platform::WindowManager& windowManager() { return windowManager_; }
+
+private:
+    const QueueRef background_;
+    platform::KernelNetwork network_;
+    platform::AvahiServiceBrowser browser_;
+    platform::SecretServiceKeychain keychain_;
+    platform::X11Displays displays_;
+    platform::X11ScreenSource screen_;
+    platform::X11CursorSource cursor_;
+    platform::X11InputSink input_;
+    platform::X11WindowManager windowManager_;
+    platform::LogindPower power_;
+    platform::SysfsBacklight backlight_;
+
+    PanelBrightness panel_{backlight_};
+    RoutePlanner planner_;
+    SocketConnector connector_{network_, background_};
+    SessionEnvironment sessions_;
+};
+
+} // namespace lumivar::sender

@@ -1,0 +1,8 @@
+#include "LumivarSenderKit/app/SenderLaunch.h"
+
+#include <cstdint>
+
+/// What the launcher looks up in this library.
+extern "C" [[gnu::visibility("default")]] std::int32_t zur_role_main() {
+    lumivar::sender::SenderLaunch::run();
+}
