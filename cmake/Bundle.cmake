@@ -7,11 +7,16 @@ set(LUMIVAR_BUILD "1" CACHE STRING "Build number; an update must carry a higher 
 set(LUMIVAR_COMMIT "" CACHE STRING "Source commit to show beside the version")
 option(LUMIVAR_BETA "A beta build: cable only, English only" OFF)
 option(LUMIVAR_OFFERS_MOVE "A distributed build: offers the move into Applications, hides developer items" OFF)
+set(LUMIVAR_SIGNING_ANCHOR "" CACHE FILEPATH "PEM root certificate that pushed builds must chain to; none refuses all")
+set(LUMIVAR_SIGNING_TEAM "" CACHE STRING "The organisational unit that their certificate must name")
 
 set(LUMIVAR_APP "${PROJECT_BINARY_DIR}/${LUMIVAR_NAME}.app")
 set(LUMIVAR_RECEIVER_APP "${PROJECT_BINARY_DIR}/Lumivar Receiver.app")
 
-add_custom_target(app ALL)
+add_custom_target(app ALL
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/sign ${LUMIVAR_APP}
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/sign ${LUMIVAR_RECEIVER_APP}
+    COMMENT "Signing the bundles ad hoc" VERBATIM)
 
 # lumivar_info_plist(BUNDLE [TEXTS KEY=VALUE ...] [FLAGS KEY=VALUE ...]) leaves out texts that are empty.
 function(lumivar_info_plist bundle)
@@ -61,6 +66,10 @@ endfunction()
 
 set(texts CFBundlePackageType=APPL CFBundleShortVersionString=${PROJECT_VERSION} CFBundleVersion=${LUMIVAR_BUILD}
           ZURBuild=${LUMIVAR_BUILD} ZURCommit=${LUMIVAR_COMMIT})
+if(LUMIVAR_SIGNING_ANCHOR)
+    file(READ ${LUMIVAR_SIGNING_ANCHOR} anchor)
+    list(APPEND texts "ZURSigningAnchor=${anchor}" ZURSigningTeam=${LUMIVAR_SIGNING_TEAM})
+endif()
 set(flags ZURBeta=${LUMIVAR_BETA} ZUROffersMove=${LUMIVAR_OFFERS_MOVE})
 
 lumivar_info_plist("${LUMIVAR_APP}"
