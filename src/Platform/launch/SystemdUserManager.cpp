@@ -24,6 +24,8 @@ std::optional<std::string> systemctl(std::vector<std::string> arguments) {
 } // namespace
 
 std::optional<std::string> SystemdUserManager::loadedProgram(const std::string& service) {
+    // systemd reads any unit file that it is asked about, so only a service that is up counts as loaded.
+    if (!systemctl({"is-active", "--", service})) return std::nullopt;
     // The answer reads "{ path=PROGRAM ; argv[]=... }".
     constexpr std::string_view opening = "{ path=";
     const auto shown = systemctl({"show", "--property=ExecStart", "--value", "--", service});

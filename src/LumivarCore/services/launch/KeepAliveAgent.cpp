@@ -41,7 +41,6 @@ std::optional<platform::Path> KeepAliveAgent::loadedExecutable(platform::Service
 }
 
 bool KeepAliveAgent::start(const Path& executable, platform::ServiceManager& manager) const {
-    // Asked before writing: the manager reads the file of a service that it has not loaded yet.
     const auto loaded = loadedExecutable(manager);
     write(executable);
     if (loaded && *loaded != executable) unload(manager);

@@ -12,7 +12,6 @@ namespace {
 
 using Copy = platform::RunningCopies::Copy;
 
-constexpr Duration terminationGrace = 5s;
 constexpr Duration lockPatience = 5s;
 
 /// One launch, with a member for each route. Each answers whether this process goes on.

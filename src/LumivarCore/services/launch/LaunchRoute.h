@@ -9,6 +9,9 @@
 /// followed by a restart.
 namespace lumivar::LaunchRoute {
 
+/// How long a copy that is asked to quit may take.
+constexpr Duration terminationGrace = 5s;
+
 enum class Route {
     run,
     /// This is the agent's copy: it stops the others.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "LumivarCore/services/install/Installation.h"
+#include "LumivarCore/services/launch/LaunchRoute.h"
+
+namespace lumivar::AppLocation {
+
+/// Puts a copy of the app into the folder and answers its path; the copy that it replaces, and then the original, are
+/// discarded. Throws `std::runtime_error`, and then both are as they were.
+platform::Path move(const platform::Path& app, const std::optional<platform::Path>& original,
+                    const platform::Path& folder, const std::function<void(const platform::Path&)>& discard);
+
+/// Offers a distributed build that runs from elsewhere the move into Applications. When this answers true, the moved
+/// copy opens as soon as this process has ended, which it must do now.
+bool offerMove(bool userApplicationsAllowed, bool oneOff, const KeepAliveAgent& agent, const LaunchRoute::Log& log,
+               const Installation& installation);
+
+} // namespace lumivar::AppLocation

@@ -1,0 +1,96 @@
+#include "LumivarCore/services/install/Uninstaller.h"
+
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/launch/LogFile.h"
+#include "Platform/applications/DesktopEntry.h"
+
+#include <fmt/format.h>
+
+namespace lumivar {
+
+namespace fs = std::filesystem;
+
+bool Uninstaller::confirm(const std::optional<std::string>& adds, const std::optional<std::string>& keeps) const {
+    std::string text =
+        L10n::t("This removes " + appName +
+                    " from this Mac: the app, Open at login, its settings, the Macs paired with it and its log.",
+                "이 Mac에서 " + appName + "을(를) 제거합니다: 앱, 로그인 시 열기, 설정, 페어링한 Mac, 로그.");
+    if (adds) text += " " + *adds;
+    if (keeps) text += "\n\n" + *keeps;
+    return installation.ask({.message = L10n::t("Uninstall " + appName + "?", appName + "을(를) 제거할까요?"),
+                             .informative = text,
+                             .buttons = {L10n::t("Uninstall", "제거"), L10n::t("Cancel", "취소")},
+                             .warning = true});
+}
+
+std::vector<platform::Path> Uninstaller::leftovers() const {
+    const platform::Folders& folders = installation.folders;
+    // Throws for an identifier that would name anything but a folder of the app's own.
+    std::vector<Path> items{platform::Defaults::fileOf(bundleID, folders).parent_path(), folders.cache / bundleID};
+    for (const Path& log : logs) {
+        items.push_back(log);
+        for (int age = 1; age <= LogFile::defaultKeep; ++age)
+            items.emplace_back(fmt::format("{}.{}", log.string(), age));
+    }
+    for (const Path& file : platform::DesktopEntry::files(bundleID, folders))
+        items.push_back(file);
+    return items;
+}
+
+Uninstaller::Problems Uninstaller::removeData(platform::Keychain& keychain) const {
+    Problems problems;
+    if (!agent.remove()) problems.push_back(agent.file);
+
+    for (const std::string& service : keychainServices) {
+        try {
+            keychain.removeAll(service);
+        } catch (const platform::KeychainError& error) {
+            problems.push_back(fmt::format(
+                "{} ({})", L10n::t("the paired Macs' keys in the keychain", "키체인의 페어링 키"), error.what()));
+        }
+    }
+
+    for (const Path& item : leftovers()) {
+        // A log's path is a setting. Whatever it names, it is not emptied.
+        std::error_code error;
+        if (item.filename() == bundleID)
+            fs::remove_all(item, error);
+        else
+            fs::remove(item, error);
+        if (error) problems.push_back(item);
+    }
+    // The other app may still keep its log there.
+    std::error_code notEmpty;
+    fs::remove(installation.folders.logs(), notEmpty);
+    return problems;
+}
+
+std::optional<std::string> Uninstaller::trashApp() const {
+    const Path& app = installation.bundle.path();
+    if (AppLocation::isOnReadOnlyVolume(app)) return std::nullopt;
+    if (!isAppFolder(app, bundleID)) return app;
+    try {
+        installation.trash(app);
+        return std::nullopt;
+    } catch (const std::runtime_error&) {
+        return app;
+    }
+}
+
+void Uninstaller::finish(const Problems& problems) const {
+    if (!problems.empty())
+        installation.ask(
+            {L10n::t(appName + " is uninstalled, apart from:", appName + "이(가) 제거되었지만 다음은 남았습니다:"),
+             fmt::format("{}", fmt::join(problems, "\n"))});
+
+    const platform::Folders& folders = installation.folders;
+    try {
+        AppRelaunch::runWhenThisEnds(
+            R"(rm -rf -- "$2" "$3"; systemctl --user stop -- "$1"; systemctl --user daemon-reload; exit 0)",
+            {agent.target(), platform::Defaults::fileOf(bundleID, folders).parent_path(), folders.cache / bundleID});
+    } catch (const std::system_error&) {
+        // Nobody is left to tell, and the app is gone either way.
+    }
+}
+
+} // namespace lumivar
