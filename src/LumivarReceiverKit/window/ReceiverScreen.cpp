@@ -51,7 +51,10 @@ ReceiverScreen::ReceiverScreen(ScreenServices services, std::shared_ptr<StreamRe
     displaysChanged_ = services_.displays.changed().connect([this] { setDisplay(this->display()); });
 }
 
-ReceiverScreen::~ReceiverScreen() = default;
+ReceiverScreen::~ReceiverScreen() {
+    // The closing window lets go of held keys, and whoever would be told of that is going too.
+    onInput = nullptr;
+}
 
 const Signal<>& ReceiverScreen::frontChanged() const {
     return window_->frontChanged();
