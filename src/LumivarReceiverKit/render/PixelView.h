@@ -11,25 +11,29 @@ namespace lumivar::receiver {
 constexpr std::uint32_t opaqueBlack = 0xff000000;
 
 /// Rows of 0xAARRGGBB pixels in somebody else's memory.
-struct PixelView {
-    std::uint32_t* pixels = nullptr;
+template <class Pixel>
+struct BasicPixelView {
+    Pixel* pixels = nullptr;
     /// In pixels.
     std::ptrdiff_t stride = 0;
 
-    std::uint32_t* row(int y) const { return pixels + y * stride; }
+    Pixel* row(int y) const { return pixels + y * stride; }
     /// The same memory, with that point as its origin.
-    PixelView from(Point origin) const { return {row(origin.y) + origin.x, stride}; }
+    BasicPixelView from(Point origin) const { return {row(origin.y) + origin.x, stride}; }
 
     void fill(Rect area, std::uint32_t pixel) const {
         for (int y = area.y; y < area.bottom(); ++y)
             std::fill_n(row(y) + area.x, area.width, pixel);
     }
 
-    void copy(Size size, PixelView target) const {
+    void copy(Size size, BasicPixelView<std::uint32_t> target) const {
         for (int y = 0; y < size.height; ++y)
             std::copy_n(row(y), size.width, target.row(y));
     }
 };
+
+using PixelView = BasicPixelView<std::uint32_t>;
+using ConstPixelView = BasicPixelView<const std::uint32_t>;
 
 constexpr std::size_t pixelCount(Size size) {
     return static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);

@@ -16,6 +16,11 @@ RectF aspectFit(SizeF content, RectF in) {
     return {in.x + (in.width - size.width) / 2, in.y + (in.height - size.height) / 2, size.width, size.height};
 }
 
+Rect pixelsCovered(RectF rect) {
+    const auto firstFrom = [](double edge) { return saturate<int>(std::ceil(edge - 0.5)); };
+    return Rect::between(firstFrom(rect.x), firstFrom(rect.y), firstFrom(rect.right()), firstFrom(rect.bottom()));
+}
+
 Rect pixelsTouched(RectF rect, Size bounds) {
     const auto within = [](double value, int limit) { return std::clamp(saturate<int>(value), 0, limit); };
     return Rect::between(within(std::floor(rect.x), bounds.width), within(std::floor(rect.y), bounds.height),

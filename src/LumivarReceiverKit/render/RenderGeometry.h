@@ -8,6 +8,9 @@ namespace lumivar::receiver::RenderGeometry {
 /// size, on whole pixels: sharp text is worth more than the few pixels of border.
 RectF aspectFit(SizeF content, RectF in);
 
+/// The pixels whose centre lies inside, which are those that a GPU draws.
+Rect pixelsCovered(RectF rect);
+
 /// The pixels of `bounds` that the rectangle touches.
 Rect pixelsTouched(RectF rect, Size bounds);
 

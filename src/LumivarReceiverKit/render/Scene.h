@@ -38,6 +38,8 @@ struct Scene {
     bool showsPicture() const;
     /// Each pixel of the picture falls on one of the drawable.
     bool isOneToOne() const;
+    /// Whether a pixel of the drawable covers noticeably less than a texel of such a texture.
+    bool enlarges(Size texture) const { return texture.width / viewport.width < 0.99; }
     /// Whether the two look the same wherever the picture's tiles and video have not changed.
     bool matches(const Scene& other) const;
 };

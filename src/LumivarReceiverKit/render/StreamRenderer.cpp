@@ -170,7 +170,10 @@ bool StreamRenderer::present(Drawing& drawing, Scene scene, std::vector<Rect> ch
     if (!drawing.output) return false;
     if (surface.exposed) drawing.output->invalidate();
     scene.layOut(surface.drawable, surface.insetPixels);
-    return drawing.output->present(std::move(scene), std::move(changed), surface.overlays, now);
+    busy_ = true;
+    const bool presented = drawing.output->present(std::move(scene), std::move(changed), surface.overlays, now);
+    busy_ = false;
+    return presented;
 }
 
 void StreamRenderer::scheduleSettling(Drawing& drawing) {

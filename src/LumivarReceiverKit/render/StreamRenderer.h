@@ -92,6 +92,7 @@ public:
 
     platform::gpu::Adapter gpu() const { return gpu_.get(); }
     Queue& queue() const { return *queue_; }
+    bool isBusy() const { return busy_; }
     Statistics statistics() const { return statistics_.get(); }
     double displayedFPS() { return displayed_.ratePerSecond(queue_->now()); }
     GPUTimeMeter& gpuMeter() { return gpuMeter_; }
@@ -162,6 +163,8 @@ private:
     platform::VideoDecoder::Format format_;
 
     std::mutex drawingMutex_;
+    /// A frame is being presented.
+    std::atomic<bool> busy_ = false;
     std::unique_ptr<Drawing> drawing_;
     Timer settling_;
 };

@@ -15,11 +15,6 @@ struct FrameConstants {
     VideoPlanes::Range range;
 };
 
-/// Whether a pixel of the screen covers noticeably less than a texel.
-bool enlarges(Size texture, const RectF& viewport) {
-    return texture.width / viewport.width < 0.99;
-}
-
 } // namespace
 
 StreamShader::StreamShader(gpu::DeviceRef device) : device_(std::move(device)) {
@@ -56,10 +51,11 @@ void StreamShader::warmUp(const std::stop_token& stop) try {
     gpu::CommandQueue commands(device_);
     const auto source = commands.makeImage(VK_FORMAT_B8G8R8A8_UNORM, area.size(), VK_IMAGE_USAGE_SAMPLED_BIT);
     const auto target = commands.makeImage(VK_FORMAT_B8G8R8A8_UNORM, area.size(), VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT);
-    for (const Variant& variant : {Variant{.hasEffects = true}, Variant{.hasEffects = true, .scalingUp = true},
-                                   Variant{.scalingUp = true}, Variant{}}) {
+    for (const bool scalingUp : {false, true}) {
         if (stop.stop_requested()) return;
-        const gpu::Draw draw{{pipeline(variant), {source, commands.stage(ByteSpan())}, FrameConstants{}},
+        const gpu::Draw draw{{pipeline({.hasEffects = true, .scalingUp = scalingUp}),
+                              {source, commands.stage(ByteSpan())},
+                              FrameConstants{}},
                              {0, 0, area.width, area.height}};
         commands.render(target, {&area, 1}, 1, {&draw, 1});
         commands.finish();
@@ -74,7 +70,7 @@ std::vector<gpu::Draw> StreamShader::draws(const Scene& scene, VkFormat target, 
     Variant variant{.target = target,
                     .hasEffects = !scene.wave.isStill(),
                     .oneToOne = scene.wave.isStill() && scene.isOneToOne(),
-                    .scalingUp = enlarges(picture.size(), scene.viewport)};
+                    .scalingUp = scene.enlarges(picture.size())};
     FrameConstants constants{scene.wave};
     gpu::Call call{.resources = {picture.tiles->image(commands), commands.stage(std::span(scene.flashTimes))}};
 
@@ -84,7 +80,7 @@ std::vector<gpu::Draw> StreamShader::draws(const Scene& scene, VkFormat target, 
             call.resources.insert(call.resources.end(), {luma, blue, red, commands.stage(picture.videoMask.bytes())});
             constants.range = picture.video->range();
             variant.hybrid = true;
-            variant.videoScalingUp = enlarges(picture.video->size(), scene.viewport);
+            variant.videoScalingUp = scene.enlarges(picture.video->size());
         } catch (const gpu::Error&) {
             // The tiles alone are drawn.
         }

@@ -62,7 +62,11 @@ void TileWave::run(Tick tick, Duration duration) {
 void TileWave::startTicking(Tick tick, Duration interval) {
     stopTicking();
     queueOf(tick).post(taskOf(tick));
-    ticker_ = queueOf(tick).every(interval, taskOf(tick));
+    // A frame of the wave can take a software device several ticks, whose requests would pile up before the stream's.
+    ticker_ =
+        queueOf(tick).every(interval, weakly(std::weak_ptr(renderer_), [&renderer = *renderer_, task = taskOf(tick)] {
+                                if (!renderer.isBusy()) task();
+                            }));
 }
 
 void TileWave::stopTicking() {

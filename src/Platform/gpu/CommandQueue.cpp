@@ -90,7 +90,7 @@ Slice CommandQueue::stage(std::size_t size) {
 Slice CommandQueue::stage(ByteSpan contents) {
     // Shaders read whole words.
     const Slice slice = stage(std::max<std::size_t>((contents.size() + 3) / 4 * 4, 4));
-    std::ranges::copy(contents, slice.data());
+    std::copy_n(contents.data(), contents.size(), slice.data());
     return slice;
 }
 

@@ -70,7 +70,7 @@ public:
         if (nalUnits.empty() || !std::in_range<int>(nalUnits.size())) return std::nullopt;
         const auto packet = own(av_packet_alloc());
         if (av_new_packet(packet.get(), static_cast<int>(nalUnits.size())) < 0) return std::nullopt;
-        std::ranges::copy(nalUnits, packet->data);
+        std::copy_n(nalUnits.data(), nalUnits.size(), packet->data);
         if (!replaceLengthsWithStartCodes({packet->data, nalUnits.size()})) return std::nullopt;
 
         const bool accepted = avcodec_send_packet(context_.get(), packet.get()) >= 0;

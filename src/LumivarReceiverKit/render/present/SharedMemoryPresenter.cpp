@@ -2,6 +2,7 @@
 
 #include "LumivarReceiverKit/render/RenderGeometry.h"
 #include "LumivarReceiverKit/render/present/OverlayBlend.h"
+#include "LumivarReceiverKit/render/present/Resampler.h"
 
 #include <algorithm>
 
@@ -12,8 +13,29 @@ namespace {
 constexpr int bandRows = 64;
 
 bool needsShaders(const Scene& scene) {
-    return scene.showsPicture() &&
-           !(scene.isOneToOne() && scene.wave.isStill() && !scene.picture.video && scene.picture.tiles->host());
+    return scene.showsPicture() && !(scene.wave.isStill() && !scene.picture.video && scene.picture.tiles->host());
+}
+
+/// Paints an area that lies within the viewport.
+void paintPicture(const Scene& scene, Rect area, PixelView drawable) {
+    const HostPicture& picture = *scene.picture.tiles->host();
+    const PixelView target = drawable.from(area.origin());
+    if (scene.isOneToOne())
+        return picture.read(area.translated(-int(scene.viewport.x), -int(scene.viewport.y)), target);
+
+    const Size size = scene.picture.size();
+    const auto filter = scene.enlarges(size) ? Resampler::Filter::catmullRom : Resampler::Filter::bilinear;
+    // Narrow enough for the rows in work to stay in the cache.
+    constexpr int stripPixels = 512;
+    std::vector<std::uint32_t> texels;
+    for (int x = 0; x < area.width; x += stripPixels) {
+        const Rect strip = Rect{area.x + x, area.y, stripPixels, area.height}.intersected(area);
+        const Resampler resampler(size, scene.viewport, strip, filter);
+        const Rect from = resampler.sourceArea();
+        texels.resize(pixelCount(from.size()));
+        picture.read(from, {texels.data(), from.width});
+        resampler.run({texels.data(), from.width}, target.from({x, 0}));
+    }
 }
 
 /// The parts of the drawable in which the damage shows.
@@ -112,13 +134,10 @@ void SharedMemoryPresenter::paint(const Scene& scene, Rect area, PixelView targe
     if (target_) {
         shadedPixels().from(area.origin()).copy(area.size(), target.from(area.origin()));
     } else {
-        const Point origin{static_cast<int>(scene.viewport.x), static_cast<int>(scene.viewport.y)};
-        const Rect shown = scene.showsPicture()
-                               ? Rect::of(scene.picture.size()).translated(origin.x, origin.y).intersected(area)
-                               : Rect{};
+        const Rect shown =
+            scene.showsPicture() ? RenderGeometry::pixelsCovered(scene.viewport).intersected(area) : Rect{};
         if (shown != area) target.fill(area, static_cast<std::uint32_t>(scene.clearAlpha * 255 + 0.5f) << 24);
-        if (!shown.empty())
-            scene.picture.tiles->host()->read(shown.translated(-origin.x, -origin.y), target.from(shown.origin()));
+        if (!shown.empty()) paintPicture(scene, shown, target);
     }
     for (const Overlay& overlay : overlays_)
         blendOverlay(overlay, area, target);

@@ -6,8 +6,8 @@
 
 namespace lumivar::receiver {
 
-/// Hands the window only the rectangles that changed. A still picture at its own size is copied there without the
-/// device; any other goes through the shaders, but again only where it changed.
+/// Hands the window only the rectangles that changed. A picture in main memory is copied or scaled there without the
+/// device; video and the effects go through the shaders, but again only where they changed.
 class SharedMemoryPresenter final : public Presenter {
 public:
     SharedMemoryPresenter(RenderDevice& device, std::unique_ptr<platform::PixelSurface> surface);

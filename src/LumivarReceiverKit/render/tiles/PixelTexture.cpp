@@ -8,8 +8,10 @@
 namespace lumivar::receiver {
 namespace {
 
-/// What is debanded in one go: the surroundings of a typed character, and a delay that no frame would notice.
-constexpr std::size_t debandStepTiles = 64;
+/// What is debanded before a draw, such as a typed word, and what in one step afterwards. Neither delays a frame
+/// noticeably.
+constexpr std::size_t promptTiles = 8;
+constexpr std::size_t debandStepTiles = 32;
 constexpr Duration restPause = 100ms;
 /// Lets a frame in between two steps.
 constexpr Duration stepPause = 1ms;
@@ -73,10 +75,10 @@ void PixelTexture::deband(Debanding debanding, gpu::CommandQueue&, TileSet& chan
     }
 
     const TileSet reached = fresh_.widened(debandRings * range);
-    fresh_.clear();
-    if (const auto tiles = reached.indices(); tiles.size() <= debandStepTiles) return debandTiles(tiles, changed);
     pending_.insert(reached);
     moving_.insert(reached);
+    if (const auto tiles = fresh_.indices(); tiles.size() <= promptTiles) debandTiles(tiles, changed);
+    fresh_.clear();
 }
 
 std::optional<Duration> PixelTexture::settleDelay() const {

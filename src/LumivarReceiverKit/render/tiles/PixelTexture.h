@@ -6,9 +6,9 @@ namespace lumivar::receiver {
 
 /// The picture as pixels in main memory, for a device without a GPU: each block is expanded once, as it arrives.
 ///
-/// Debanding a pixel costs many times what showing it does, and bands are seen on a picture that stands still. So a
-/// small change is debanded before it is drawn, and a large one is drawn as it came and debanded where it has come to
-/// rest.
+/// Debanding a pixel costs forty times what expanding it does, and bands are seen on a picture that stands still. So
+/// only a few new tiles are debanded before they are drawn; larger changes, and the tiles around any change, follow
+/// where the picture has come to rest.
 class PixelTexture final : public TileTexture, private HostPicture {
 public:
     /// Throws `gpu::Error` for a picture that the device's shaders could not take.

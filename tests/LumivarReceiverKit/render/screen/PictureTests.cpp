@@ -101,6 +101,25 @@ TEST_P(EveryPath, EnlargesWithCatmullRomAndShrinksBilinearly) {
     EXPECT_TRUE(shows({0, 0, 100, 15}, 0));
 }
 
+TEST(Scaling, TheCPUScalesAsTheShadersDo) {
+    std::mt19937 random(2);
+    const auto anyColor = [&](TileFormat, int, int) { return flatBlock(random() & 0xfefefe); };
+    const TileFrame whole = tileFrame(Screen::geometry, allTiles(Screen::geometry), anyColor);
+    const TileFrame piece = tileFrame(Screen::geometry, {{1, 1, 1}, {2, 3, 1}}, anyColor);
+    for (const Size drawable : {Size{777, 601}, Size{231, 171}, Size{171, 99}}) {
+        const auto draw = [&](Screen& screen) {
+            screen.open(drawable);
+            EXPECT_TRUE(screen.show(whole) && screen.show(piece));
+            return screen.settled();
+        };
+        const Pixels shaded = draw(*std::make_unique<Screen>(Kernels::cpu, Presentation::swapchain));
+        Screen screen(Kernels::cpu, Presentation::sharedMemory);
+        draw(screen);
+        // A sampler places its samples to 1/256 of a texel, and rounds each.
+        EXPECT_TRUE(screen.shows({0, 0, drawable.width, drawable.height - 1}, shaded, 3)) << drawable.width;
+    }
+}
+
 /// Bands one level apart, and a bright bar across them.
 BC7::Block bands(TileFormat, int x, int y) {
     return flatBlock(y >= 100 && y < 104 ? 0xffffff : (20 + x / 48) * 0x010101);
@@ -114,6 +133,7 @@ TEST(Deband, DithersStepsAndLeavesEdgesAloneAlikeOnBothBackends) {
         const Pixels plain = screen.settled();
         screen.renderer->setDebandRange(32);
         screen.redrawAfter(20ms);
+        screen.queue->advance(1s);
         const Pixels debanded = results.emplace_back(screen.settled());
 
         int altered = 0;
