@@ -111,10 +111,18 @@ private:
     Colors start_, slope_;
 };
 
-/// A squared distance above a four-bit index: the smallest of several is the nearest entry, the first on a tie.
+/// Palette indices are counted in these, so that one fits behind the point of a whole number.
+constexpr float indexStep = 0x1p-4f;
+
+/// A squared distance plus an index: the smallest of several is the nearest entry, the first on a tie.
 Floats rank(const Colors& entry, const Colors& pixel, Floats index) {
     const Colors d = entry - pixel;
-    return dot(d, d) * 16 + index;
+    return index + d.r * d.r + d.g * d.g + d.b * d.b;
+}
+
+/// The distance above a four-bit index.
+Words rankBits(Floats rank) {
+    return toWords(rank / indexStep);
 }
 
 /// The seven upper bits of a BC7 endpoint's channels, and the lowest bit that they share.
@@ -141,29 +149,32 @@ struct Mode6 {
 };
 
 Mode6 fitMode6(const Blocks& blocks, const Mode6Endpoint& q0, const Mode6Endpoint& q1) {
+    constexpr float lastIndex = 15 * indexStep;
     const Colors e0 = q0.color(), d = q1.color() - e0;
     const Ramp ramp(e0, q1.color());
-    const Colors toIndex = d * (15 / max(dot(d, d), everyLane(1)));
+    const Colors toIndex = d * (lastIndex / max(dot(d, d), everyLane(1)));
     const Floats origin = dot(e0, toIndex);
 
+    // Three short loops, because the processor cannot overlap the rounds of one long one.
+    Floats guesses[blockPixels], ranks[blockPixels];
+    for (int i = 0; i < blockPixels; ++i) {
+        const Floats along = clamp(dot(blocks.pixels[i], toIndex) - origin, 0, lastIndex);
+        guesses[i] = along + roundingOffset * indexStep - roundingOffset * indexStep;
+    }
+    for (int i = 0; i < blockPixels; ++i) {
+        const Colors pixel = blocks.pixels[i] + roundingOffset;
+        const auto tryIndex = [&](Floats index) {
+            // BC7's sixteen weights are the fifteenths of 64, rounded.
+            return rank(ramp.at(index * (64 / lastIndex) + roundingOffset - roundingOffset), pixel, index);
+        };
+        const Floats below = max(guesses[i] - indexStep, Floats{});
+        const Floats above = min(guesses[i] + indexStep, everyLane(lastIndex));
+        ranks[i] = min(min(tryIndex(below), tryIndex(above)), tryIndex(guesses[i]));
+    }
     Mode6 fit{q0, q1, {}, Ints{}};
-    for (int half = 0; half < 2; ++half) {
-        Words indices{};
-        for (int i = 7; i >= 0; --i) {
-            const Colors& pixel = blocks.pixels[8 * half + i];
-            const Colors target = pixel + roundingOffset;
-            const auto tryIndex = [&](Floats index) {
-                // BC7's sixteen weights are the fifteenths of 64, rounded.
-                const Floats weight = index * (64.0f / 15) + roundingOffset - roundingOffset;
-                return rank(ramp.at(weight), target, index);
-            };
-            const Floats guess = toFloats(roundClamped(dot(pixel, toIndex) - origin, 15));
-            const Floats below = tryIndex(max(guess - 1, Floats{})), above = tryIndex(min(guess + 1, everyLane(15)));
-            const Words best = toWords(min(min(below, above), tryIndex(guess)));
-            indices = indices << 4 | (best & 15);
-            fit.error += Ints(best >> 4);
-        }
-        fit.indices[half] = indices;
+    for (int i = 0; i < blockPixels; ++i) {
+        fit.indices[i / 8] |= (rankBits(ranks[i]) & 15) << 4 * (i % 8);
+        fit.error += Ints(rankBits(ranks[i]) >> 4);
     }
     return fit;
 }
@@ -226,9 +237,11 @@ BC1 fitBC1(const Blocks& blocks, const Colors& one, const Colors& other) {
 
     BC1 fit{c0 | c1 << 16, Words{}, Ints{}, c0 == c1};
     for (int i = blockPixels - 1; i >= 0; --i) {
-        const Colors& pixel = blocks.pixels[i];
-        const Words best = toWords(min(min(rank(e0, pixel, everyLane(0)), rank(e1, pixel, everyLane(1))),
-                                       min(rank(near0, pixel, everyLane(2)), rank(near1, pixel, everyLane(3)))));
+        const auto tryEntry = [&](const Colors& entry, int index) {
+            return rank(entry, blocks.pixels[i], everyLane(index * indexStep));
+        };
+        const Words best =
+            rankBits(min(min(tryEntry(e0, 0), tryEntry(e1, 1)), min(tryEntry(near0, 2), tryEntry(near1, 3))));
         fit.indices = fit.indices << 2 | (best & 3);
         fit.error += Ints(best >> 4);
     }
