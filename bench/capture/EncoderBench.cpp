@@ -21,7 +21,7 @@ Size screen(const benchmark::State& state) {
 }
 
 void screens(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Arg(1080)->Arg(1440)->Arg(2880)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark->Arg(1080)->Arg(1440)->Arg(2880)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 }
 
 Encoders shaders() {

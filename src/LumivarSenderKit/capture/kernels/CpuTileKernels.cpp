@@ -14,6 +14,12 @@ constexpr std::size_t bc1BlockBytes = 8;
 constexpr std::size_t encodedTilesPerTask = 3;
 constexpr std::size_t copiedTilesPerTask = 64;
 
+void prefetch(const PixelStrip& strip) {
+    constexpr std::size_t cacheLineBytes = 64;
+    for (std::size_t offset = 0; offset < sizeof strip; offset += cacheLineBytes)
+        __builtin_prefetch(reinterpret_cast<const char*>(&strip) + offset);
+}
+
 } // namespace
 
 CpuTileKernels::CpuTileKernels(const TileGeometry& geometry, std::size_t uploadBuffers, BlockCoder coder)
@@ -33,6 +39,7 @@ void CpuTileKernels::examine(const PixelBuffer& frame, std::span<const std::uint
 bool CpuTileKernels::examineTile(const PixelBuffer& frame, std::uint32_t tile) {
     const TileArea area(geometry_, tile);
     for (int row = 0; row < area.blocks().height; ++row) {
+        if (row + 1 < area.blocks().height) prefetch(pixels_[tile].strips[row + 1]);
         PixelStrip strip;
         area.read(frame, row, strip);
         PixelStrip& known = pixels_[tile].strips[row];
