@@ -16,7 +16,8 @@ vec3 principalAxis(mat3 covariance) {
     // Colours that vary at right angles to grey (red on blue) leave nothing but rounding in the first product.
     vec3 spread = vec3(covariance[0][0], covariance[1][1], covariance[2][2]);
     if (length(covariance * axis) < dot(spread, vec3(1e-4))) {
-        axis = spread.r >= max(spread.g, spread.b) ? covariance[0] : spread.g >= spread.b ? covariance[1] : covariance[2];
+        axis = spread.g >= spread.b ? covariance[1] : covariance[2];
+        if (spread.r >= max(spread.g, spread.b)) axis = covariance[0];
     }
 
     [[unroll]] for (int step = 0; step < 6; ++step) {
