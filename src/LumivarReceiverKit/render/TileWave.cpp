@@ -16,7 +16,6 @@ TileWave::TileWave(std::shared_ptr<StreamRenderer> renderer, QueueRef main)
     : renderer_(std::move(renderer)), main_(std::move(main)) {}
 
 void TileWave::open() {
-    isWaiting_ = false;
     renderer_->setWave(Wave::opening(main_->now(), openDuration));
     run(Tick::redraw, openDuration);
 }

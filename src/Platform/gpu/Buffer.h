@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Bytes.h"
 #include "Platform/gpu/Device.h"
 
 #include <cstddef>
@@ -25,13 +26,20 @@ public:
         return std::make_shared<Buffer>(std::move(device), size, access);
     }
     Buffer(DeviceRef device, std::size_t size, Access access);
+    /// A buffer for the GPU to read that is this very memory, which must outlive it. Null when the device cannot do
+    /// that.
+    static BufferRef over(DeviceRef device, ByteSpan memory);
 
     VkBuffer handle() const { return buffer_; }
     std::size_t size() const { return size_; }
-    /// Null for `gpuOnly`.
+    /// Null for `gpuOnly`, and over someone else's memory.
     std::uint8_t* data() const { return data_; }
 
 private:
+    Buffer(DeviceRef device, ByteSpan memory);
+
+    VkMemoryRequirements create(const void* extension);
+
     DeviceRef device_;
     Memory memory_;
     Handle<VkBuffer, vkDestroyBuffer> buffer_;

@@ -25,8 +25,18 @@ Device::Device(Adapter adapter) : adapter_(std::move(adapter)), physical_(adapte
     const VkPhysicalDeviceFeatures features{.textureCompressionBC = offered.textureCompressionBC,
                                             .shaderStorageImageExtendedFormats =
                                                 offered.shaderStorageImageExtendedFormats};
-    const char* const swapchain = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
-    presents_ = adapter_.instance->reachesWindows() && hasExtension(physical_, swapchain);
+    std::vector<const char*> extensions;
+    const auto enable = [&](const char* name) {
+        return hasExtension(physical_, name) && extensions.emplace_back(name);
+    };
+    presents_ = adapter_.instance->reachesWindows() && enable(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    if (enable(VK_EXT_EXTERNAL_MEMORY_HOST_EXTENSION_NAME)) {
+        VkPhysicalDeviceExternalMemoryHostPropertiesEXT imports{
+            VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_EXTERNAL_MEMORY_HOST_PROPERTIES_EXT};
+        VkPhysicalDeviceProperties2 extended{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2, &imports};
+        vkGetPhysicalDeviceProperties2(physical_, &extended);
+        importAlignment_ = imports.minImportedHostPointerAlignment;
+    }
 
     const float priority = 1;
     const VkDeviceQueueCreateInfo queue{.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO,
@@ -36,8 +46,8 @@ Device::Device(Adapter adapter) : adapter_(std::move(adapter)), physical_(adapte
     const VkDeviceCreateInfo info{.sType = VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO,
                                   .queueCreateInfoCount = 1,
                                   .pQueueCreateInfos = &queue,
-                                  .enabledExtensionCount = presents_ ? 1u : 0u,
-                                  .ppEnabledExtensionNames = &swapchain,
+                                  .enabledExtensionCount = static_cast<std::uint32_t>(extensions.size()),
+                                  .ppEnabledExtensionNames = extensions.data(),
                                   .pEnabledFeatures = &features};
     VkDevice device{};
     check(vkCreateDevice(physical_, &info, nullptr, &device), "opening " + adapter_.name);
@@ -81,13 +91,13 @@ VkRenderPass Device::renderPass(VkFormat format) {
 }
 
 Memory Device::allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags needed,
-                        VkMemoryPropertyFlags preferred) const {
+                        VkMemoryPropertyFlags preferred, const void* extension) const {
     VkResult result = VK_ERROR_OUT_OF_DEVICE_MEMORY;
     for (const VkMemoryPropertyFlags wanted : {needed | preferred, needed}) {
         for (std::uint32_t type = 0; type < memory_.memoryTypeCount; ++type) {
             if (!(requirements.memoryTypeBits >> type & 1)) continue;
             if ((memory_.memoryTypes[type].propertyFlags & wanted) != wanted) continue;
-            const VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, nullptr, requirements.size, type};
+            const VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, extension, requirements.size, type};
             VkDeviceMemory memory{};
             result = vkAllocateMemory(handle(), &info, nullptr, &memory);
             if (result == VK_SUCCESS) return {handle(), memory};

@@ -24,6 +24,8 @@ public:
     /// Whether images of the format can be used in all of these ways.
     bool supports(VkFormat format, VkFormatFeatureFlags uses) const;
     bool presents() const { return presents_; }
+    /// What the start and length of main memory that it imports must be multiples of; 0 when it imports none.
+    std::size_t importAlignment() const { return importAlignment_; }
 
     VkDevice handle() const { return device_.get(); }
     VkPhysicalDevice physicalDevice() const { return physical_; }
@@ -35,8 +37,9 @@ public:
     /// One colour attachment, which keeps what is not drawn over.
     VkRenderPass renderPass(VkFormat format);
 
+    /// `extension` is chained to the request.
     Memory allocate(const VkMemoryRequirements& requirements, VkMemoryPropertyFlags needed,
-                    VkMemoryPropertyFlags preferred) const;
+                    VkMemoryPropertyFlags preferred, const void* extension = nullptr) const;
 
     /// Vulkan lets one thread at a time use a queue.
     template <class Use>
@@ -57,6 +60,7 @@ private:
     std::uint32_t family_ = 0;
     std::uint32_t timestampBits_ = 0;
     bool presents_ = false;
+    std::size_t importAlignment_ = 0;
     std::unique_ptr<VkDevice_T, Closer> device_;
     Handle<VkSampler, vkDestroySampler> sampler_;
 

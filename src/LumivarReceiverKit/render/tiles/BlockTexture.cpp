@@ -35,7 +35,8 @@ bool BlockTexture::isSupported(const gpu::Device& device) {
 }
 
 BlockTexture::Kernels BlockTexture::makeKernels(const gpu::DeviceRef& device) {
-    Kernels kernels{.deband = DebandCache::makeKernel(device)};
+    Kernels kernels{.deband = DebandCache::makeKernel(device),
+                    .payloads = std::make_shared<PayloadBuffers>(device, BufferPool::shared())};
     try {
         kernels.transcoder = gpu::Pipeline::compute(device, shaders::bc1ToBC7, {{Binding::buffer, Binding::buffer}});
     } catch (const gpu::Error&) {
@@ -45,14 +46,15 @@ BlockTexture::Kernels BlockTexture::makeKernels(const gpu::DeviceRef& device) {
 }
 
 BlockTexture::BlockTexture(const TileGeometry& geometry, const Kernels& kernels, gpu::CommandQueue& commands)
-    : TileTexture(geometry), transcoder_(kernels.transcoder),
+    : TileTexture(geometry), kernels_(kernels),
       texture_(commands.makeImage(format, sizeOf(geometry), VK_IMAGE_USAGE_SAMPLED_BIT)),
       debandCache_(kernels.deband, geometry) {}
 
 Duration BlockTexture::upload(const TileFrame& frame, gpu::CommandQueue& commands) {
     if (frame.rawBytes() == 0) return {};
-    const gpu::Slice stream = commands.stage(frame.rawBytes());
-    const Duration unpacking = unpack(frame, {stream.data(), stream.size});
+    const auto inPlace = kernels_.payloads->blocksOf(frame);
+    const gpu::Slice stream = inPlace ? *inPlace : commands.stage(frame.rawBytes());
+    const Duration unpacking = inPlace ? Duration::zero() : unpack(frame, {stream.data(), stream.size});
 
     if (const auto span = frame.bc1Span(); span.blocks > 0) {
         transcode(stream, span, commands);
@@ -64,14 +66,14 @@ Duration BlockTexture::upload(const TileFrame& frame, gpu::CommandQueue& command
 }
 
 void BlockTexture::transcode(const gpu::Slice& stream, TileFrame::BC1Span span, gpu::CommandQueue& commands) {
-    if (!transcoder_) throw FramingError::invalid("tile transcode");
+    if (!kernels_.transcoder) throw FramingError::invalid("tile transcode");
     if (!transcoded_) {
         const std::size_t blocks = pixelCount({geometry().blocksX(), geometry().blocksY()});
         transcoded_ = gpu::Buffer::make(commands.device(), blocks * BC7::blockBytes, gpu::Buffer::Access::gpuOnly);
     }
-    const TranscoderSpan blocks{static_cast<std::uint32_t>(span.offset / blockBytes(TileFormat::bc1)),
+    const TranscoderSpan blocks{static_cast<std::uint32_t>((stream.offset + span.offset) / blockBytes(TileFormat::bc1)),
                                 static_cast<std::uint32_t>(span.blocks)};
-    commands.dispatch({transcoder_, {stream, transcoded_}, blocks},
+    commands.dispatch({kernels_.transcoder, {stream.buffer, transcoded_}, blocks},
                       (blocks.count + transcoderGroup - 1) / transcoderGroup);
 }
 

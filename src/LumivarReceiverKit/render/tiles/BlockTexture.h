@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivarReceiverKit/render/tiles/DebandCache.h"
+#include "LumivarReceiverKit/render/tiles/PayloadBuffers.h"
 #include "LumivarReceiverKit/render/tiles/TileTexture.h"
 
 namespace lumivar::receiver {
@@ -8,10 +9,11 @@ namespace lumivar::receiver {
 /// The picture as a BC7 texture, which a GPU decodes for free while it samples.
 class BlockTexture final : public TileTexture {
 public:
-    /// Made once for each device. One that did not compile is null.
+    /// Made once for each device. A kernel that did not compile is null.
     struct Kernels {
         gpu::PipelineRef transcoder;
         gpu::PipelineRef deband;
+        std::shared_ptr<PayloadBuffers> payloads;
     };
 
     static bool isSupported(const gpu::Device& device);
@@ -26,7 +28,7 @@ public:
 private:
     void transcode(const gpu::Slice& stream, TileFrame::BC1Span span, gpu::CommandQueue& commands);
 
-    gpu::PipelineRef transcoder_;
+    Kernels kernels_;
     gpu::ImageRef texture_;
     /// The BC1 runs of one frame as BC7, in their order.
     gpu::BufferRef transcoded_;

@@ -32,7 +32,7 @@ PixelTexture::PixelTexture(const TileGeometry& geometry, const gpu::Device& devi
 
 Duration PixelTexture::upload(const TileFrame& frame, gpu::CommandQueue&) {
     Duration unpacking{};
-    if (std::ranges::none_of(frame.chunks(), &TileFrame::Chunk::compressed)) {
+    if (isStored(frame)) {
         expand(frame, frame.payload().data() + frame.dataOffset());
     } else {
         if (unpacked_.size() < frame.rawBytes()) unpacked_.resize(frame.rawBytes());

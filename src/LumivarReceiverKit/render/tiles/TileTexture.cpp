@@ -2,9 +2,14 @@
 
 #include "LumivarCore/wire/FramingError.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace lumivar::receiver {
+
+bool TileTexture::isStored(const TileFrame& frame) {
+    return std::ranges::none_of(frame.chunks(), &TileFrame::Chunk::compressed);
+}
 
 Duration TileTexture::unpack(const TileFrame& frame, std::span<std::uint8_t> stream) {
     const Instant began = Clock::now();

@@ -59,6 +59,9 @@ public:
     /// The same for the CPU; null when it lives on the GPU alone.
     virtual HostPicture* host() { return nullptr; }
 
+    /// Whether the raw block stream lies in the payload as it is.
+    static bool isStored(const TileFrame& frame);
+
 protected:
     /// Decodes the frame's chunks, side by side, into its raw block stream. Answers how long that took.
     static Duration unpack(const TileFrame& frame, std::span<std::uint8_t> stream);

@@ -1,3 +1,4 @@
+#include "LumivarCore/wire/BufferPool.h"
 #include "Platform/posix/Files.h"
 #include "Platform/posix/Process.h"
 #include "Screen.h"
@@ -57,6 +58,17 @@ TEST_P(EveryPath, BlocksMatchAnOutsideDecoderPixelForPixel) {
         ASSERT_TRUE(show(tileFrame(geometry, runs, randomBlock, chunks)));
         ASSERT_TRUE(shows(Rect::of(size), decodedByPillow(picture, size, folder))) << runs.size() << " runs";
     }
+
+    // A payload from the pool is read where it lies, also when its buffer comes round again.
+    for (const auto& marks : {mixed, sparse, mixed, sparse}) {
+        const Bytes payload = tileFrame(geometry, TileRun::runs(marks, geometry), randomBlock).payload();
+        ASSERT_TRUE(show(TileFrame(BufferPool::shared().data(payload.size(), [&](std::span<std::uint8_t> room) {
+            std::ranges::copy(payload, room.begin());
+            return room.size();
+        }))));
+        EXPECT_EQ(renderer->statistics().decodeMs, 0);
+    }
+    EXPECT_TRUE(shows(Rect::of(size), decodedByPillow(picture, size, folder)));
 }
 
 TEST_P(EveryPath, ARefusedFrameLeavesThePictureAsItWas) {
@@ -76,6 +88,11 @@ TEST_P(EveryPath, ARefusedFrameLeavesThePictureAsItWas) {
     redrawAfter(20ms);
     EXPECT_TRUE(shows({0, 0, 64, 64}, 0x204060));
     EXPECT_TRUE(shows({64, 0, 136, 140}, 0)) << "tiles that never came are black";
+
+    // After a failure the next stream begins on a GPU that was opened anew, in the same window.
+    renderer->resetStream();
+    ASSERT_TRUE(show(flatFrame(geometry, allTiles(geometry), 0x604020)));
+    EXPECT_TRUE(shows(Rect::of(size), 0x604020));
 }
 
 TEST_P(EveryPath, EnlargesWithCatmullRomAndShrinksBilinearly) {
