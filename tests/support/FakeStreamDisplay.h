@@ -13,7 +13,7 @@
 namespace lumivar::test {
 
 /// A display that writes down what it is told, such as "begin 640x480". Used on one thread.
-class FakeStreamDisplay final : public receiver::StreamDisplay {
+class FakeStreamDisplay : public receiver::StreamDisplay {
 public:
     const std::shared_ptr<ManualQueue> decoder = std::make_shared<ManualQueue>();
     std::vector<std::string> calls;
