@@ -59,6 +59,9 @@ struct SenderComputer {
 
     sender::DiscoveredReceiver target{.name = "Studio", .port = 7000, .host = "studio.local", .deviceID = "studio-id"};
 
+    /// Work that is still queued holds the queue that holds it.
+    ~SenderComputer() { queue->advance(1min); }
+
     /// The interface is named after its kind.
     void plugIn(LinkKind kind) {
         const std::string subnet = "10.0." + std::to_string(target.addresses.size());

@@ -75,7 +75,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::create(const Encoders& encoders, con
                                           encoders.makeSerialQueue("lumivar.video"));
 }
 
-double VideoEncoder::benchmark(const Encoders& encoders, const VideoLayer& layer, double frameRate) {
+double VideoEncoder::benchmark(const Encoders& encoders, const VideoLayer& layer, double frameRate, double leastFPS) {
     constexpr int warmUps = 3, timedFrames = 30;
 
     const auto encoder = create(encoders, layer, frameRate);
@@ -85,7 +85,7 @@ double VideoEncoder::benchmark(const Encoders& encoders, const VideoLayer& layer
     if (!encodeAll(*encoder, frames, 0, warmUps, frameRate, 5s)) return 0;
 
     const Instant start = Clock::now();
-    if (!encodeAll(*encoder, frames, warmUps, timedFrames, frameRate, 10s)) return 0;
+    if (!encodeAll(*encoder, frames, warmUps, timedFrames, frameRate, fromSeconds(timedFrames / leastFPS))) return 0;
     return timedFrames / toSeconds(std::max<Duration>(Clock::now() - start, 1ms));
 }
 

@@ -30,9 +30,9 @@ public:
     /// Null when no codec takes the layer.
     static std::unique_ptr<VideoEncoder> create(const Encoders& encoders, const VideoLayer& layer, double frameRate);
 
-    /// The frames a second that such a layer sustains on synthetic pictures; 0 after any failure. Any thread; blocks
-    /// for up to 15 s.
-    static double benchmark(const Encoders& encoders, const VideoLayer& layer, double frameRate);
+    /// The frames a second that such a layer sustains on synthetic pictures; 0 after any failure, and as soon as they
+    /// are sure to be fewer than `leastFPS`. Any thread; blocks for seconds.
+    static double benchmark(const Encoders& encoders, const VideoLayer& layer, double frameRate, double leastFPS = 3);
 
     VideoEncoder(VideoCodec codec, std::shared_ptr<platform::VideoCompressor> compressor, QueueRef queue);
 

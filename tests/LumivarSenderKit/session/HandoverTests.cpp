@@ -216,6 +216,25 @@ TEST_F(Recovery, SlowsAHighRefreshStreamDownForALinkThatIsNotTheCable) {
     EXPECT_EQ(receiver.main->last<StreamConfig>(Type::reconfigure).frameRate, 60);
 }
 
+TEST_F(Recovery, DoesNotWaitOutASlowCheckOfTheVideoEncoder) {
+    receiver.welcome.hevcDecode = true;
+    stream(thunderbolt, {wifi});
+    receiver.ignores = {Type::probe};
+    pullCable(thunderbolt);
+    queue->advance(2s);
+
+    const auto busy = std::make_shared<ManualQueue>();
+    environment.background = busy;
+    receiver.reportProbe(*receiver.candidate);
+    queue->advance(2s);
+    EXPECT_THAT(recoveries, ElementsAre(std::tuple(true, thunderbolt, wifi)));
+
+    busy->drain();
+    queue->drain();
+    EXPECT_EQ(receiver.main->count(Type::switchover), 1);
+    EXPECT_EQ(receiver.main->last<StreamConfig>(Type::reconfigure).path, StreamPath::hybrid);
+}
+
 TEST_F(Recovery, IsNotTriedForTheCableWhenThatEndsTheSession) {
     options.cableEndsSession = true;
     stream(thunderbolt, {wifi});

@@ -63,12 +63,11 @@ TEST(EncoderBenchmarks, MeasuresASlowBoxAgainOnlyAfterTenMinutes) {
     EncoderBenchmarks benchmarks;
     const VideoLayer layer{.codec = VideoCodec::hevc, .bitrate = 200'000'000};
     std::vector<std::int64_t> measured;
-    const auto check = [&] {
-        return benchmarks.check(layer, 60, clock, [&](const VideoLayer& box, double) {
-            measured.push_back(box.pixels.height);
-            return box.pixels.height > 1440 ? 62.0 : 63.0;
-        });
+    const auto measure = [&](const VideoLayer& box, double) {
+        measured.push_back(box.pixels.height);
+        return box.pixels.height > 1440 ? 62.0 : 63.0;
     };
+    const auto check = [&] { return benchmarks.check(layer, 60, clock, measure); };
 
     EXPECT_FALSE(benchmarks.recall(layer, 60));
     EXPECT_EQ(check(), (PixelSize{2560, 1440}));
@@ -80,6 +79,11 @@ TEST(EncoderBenchmarks, MeasuresASlowBoxAgainOnlyAfterTenMinutes) {
     EXPECT_EQ(benchmarks.recall(layer, 60), (PixelSize{2560, 1440}));
     check();
     EXPECT_EQ(measured, (std::vector<std::int64_t>{2160, 1440, 2160}));
+
+    measured.clear();
+    EXPECT_EQ(benchmarks.check({.codec = VideoCodec::h264, .bitrate = layer.bitrate}, 120, clock, measure),
+              (PixelSize{1920, 1080}));
+    EXPECT_EQ(measured, std::vector<std::int64_t>{1440}) << "the smallest box is taken unmeasured";
 }
 
 TEST(QualityNotice, NeedsAnUnbrokenRunOfSamplesEitherWay) {

@@ -187,6 +187,7 @@ TEST_F(Trust, KeepsPingingWhileTheKeyringTakesItsTime) {
     keyring->drain();
     queue->drain();
     EXPECT_EQ(snapshot.state, "Measuring the link");
+    keyring->advance(1s);
 }
 
 } // namespace

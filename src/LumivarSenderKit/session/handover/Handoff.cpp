@@ -15,6 +15,12 @@
 #include <cerrno>
 
 namespace lumivar::sender {
+namespace {
+
+/// A software codec can take longer to check than a move may last. One that slow gets the smallest box anyway.
+constexpr Duration encoderCheckPatience = 2s;
+
+} // namespace
 
 Handoff::Handoff(SessionContext& context, LinkKind kind, Terms terms, Events events)
     : context_(context), terms_(std::move(terms)), events_(std::move(events)), dialer_(context) {
@@ -124,7 +130,12 @@ void Handoff::measured(double capacityGbps) {
         const auto known = context_.environment.memory.encoderBenchmarks->recall(*first.video, first.frameRate);
         return beginSwitch(known ? known : terms_.videoCap);
     }
-    checkVideoEncoder(context_, first, lifetime_.guard([this](PixelSize cap) { beginSwitch(cap); }));
+    const auto settle = lifetime_.guard([this](PixelSize cap) {
+        if (!isSwitching()) beginSwitch(cap);
+    });
+    const PixelSize smallest = PathPolicy::videoBoxes(first.video->bitrate, first.video->codec, first.frameRate).back();
+    checkVideoEncoder(context_, first, settle);
+    context_.after(encoderCheckPatience, std::bind_front(settle, smallest));
 }
 
 StreamConfig Handoff::configuration(std::optional<PixelSize> videoCap) const {

@@ -2,6 +2,8 @@
 
 #include "LumivarSenderKit/capture/PathPolicy.h"
 
+#include <span>
+
 namespace lumivar::sender {
 namespace {
 
@@ -12,12 +14,17 @@ bool keepsUp(double fps, double frameRate) {
     return fps >= 1.05 * frameRate;
 }
 
+/// The smallest box is taken whether or not it keeps up, so it is not worth measuring.
+std::span<const PixelSize> allButSmallest(const std::vector<PixelSize>& boxes) {
+    return std::span(boxes).first(boxes.size() - 1);
+}
+
 } // namespace
 
 PixelSize EncoderBenchmarks::check(const VideoLayer& layer, double frameRate, const Queue& clock,
                                    const Measure& measure) {
     const auto boxes = PathPolicy::videoBoxes(layer.bitrate, layer.codec, frameRate);
-    for (const PixelSize box : boxes) {
+    for (const PixelSize box : allButSmallest(boxes)) {
         auto entry = find(layer, box);
         if (!entry || (!keepsUp(entry->fps, frameRate) && clock.now() - entry->measured >= slowResultLife)) {
             VideoLayer boxed = layer;
@@ -32,7 +39,7 @@ PixelSize EncoderBenchmarks::check(const VideoLayer& layer, double frameRate, co
 
 std::optional<PixelSize> EncoderBenchmarks::recall(const VideoLayer& layer, double frameRate) const {
     const auto boxes = PathPolicy::videoBoxes(layer.bitrate, layer.codec, frameRate);
-    for (const PixelSize box : boxes) {
+    for (const PixelSize box : allButSmallest(boxes)) {
         const auto entry = find(layer, box);
         if (!entry) return std::nullopt;
         if (keepsUp(entry->fps, frameRate)) return box;
