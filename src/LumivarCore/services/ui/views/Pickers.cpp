@@ -1,0 +1,139 @@
+#include "LumivarCore/services/ui/views/Pickers.h"
+
+#include "LumivarCore/services/ui/views/Stack.h"
+#include "LumivarCore/services/ui/views/Theme.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPainter>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+namespace lumivar::ui {
+namespace {
+
+Style styleFor(RowControls controls) {
+    return {.size = controls == RowControls::regular ? 12 : 11};
+}
+
+class MenuWidget final : public QComboBox {
+public:
+    MenuWidget() {
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        connect(this, &QComboBox::activated, [this](int index) {
+            const Binding<int> chosen = choices_.index;
+            setCurrentIndex(chosen.value);
+            if (index != chosen.value) chosen.set(index);
+        });
+    }
+
+    void apply(const Choices& choices, const Surroundings& around) {
+        height_ = controlHeight(around.controls);
+        setFont(fontOf(styleFor(around.controls)));
+        if (std::exchange(choices_, choices).titles != choices.titles) {
+            // An open list would have other entries under the pointer.
+            hidePopup();
+            clear();
+            for (const std::string& title : choices.titles)
+                addItem(shown(title));
+        }
+        setCurrentIndex(choices.index.value);
+    }
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(currentText()) + 1 + padding + arrowRoom, height_};
+    }
+
+private:
+    static constexpr int padding = 9;
+    static constexpr int arrowRoom = 24;
+    static constexpr int widestList = 420;
+
+    void showPopup() override {
+        view()->setMinimumWidth(std::min(view()->sizeHintForColumn(0) + padding, widestList));
+        QComboBox::showPopup();
+    }
+
+    /// The wheel scrolls the page; it must not change whichever setting passes under the pointer.
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        prepare(painter, *this);
+        drawFace(painter, rect());
+        drawFocusRing(painter, *this, rect());
+        drawTitle(painter, rect().adjusted(padding, 0, -arrowRoom, 0), currentText(), colorOf(Ink::primary));
+        drawSymbol(painter, "chevron.up.chevron.down", {width() - arrowRoom / 2.0 + 1, height() / 2.0}, 11,
+                   colorOf(Ink::secondary), Weight::semibold);
+    }
+
+    Choices choices_;
+    int height_ = 0;
+};
+
+class SegmentWidget final : public QRadioButton {
+public:
+    struct Content {
+        QString title;
+        bool chosen = false;
+        Action choose;
+    };
+
+    SegmentWidget() {
+        setAutoExclusive(false);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    void apply(const Content& content, const Surroundings& around) {
+        content_ = content;
+        height_ = controlHeight(around.controls);
+        setFont(fontOf(styleFor(around.controls)));
+        setTitle(*this, content.title);
+        setChecked(content.chosen);
+    }
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(content_.title) + 1 + 2 * padding, height_};
+    }
+
+private:
+    static constexpr int padding = 10;
+
+    void nextCheckState() override {
+        if (!isChecked()) Action(content_.choose)();
+    }
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        prepare(painter, *this);
+        if (isChecked()) drawFace(painter, rect());
+        drawFocusRing(painter, *this, rect());
+        drawTitle(painter, rect().adjusted(padding, 0, -padding, 0), content_.title,
+                  colorOf(isChecked() ? Ink::primary : Ink::secondary));
+    }
+
+    Content content_;
+    int height_ = 0;
+};
+
+} // namespace
+
+View menuPicker(Choices choices) {
+    return View::of<MenuWidget>(std::move(choices));
+}
+
+View segmentedPicker(Choices choices) {
+    Views segments;
+    for (const std::string& title : choices.titles) {
+        const int index = static_cast<int>(segments.size());
+        const Action choose = [set = choices.index.set, index] { set(index); };
+        segments.push_back(
+            View::of<SegmentWidget>(SegmentWidget::Content{shown(title), index == choices.index.value, choose}));
+    }
+    return stack({.axis = Stack::Axis::horizontal, .boxed = true, .rigid = true}, std::move(segments));
+}
+
+} // namespace lumivar::ui
