@@ -173,6 +173,9 @@ bool StreamRenderer::present(Drawing& drawing, Scene scene, std::vector<Rect> ch
     busy_ = true;
     const bool presented = drawing.output->present(std::move(scene), std::move(changed), surface.overlays, now);
     busy_ = false;
+    // On a desktop at rest no further frame would make up for this one.
+    if (!presented && !surface.drawable.empty())
+        retry_ = queue_->after(WindowOutput::retryDelay, weakly(weak_from_this(), [this] { exposed(); }));
     return presented;
 }
 

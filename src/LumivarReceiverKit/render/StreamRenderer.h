@@ -167,6 +167,7 @@ private:
     std::atomic<bool> busy_ = false;
     std::unique_ptr<Drawing> drawing_;
     Timer settling_;
+    Timer retry_;
 };
 
 } // namespace lumivar::receiver

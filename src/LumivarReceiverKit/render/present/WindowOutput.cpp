@@ -5,11 +5,6 @@
 #include "LumivarReceiverKit/render/present/SwapchainPresenter.h"
 
 namespace lumivar::receiver {
-namespace {
-
-constexpr Duration retryDelay = 1s;
-
-} // namespace
 
 WindowOutput::WindowOutput(RenderDevice& device, std::uint32_t window, std::optional<Presentation> presentation)
     : device_(device), window_(window),

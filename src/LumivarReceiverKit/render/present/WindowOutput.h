@@ -9,6 +9,9 @@ namespace lumivar::receiver {
 /// compositor's layer would. Used under the renderer's drawing lock.
 class WindowOutput {
 public:
+    /// How long it leaves a window alone that could not be drawn into.
+    static constexpr Duration retryDelay = 1s;
+
     WindowOutput(RenderDevice& device, std::uint32_t window, std::optional<Presentation> presentation);
 
     std::uint32_t window() const { return window_; }
