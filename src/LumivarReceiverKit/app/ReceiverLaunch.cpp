@@ -1,9 +1,12 @@
 #include "LumivarReceiverKit/app/ReceiverLaunch.h"
 
 #include "Base/ConcurrentQueue.h"
+#include "LumivarCore/services/install/AppMove.h"
+#include "LumivarCore/services/install/ProductMove.h"
 #include "LumivarCore/services/launch/LaunchRoute.h"
 #include "LumivarCore/services/launch/LogFile.h"
 #include "LumivarCore/services/launch/OneOffModes.h"
+#include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/TrayApplication.h"
 #include "LumivarCore/transport/KeychainPairingStore.h"
 #include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
@@ -82,9 +85,16 @@ void run() {
     if (const auto status = runOneOffMode(arguments, agent)) endProcess(*status);
 
     LogFile::start(ReceiverSettings::logFile(), {STDOUT_FILENO, STDERR_FILENO});
+    const LaunchOptions options = LaunchOptions::read(arguments);
+    {
+        const Installation installation = Installation::running(showAlert);
+        if (AppLocation::offerMove(true, options.oneOff, agent, receiverLog, installation)) endProcess(EXIT_SUCCESS);
+        for (const std::string& line : ProductMove::atLaunch(AppRole::receiver, agent, options.oneOff, installation))
+            receiverLog(line);
+    }
     // Even a one-off launch settles as an ordinary one: two receivers cannot share a panel.
     if (!LaunchRoute::settle(agent, false, LaunchLock::app(), receiverLog)) endProcess(EXIT_SUCCESS);
-    runApplication(LaunchOptions::read(arguments));
+    runApplication(options);
 }
 
 void relaunch() {
