@@ -1,5 +1,8 @@
 """Both bundles answer the one-off modes without a desktop, run once for each user, and quit on a signal. The app takes
-over the settings of the stand-alone receiver once."""
+over the settings of the stand-alone receiver once. A launcher without its role library says why in one line."""
+
+import shutil
+import subprocess
 
 from lab import APP, BUILD, display, scenario, until
 from peer import advertised
@@ -7,6 +10,25 @@ from peer import advertised
 ALONE = BUILD / "Lumivar Receiver.app/Contents/MacOS/LumivarReceiver"
 ALONE_ID = "merivox.lumivar.receiver"
 BARE = ["env", "-u", "DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS"]
+
+
+def launcher_failures():
+    contents = display.home / "Broken.app/Contents"
+    (contents / "MacOS").mkdir(parents=True)
+    shutil.copy(APP, contents / "MacOS")
+    shutil.copy(APP.parents[1] / "Info.plist", contents)
+
+    def fails_saying(role, line):
+        ended = subprocess.run(["on", display.name, contents / "MacOS" / APP.name, "--role", role],
+                               capture_output=True, text=True, timeout=60)
+        assert ended.returncode == 70 and ended.stderr.startswith(f"[launcher] {line}"), ended
+        assert ended.stderr.count("\n") == 1, ended.stderr
+
+    fails_saying("receiver", f"no Frameworks folder in {contents.parent}")
+    (contents / "Frameworks").mkdir()
+    fails_saying("receiver", f"cannot load {contents}/Frameworks/Receiver.dylib: ")
+    shutil.copy("/lib/x86_64-linux-gnu/libz.so.1", contents / "Frameworks/Sender.dylib")
+    fails_saying("sender", f"{contents}/Frameworks/Sender.dylib has no zur_role_main")
 
 
 @scenario
@@ -32,3 +54,6 @@ def launch():
     blind.await_log("Metal is unavailable on ")
     assert f"pid={blind.pid}," not in display.run("ss", "--tcp", "--listening", "--processes")
     assert blind.stop() == 0
+
+    launcher_failures()
+
