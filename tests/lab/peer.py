@@ -11,7 +11,7 @@ import threading
 from lab import LAB, PATIENCE, computer, display, until
 
 TYPES = {"hello": 0x01, "welcome": 0x02, "config": 0x03, "pair": 0x06, "pairWrong": 0x08, "tileFrame": 0x10,
-         "receiverOptions": 0x28, "setReceiverOptions": 0x29, "ping": 0x40, "stats": 0x50, "bye": 0x7F}
+         "cursorPos": 0x20, "cursorImage": 0x21, "receiverOptions": 0x28, "setReceiverOptions": 0x29, "ping": 0x40, "stats": 0x50, "senderStats": 0x51, "bye": 0x7F}
 HEADER = struct.Struct("<BBxxI")
 TILE = 64
 
@@ -104,6 +104,12 @@ class Peer:
         header += b"".join(struct.pack("<HHHBx", row, 0, width // TILE, 1) for row in range(rows))
         header += struct.pack("<II", len(blocks), 0)
         self.send("tileFrame", header + bytes(-len(header) % 16) + blocks)
+
+    def cursor(self, png, x, y, hot=(0, 0)):
+        """Shows the pointer with that PNG at the fraction (x, y) of the picture."""
+        width, height = struct.unpack(">II", png[16:24])
+        self.send("cursorImage", struct.pack("<HHHH", width, height, *hot) + png)
+        self.send("cursorPos", struct.pack("<ffB", x, y, 1))
 
     def bye(self, **record):
         self._gone.set()
