@@ -111,6 +111,11 @@ class Peer:
         self.send("cursorImage", struct.pack("<HHHH", width, height, *hot) + png)
         self.send("cursorPos", struct.pack("<ffB", x, y, 1))
 
+    def drop(self):
+        """Goes silent and away, as over a cable that was pulled."""
+        self._gone.set()
+        self._socket.close()
+
     def bye(self, **record):
         self._gone.set()
         self.send("bye", **{"reason": "done", "pause": False, "relink": False, **record})
