@@ -130,6 +130,7 @@ void TrustStep::paired(const Bytes& payload) {
 
 void TrustStep::pairWrong() {
     if (!std::holds_alternative<AwaitingConfirmation>(state_)) return;
+    logDetail("the receiver refused the code");
     ++context_.snapshot.wrongCodes;
     awaitCode();
 }

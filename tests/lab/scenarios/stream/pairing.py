@@ -1,0 +1,55 @@
+"""Off the cable, the computer pairs with the display by the code on the display's screen, after one wrong try, and
+later connects by the key that the pairing left, without a code."""
+
+from desktop import open_window, shows_the_window
+from digits import read_code
+from lab import computer, display, scenario, until
+from peer import advertised
+
+PANEL = (650, 395, 1270, 685)
+
+
+def wrong(code):
+    return "".join(str((int(digit) + 1) % 10) for digit in code)
+
+
+def start_sender(code_file):
+    return computer.start_app("sender", "--connect", "*", "--log-stats", "--pair-code-file", code_file)
+
+
+@scenario
+def pairing():
+    for host in (computer, display):
+        host.set_defaults(cableOnly=False)
+    receiver = display.start_app("receiver")
+    receiver.await_log("Waiting for a sender")
+    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    computer.set_link("thunderbolt0", up=False)
+
+    code_file = computer.home / "code"
+    sender = start_sender(code_file)
+    code = until(lambda: read_code(display.screenshot(box=PANEL)), "the code on the display")
+    display.screenshot("code")
+
+    code_file.write_text(wrong(code) + "\n")
+    sender.await_log("the receiver refused the code")
+    assert not code_file.exists(), "the app takes the code that it types"
+    assert read_code(display.screenshot(box=PANEL)) == code, "a wrong code leaves the same code to type"
+
+    code_file.write_text(code)
+    sender.await_log(r"admitted by display: paired with a code")
+    sender.await_log("session streaming to display over eth1")
+    window = open_window("Paired over Ethernet")
+    until(shows_the_window, "the window on the display")
+    display.screenshot("paired")
+    assert sender.stop() == 0
+    receiver.await_log("Session ended")
+
+    again = start_sender(code_file)
+    again.await_log(r"admitted by display: proved both ways")
+    again.await_log("session streaming to display over eth1")
+    window.stop()
+    window = open_window("Connected again by key")
+    until(shows_the_window, "the window on the display by key")
+    display.screenshot("by-key")
+    assert again.stop() == 0
