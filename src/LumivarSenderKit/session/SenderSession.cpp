@@ -213,7 +213,7 @@ void SenderSession::byeReceived(const Bytes& payload) {
 
 void SenderSession::stop(const std::string& reason, bool relink) {
     if (context_.isStopping()) return;
-    context_.stopping = true;
+    context_.stopping = reason;
     const Bye bye{.reason = reason, .relink = relink && !context_.closing};
     stages_->handover.leave(bye);
     if (!stages_->link.isOpen()) return finish(reason);
@@ -234,7 +234,7 @@ void SenderSession::finish(const std::string& cause) {
     // The stage that ends the session is still on the stack when `onEnd` lets go of it.
     context_.environment.main->post([self = shared_from_this()] {});
 
-    const std::string reason = context_.closing.value_or(cause);
+    const std::string reason = context_.closing.value_or(context_.stopping.value_or(cause));
     senderLog("session ended: " + reason);
     takeDown(reason, onKeepDisplay);
 

@@ -42,8 +42,8 @@ public:
 
     /// The user's reason, while the receiver is given time to act on a power request.
     std::optional<std::string> closing;
-    /// The goodbye has been sent.
-    bool stopping = false;
+    /// The goodbye has been sent, with this reason. The session ends for it, even when the receiver closes first.
+    std::optional<std::string> stopping;
 
     bool hasEnded() const { return ended_; }
     bool isStopping() const { return stopping || ended_; }

@@ -109,6 +109,21 @@ TEST_F(Ending, TheUsersCloseWinsOverWhatHappensMeanwhile) {
     EXPECT_FALSE(held->askedBack());
 }
 
+TEST_F(Ending, AStopKeepsItsReasonWhenTheReceiverHangsUpBeforeTheGoodbyeIsOut) {
+    plugIn(LinkKind::ethernet);
+    pairBeforehand();
+    receiver.ignores = {Type::hello};
+    connect();
+    receiver.main = &receiver.lines.back();
+    receiver.main->senderEnd->stall();
+    Welcome unchallenged = receiver.welcome;
+    unchallenged.auth.reset();
+    hear(Type::welcome, unchallenged);
+    receiver.main->ownEnd->close("the receiver went away");
+    queue->advance(2s);
+    EXPECT_EQ(endReason, "No pairing proof came from Studio");
+}
+
 TEST_F(Ending, TheReceiversGoodbyeIsKeptForTheApp) {
     streamOver({LinkKind::thunderbolt});
     const auto first = session;
