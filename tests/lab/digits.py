@@ -11,6 +11,8 @@ import numpy
 from PIL import Image, ImageDraw, ImageFont
 
 SHAPE = (24, 36)
+# The panel that shows the code, in the middle of a 1920 by 1080 screen.
+CODE_PANEL = (650, 395, 1270, 685)
 
 
 def _bright(picture):
@@ -61,3 +63,8 @@ def read_code(picture, length=6):
     if len(shapes) != length:
         return None
     return "".join(min(_glyphs(), key=lambda digit: numpy.abs(_glyphs()[digit] - shape).sum()) for shape in shapes)
+
+
+def code_on(host):
+    """The pairing code that the host's screen shows, or none."""
+    return read_code(host.screenshot(box=CODE_PANEL))

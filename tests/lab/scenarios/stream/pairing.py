@@ -2,12 +2,9 @@
 later connects by the key that the pairing left, without a code."""
 
 from desktop import open_window, shows_the_window
-from digits import read_code
+from digits import code_on
 from lab import computer, display, scenario, until
 from peer import advertised
-
-PANEL = (650, 395, 1270, 685)
-
 
 def wrong(code):
     return "".join(str((int(digit) + 1) % 10) for digit in code)
@@ -28,13 +25,13 @@ def pairing():
 
     code_file = computer.home / "code"
     sender = start_sender(code_file)
-    code = until(lambda: read_code(display.screenshot(box=PANEL)), "the code on the display")
+    code = until(lambda: code_on(display), "the code on the display")
     display.screenshot("code")
 
     code_file.write_text(wrong(code) + "\n")
     sender.await_log("the receiver refused the code")
     assert not code_file.exists(), "the app takes the code that it types"
-    assert read_code(display.screenshot(box=PANEL)) == code, "a wrong code leaves the same code to type"
+    assert code_on(display) == code, "a wrong code leaves the same code to type"
 
     code_file.write_text(code)
     sender.await_log(r"admitted by display: paired with a code")
