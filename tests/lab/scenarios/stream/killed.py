@@ -1,0 +1,45 @@
+"""When either app is killed in the middle of a stream, the other ends its session with a reason, and the next
+session works: a new computer app clears what the killed one left, and the computer connects by itself to a new
+display app."""
+
+import signal
+
+from desktop import added_display, open_window, shows_the_window
+from lab import computer, display, scenario, until
+
+
+def streams(sender, since=0):
+    """Waits for the stream to start, and for a window that is put on the added display to show on the display."""
+    sender.await_log("session streaming to display over thunderbolt0", since)
+    window = open_window("Streaming")
+    until(shows_the_window, "the window on the display")
+    return window
+
+
+@scenario
+def killed():
+    receiver = display.start_app("receiver")
+    receiver.await_log("Waiting for a sender")
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    window = streams(sender)
+
+    sender.stop(signal.SIGKILL)
+    receiver.await_log("Session ended: connection closed by peer")
+    until(lambda: not shows_the_window(), "the stream to leave the display")
+    window.stop()
+
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    sender.await_log("undoing what an earlier run left behind")
+    window = streams(sender)
+
+    seen = len(sender.log())
+    receiver.stop(signal.SIGKILL)
+    sender.await_log("session ended: connection closed by peer", seen)
+    until(lambda: added_display() is None, "the added display to go")
+    window.stop()
+
+    receiver = display.start_app("receiver")
+    window = streams(sender, seen)
+    display.screenshot("again")
+    assert sender.stop() == 0
+    assert receiver.stop() == 0
