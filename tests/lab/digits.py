@@ -1,15 +1,15 @@
 """Reads the digits of a pairing code off a screenshot, as the person in front of the display would.
 
-The code is drawn big and bold in DejaVu Sans, the desktop's sans-serif font, so each digit is matched against that
-font's own glyphs; no text recognition program is needed for ten shapes.
+The code is drawn big and bold in DejaVu Sans, which is the lab desktop's sans-serif font, so each digit is matched
+against that font's own glyphs; no text recognition program is needed for ten shapes.
 """
 
-import subprocess
 from functools import cache
 
 import numpy
 from PIL import Image, ImageDraw, ImageFont
 
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 SHAPE = (24, 36)
 # The panel that shows the code, in the middle of a 1920 by 1080 screen.
 CODE_PANEL = (650, 395, 1270, 685)
@@ -40,9 +40,7 @@ def _normalised(mask):
 
 @cache
 def _glyphs():
-    path = subprocess.run(["fc-match", "--format=%{file}", "sans-serif:bold"], capture_output=True, text=True,
-                          check=True).stdout
-    font = ImageFont.truetype(path, 72)
+    font = ImageFont.truetype(FONT, 72)
     glyphs = {}
     for digit in "0123456789":
         picture = Image.new("L", (100, 120))
