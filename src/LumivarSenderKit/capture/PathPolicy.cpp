@@ -16,6 +16,7 @@ constexpr double unsentSeconds = 0.025;
 constexpr std::int64_t leastUnsentBytes = 128 << 10;
 constexpr std::int64_t harmlessUnsentBytes = 4 << 20;
 constexpr double resolutionHysteresis = 1.2;
+constexpr double leastFrameRate = 24, mostFrameRate = 240;
 
 std::atomic<bool> tilesOnlySwitch = false;
 
@@ -63,7 +64,8 @@ std::optional<StreamConfig> choose(LinkKind link, std::optional<double> capacity
     const PixelSize panel = wholeBlocks(welcome.panelPixels);
     const bool reduced = resolve(resolution, panel, source, capacityGbps, std::nullopt) == StreamResolution::reduced;
     const StreamConfig picture{.streamPixels = reduced ? reducedSize(panel, source) : shown(panel, source),
-                               .frameRate = std::min(maxFrameRate, welcome.frameRate())};
+                               .frameRate = std::clamp(std::min(maxFrameRate, welcome.refreshHz.value_or(60)),
+                                                       leastFrameRate, mostFrameRate)};
     return relink(picture, link, capacityGbps, welcome, largestVideo);
 }
 

@@ -39,6 +39,8 @@ TEST(PathPolicy, ChoosesTheStreamsSize) {
         EXPECT_EQ(config.frameRate, 60);
         EXPECT_TRUE(config.isPlausible());
     }
+    // However low the wish, the frame rate stays within what a stream can be.
+    EXPECT_EQ(choose(LinkKind::thunderbolt, 20, retina, panel, {}, {}, 10)->frameRate, 24);
     EXPECT_FALSE(choose(LinkKind::unsupported, 20, retina, panel, {}, {}, 60));
     EXPECT_FALSE(choose(LinkKind::usb, 20, {.panelPixels = {600, 480}, .panelPoints = {600, 480}}, panel, {}, {}, 60));
 }
