@@ -126,6 +126,7 @@ class Host:
 
     def monitors(self):
         """Each monitor's box, by its name."""
+        # A name may hold blanks, as ours do.
         listed = re.findall(r"\d+: [+*]*(.+?) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", self.run("xrandr", "--listmonitors"))
         return {name: (int(x), int(y), int(x) + int(w), int(y) + int(h)) for name, w, h, x, y in listed}
 

@@ -63,9 +63,10 @@ std::optional<StreamConfig> choose(LinkKind link, std::optional<double> capacity
 
     const PixelSize panel = wholeBlocks(welcome.panelPixels);
     const bool reduced = resolve(resolution, panel, source, capacityGbps, std::nullopt) == StreamResolution::reduced;
+    const double fps =
+        std::clamp(std::min(maxFrameRate, welcome.refreshHz.value_or(60)), leastFrameRate, mostFrameRate);
     const StreamConfig picture{.streamPixels = reduced ? reducedSize(panel, source) : shown(panel, source),
-                               .frameRate = std::clamp(std::min(maxFrameRate, welcome.refreshHz.value_or(60)),
-                                                       leastFrameRate, mostFrameRate)};
+                               .frameRate = fps};
     return relink(picture, link, capacityGbps, welcome, largestVideo);
 }
 

@@ -138,9 +138,8 @@ TEST_F(Desktop, CaptureScalesTheDisplayToTheStreamAndStopsWhenItGoes) {
         const Rect scaled{1440, 810, 6, 6};
         for (const Rect& area : *next.dirty)
             EXPECT_LT(area.width * area.height, stream.width * stream.height / 100);
-        EXPECT_TRUE(std::ranges::any_of(*next.dirty, [&](const Rect& area) {
-            return area.intersected(scaled) == scaled;
-        }));
+        EXPECT_TRUE(
+            std::ranges::any_of(*next.dirty, [&](const Rect& area) { return area.intersected(scaled) == scaled; }));
         EXPECT_EQ(test::colorAt(next.pixelBuffer, 1443, 813) & 0xffffff, 0xff0000u);
         received.frames.clear();
     }
