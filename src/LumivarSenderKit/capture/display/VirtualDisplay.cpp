@@ -55,6 +55,8 @@ platform::VirtualDisplayRequest requestFor(const VirtualDisplay::Settings& setti
                                             .refreshRate = settings.refresh};
     for (const PixelSize points : settings.modes)
         request.modes.push_back(toSize(VirtualDisplay::roundedPixels(points.width, points.height, scale)));
+    // A display here cannot be without a mode, so one that is offered none shows the stream's size.
+    if (request.modes.empty()) request.modes.push_back(toSize(settings.streamPixels));
     // Starting in the size that is most likely to stay spares the desktop a second rearrangement.
     std::ranges::stable_partition(request.modes, [&](Size size) { return size == toSize(settings.streamPixels); });
     return request;

@@ -29,6 +29,13 @@ TEST(VirtualDisplay, StartsInTheStreamsSizeSwitchesOnlyWhenNeededAndGoesWithItsO
     EXPECT_EQ(displays.list().size(), 1u);
 }
 
+TEST(VirtualDisplay, WithoutModesShowsTheStreamsSize) {
+    FakeDisplays displays;
+    VirtualDisplay display(displays, {.name = "Bare", .streamPixels = {1280, 720}});
+    EXPECT_EQ(displays.requests.back().modes, (std::vector{Size{1280, 720}}));
+    EXPECT_EQ(display.points(), (PixelSize{1280, 720}));
+}
+
 TEST(VirtualDisplay, SaysWhyItCouldNotBeMade) {
     FakeDisplays displays;
     const auto failure = [&]() -> std::optional<VirtualDisplayError::Kind> {
