@@ -7,6 +7,8 @@
 #include "support/TileFrames.h"
 #include "support/ValidatedGPU.h"
 
+#include <QCoreApplication>
+
 namespace lumivar::test {
 
 using Pixels = std::vector<std::uint32_t>;
@@ -26,9 +28,17 @@ struct Screen {
     static constexpr Size size{geometry.width, geometry.height};
 
     Screen(receiver::Kernels kernels, receiver::Presentation presentation)
-        : renderer(receiver::StreamRenderer::make(validatedGPU(), queue, {kernels, presentation, folder.path()})) {
+        : application(qtOnThisThread()), renderer(receiver::StreamRenderer::make(validatedGPU(), queue, {kernels, presentation, folder.path()})) {
         renderer->setDebandRange(0);
         open(size);
+    }
+
+    /// Qt takes the first thread that uses it for the main one, as the app's own launch makes sure of. Without
+    /// this that would be the snapshot writer's, which ends first and leaves Qt's image plugins with a freed owner.
+    static const QCoreApplication* qtOnThisThread() {
+        static int count = 0;
+        static const auto* const application = new QCoreApplication(count, nullptr);
+        return application;
     }
 
     void open(Size drawable, bool withAlpha = false) {
@@ -83,6 +93,7 @@ struct Screen {
         return pixels;
     }
 
+    const QCoreApplication* application;
     TemporaryFolder folder;
     std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     std::optional<BareWindow> window;
