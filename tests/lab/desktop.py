@@ -1,19 +1,51 @@
-"""The computer's desktop as the display should show it: a window on the added display, and the test that the
-display's screen shows that window as the computer has it."""
+"""The computer's desktop as a person uses it: real windows on the added display, and whether the display shows it."""
+
+import time
 
 import numpy
 
-from lab import computer, display, psnr
+from lab import computer, display, psnr, until
 
-# Where the window goes on the added display, and the box around it, frame and all, that is compared.
+# The name under which the sender adds its display to the computer's desktop.
+ADDED = "Tavrin: display"
+# What a person takes for the same picture. Lossy tiles of a settled page reach far above it.
+ALIKE = 40
+
+PAGE = """Lumivar turns one computer into a wired display of another.
+
+The computer adds a display to its desktop and sends what that display shows,
+as compressed tiles, over the cable. The display shows the stream on its panel,
+and sends the keyboard, the pointer and the scroll wheel back.
+
+    1. Start the display role on the computer that has the panel.
+    2. Start the computer role on the other one, and connect.
+    3. Drag a window across, and work.
+
+The quick brown fox jumps over the lazy dog. 0123456789 ()[]{}<>/\\|!?@#$%^&*
+"""
+
+# Where a single window goes on the added display, and the box around it, frame and all, that is compared.
 WINDOW = (300, 250, 700, 300)
 AROUND = (250, 200, 1100, 650)
 
 
-def added_display():
-    """The box of the display that the app added to the computer's desktop, or none."""
-    added = [box for name, box in computer.monitors().items() if name != "DUMMY0"]
-    return added[0] if len(added) == 1 else None
+def added_box(host=computer):
+    """The box of the added display on the host's desktop, or none."""
+    return host.monitors().get(ADDED)
+
+
+def added_display(host=computer):
+    """The box of the added display on the host's desktop, once there is one."""
+    return until(lambda: added_box(host), "the added display")
+
+
+def open_windows(left, top, host=computer):
+    """A clock, a logo and a page of text, placed from that corner of the desktop. Answers the text window."""
+    page = host.home / "page.txt"
+    page.write_text(PAGE * 3)
+    host.start("xclock", "-geometry", f"260x260+{left + 40}+{top + 40}", "-update", "1")
+    host.start("xlogo", "-geometry", f"260x260+{left + 340}+{top + 40}")
+    return host.start("xedit", "-geometry", f"1100x560+{left + 40}+{top + 380}", page)
 
 
 def open_window(text):
@@ -24,8 +56,8 @@ def open_window(text):
 
 
 def shows_the_window(at_least=30):
-    """Whether the display shows the window, drawn on the computer, to within `at_least` dB."""
-    box = added_display()
+    """Whether the display shows the window of `open_window`, drawn on the computer, to within `at_least` dB."""
+    box = added_box()
     if not box:
         return False
     x0, y0, x1, y1 = AROUND
@@ -33,3 +65,34 @@ def shows_the_window(at_least=30):
     # A black desktop on both sides would match as well.
     drawn = numpy.asarray(ours.convert("L")).mean() > 100
     return drawn and psnr(ours, display.screenshot(box=AROUND)) >= at_least
+
+
+def park_pointer(host=computer):
+    """On the computer's own screen, where the display draws no pointer."""
+    host.run("xdotool", "mousemove", "5", "5")
+
+
+def likeness(box):
+    """How alike, in dB, the computer's picture in the box and the display's whole screen are."""
+    return psnr(computer.screenshot(box=box), display.screenshot())
+
+
+def await_likeness(box, what, seconds=None):
+    """Waits until the display shows the box of the computer's desktop; answers the likeness."""
+    best = []
+
+    def alike():
+        best.append(likeness(box))
+        return best[-1] >= ALIKE
+
+    try:
+        until(alike, what, **({"seconds": seconds} if seconds else {}))
+    except AssertionError:
+        raise AssertionError(f"{what}: the display reached only {max(best):.1f} dB") from None
+    return best[-1]
+
+
+def windows_shown(box):
+    """The windows have been drawn inside the box: it is no longer one colour."""
+    until(lambda: len(computer.screenshot(box=box).getcolors(1 << 24)) > 2, "the windows to be drawn")
+    time.sleep(0.5)

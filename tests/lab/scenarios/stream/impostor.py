@@ -5,7 +5,7 @@ a second welcome, in place of the proof changes nothing."""
 import base64
 import os
 
-from desktop import added_display
+from desktop import added_box
 from digits import code_on
 from lab import computer, display, scenario, until
 from peer import advertised
@@ -64,7 +64,7 @@ def impostor():
         impostor.listen_to_the_end()
         assert not STREAM & set(impostor.heard), impostor.heard
         sender.await_log(f"session ended: {reason}")
-        assert added_display() is None
+        assert added_box() is None
         assert "admitted" not in sender.log()
         assert sender.stop() == 0
         impostor.close()

@@ -4,7 +4,7 @@ display app."""
 
 import signal
 
-from desktop import added_display, open_window, shows_the_window
+from desktop import added_box, open_window, shows_the_window
 from lab import computer, display, scenario, until
 
 
@@ -35,7 +35,7 @@ def killed():
     seen = len(sender.log())
     receiver.stop(signal.SIGKILL)
     sender.await_log("session ended: connection closed by peer", seen)
-    until(lambda: added_display() is None, "the added display to go")
+    until(lambda: added_box() is None, "the added display to go")
     window.stop()
 
     receiver = display.start_app("receiver")
