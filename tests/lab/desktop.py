@@ -22,6 +22,7 @@ and sends the keyboard, the pointer and the scroll wheel back.
     3. Drag a window across, and work.
 
 The quick brown fox jumps over the lazy dog. 0123456789 ()[]{}<>/\\|!?@#$%^&*
+
 """
 
 # Where a single window goes on the added display, and the box around it, frame and all, that is compared.
