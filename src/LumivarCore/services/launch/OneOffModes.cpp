@@ -19,11 +19,22 @@ std::optional<int> runOneOffMode(const Arguments& arguments, const KeepAliveAgen
     }
     if (!arguments.has("--install-agent")) return std::nullopt;
 
-    const auto executable = platform::Bundle::main().executable();
-    const auto failure = executable ? agent.write(*executable).failure : std::nullopt;
+    const auto failure = installAgent(agent, platform::Bundle::main().executable());
     if (!failure) return EXIT_SUCCESS;
     logLine("launch: cannot write the launch agent: " + *failure);
     return EXIT_FAILURE;
+}
+
+std::optional<std::string> installAgent(const KeepAliveAgent& agent, const std::optional<platform::Path>& executable,
+                                        const std::function<bool(const platform::Path&)>& stable) {
+    if (!executable) return "the program does not know its own path";
+    if (!stable(*executable))
+        return fmt::format("{} is on a volume that may not be there at the next login", executable->string());
+    if (const auto failure = agent.write(*executable, stable).failure) return failure;
+    // A file that is right already was not written again, and that is success too.
+    if (agent.installedExecutable() != executable)
+        return fmt::format("{} does not start {}", agent.file.string(), executable->string());
+    return std::nullopt;
 }
 
 void requireMainThread() {

@@ -1,5 +1,6 @@
 #include "LumivarCore/services/launch/LaunchRoute.h"
 #include "LumivarCore/services/launch/LogFile.h"
+#include "LumivarCore/services/launch/OneOffModes.h"
 #include "Platform/launch/RuntimeFolderCopies.h"
 #include "Platform/posix/Process.h"
 #include "launcher/RoleChoice.h"
@@ -95,6 +96,17 @@ TEST_F(Launching, AnAgentThatWasNotWrittenSaysSo) {
     writeFileAtomically(home / "units", "a file where the folder should be");
     const auto outcome = agent.write("/app");
     EXPECT_TRUE(!outcome && outcome.failure);
+}
+
+TEST_F(Launching, InstallingTheAgentFailsUnlessItStartsTheProgram) {
+    const auto stable = [](const Path& path) { return !path.string().starts_with("/media/"); };
+    EXPECT_THAT(installAgent(agent, std::nullopt, stable), testing::Optional(HasSubstr("own path")));
+    EXPECT_THAT(installAgent(agent, "/media/stick/App", stable), testing::Optional(HasSubstr("/media/stick/App")));
+    EXPECT_FALSE(agent.installed());
+
+    EXPECT_EQ(installAgent(agent, "/opt/App", stable), std::nullopt);
+    EXPECT_EQ(installAgent(agent, "/opt/App", stable), std::nullopt) << "unchanged is installed";
+    EXPECT_EQ(agent.installedExecutable(), "/opt/App");
 }
 
 TEST_F(Launching, AnInstalledAgentTakesOverAndReplacesOneOfAMovedApp) {
