@@ -9,6 +9,8 @@ namespace {
 
 constexpr auto firstRetry = 3s;
 constexpr auto slowestRetry = 60s;
+/// Past this many, the delay is the slowest anyway.
+constexpr int maxCountedFailures = 1000;
 
 } // namespace
 
@@ -27,29 +29,34 @@ void AutoConnect::connectIfPossible() {
     if (!*context_.settings.autoConnect || !name) return;
 
     const DiscoveredReceiver* const receiver = context_.state.receiverNamed(name);
-    if (!receiver)
+    if (!receiver) {
         paused_ = false;
-    else if (!paused_ && reachableByCable(*receiver))
-        keeper_.connect(*receiver, SessionKeeper::Initiator::app);
+        return;
+    }
+    // Only the cable makes the receiver a monitor; over any other link, connecting is the user's choice.
+    const auto link = linkToTake(context_.state.linksTo(receiver->name), context_.settings.link());
+    if (!paused_ && link == LinkKind::thunderbolt) keeper_.connect(*receiver, SessionKeeper::Initiator::app);
 }
 
 void AutoConnect::retryLater() {
-    if (*context_.settings.autoConnect)
-        retry_ = context_.main.after(backoff(firstRetry, failures_++, slowestRetry), [this] { connectIfPossible(); });
+    if (!*context_.settings.autoConnect) return;
+    retry_ = context_.main.after(retryDelay(failures_), [this] { connectIfPossible(); });
+    // A receiver that is away for years must not overflow the count.
+    failures_ = std::min(failures_, maxCountedFailures) + 1;
+}
+
+std::optional<LinkKind> AutoConnect::linkToTake(const std::vector<LinkKind>& kinds, std::optional<LinkKind> pinned) {
+    if (kinds.empty()) return std::nullopt;
+    return pinned && std::ranges::count(kinds, *pinned) > 0 ? *pinned : kinds.front();
+}
+
+Duration AutoConnect::retryDelay(int failures) {
+    return backoff(firstRetry, failures, slowestRetry);
 }
 
 void AutoConnect::startAfresh() {
     paused_ = false;
     failures_ = 0;
-}
-
-/// Whether the cable is the link that a session would take.
-bool AutoConnect::reachableByCable(const DiscoveredReceiver& receiver) const {
-    const auto kinds = context_.state.linksTo(receiver.name);
-    if (kinds.empty()) return false;
-    const auto pinned = context_.settings.link();
-    const bool pinnedLeadsThere = pinned && std::ranges::count(kinds, *pinned) > 0;
-    return (pinnedLeadsThere ? *pinned : kinds.front()) == LinkKind::thunderbolt;
 }
 
 } // namespace lumivar::sender

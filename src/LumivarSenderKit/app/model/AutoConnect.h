@@ -11,6 +11,11 @@ class AutoConnect {
 public:
     AutoConnect(ModelContext& context, SessionKeeper& keeper);
 
+    /// The kind of link that a session to a receiver reachable over `kinds`, best first, would take.
+    static std::optional<LinkKind> linkToTake(const std::vector<LinkKind>& kinds, std::optional<LinkKind> pinned);
+    /// How long the next attempt waits after so many that have failed: 3 s, doubled each time, at most a minute.
+    static Duration retryDelay(int failures);
+
     bool isPaused() const { return paused_; }
     void connectIfPossible();
     void retryLater();
@@ -18,8 +23,6 @@ public:
     void startAfresh();
 
 private:
-    bool reachableByCable(const DiscoveredReceiver& receiver) const;
-
     ModelContext& context_;
     SessionKeeper& keeper_;
     bool paused_ = false;
