@@ -1,0 +1,141 @@
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/wire/Bye.h"
+#include "LumivarSenderKit/app/model/AppModel.h"
+#include "support/SenderComputer.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+
+namespace lumivar::sender {
+namespace {
+
+using testing::Optional;
+
+/// The app model on a computer of fakes, with a receiver called Studio that it can find over the cable or Ethernet.
+struct Model : testing::Test, test::SenderComputer {
+    test::TemporaryFolder home;
+    platform::Defaults defaults{home / "defaults.json"};
+    SenderSettings settings{defaults, {{"app.id", std::nullopt, "app.id", home / "units"}, home / "App", false}};
+    std::optional<AppModel> model;
+
+    Model() { L10n::setLanguage(Language::english); }
+
+    void start() {
+        model.emplace(settings, AppEnvironment{.system = environment, .browser = browser});
+        queue->advance(1s);
+    }
+
+    /// Plugs the link in, and has the receiver announce itself over it.
+    void appear(LinkKind kind) {
+        plugIn(kind);
+        const platform::NetworkInterface& interface = network.interfaces().back();
+        const platform::ServiceInstance instance{"Studio", Product::bonjourType(), interface.index};
+        browser.find(instance);
+        browser.answer(instance, platform::ResolvedService{"studio.local",
+                                                           7000,
+                                                           platform::IPAddress::parse(target.addresses.back()),
+                                                           {{"id", "studio-id"}}});
+        queue->advance(2s);
+    }
+
+    bool streams() const { return model->isActive() && model->snapshot->isStreaming; }
+};
+
+TEST_F(Model, ConnectsByItselfToTheLastReceiverOnlyOverTheCable) {
+    settings.setLastReceiver("Studio");
+    settings.cableOnly.set(false);
+    start();
+    appear(LinkKind::ethernet);
+    ASSERT_EQ(model->receivers->size(), 1u);
+    EXPECT_THAT(model->linksTo("Studio"), testing::ElementsAre(LinkKind::ethernet));
+    EXPECT_FALSE(model->isActive()) << "Ethernet is the user's choice";
+
+    appear(LinkKind::thunderbolt);
+    EXPECT_THAT(model->linksTo("Studio"), testing::ElementsAre(LinkKind::thunderbolt, LinkKind::ethernet));
+    EXPECT_TRUE(streams());
+    EXPECT_EQ(*model->activeReceiver, "Studio");
+}
+
+TEST_F(Model, AReceiverThatDoesNotAnswerIsTriedAgainEachTimeLater) {
+    settings.setLastReceiver("Studio");
+    receiver.failures.emplace("thunderbolt", TransportError::system("connect", ECONNREFUSED));
+    start();
+    appear(LinkKind::thunderbolt);
+    ASSERT_EQ(receiver.dialled.size(), 1u);
+
+    // From one attempt to the next, with the first measured from the discovery.
+    std::vector<Duration> pauses;
+    for (Instant last = queue->now(); pauses.size() < 7; queue->advance(100ms)) {
+        if (receiver.dialled.size() <= pauses.size() + 1) continue;
+        const Instant now = queue->now();
+        pauses.push_back(std::chrono::round<std::chrono::seconds>(now - std::exchange(last, now)));
+    }
+    EXPECT_THAT(pauses, testing::ElementsAre(testing::Le(3s), 6s, 12s, 24s, 48s, 60s, 60s));
+
+    receiver.failures.clear();
+    queue->advance(62s);
+    ASSERT_TRUE(streams());
+    receiver.failures.emplace("thunderbolt", TransportError::system("connect", ECONNREFUSED));
+    receiver.main->ownEnd->close("gone");
+    queue->advance(1s);
+    const auto before = receiver.dialled.size();
+    queue->advance(3s);
+    EXPECT_GT(receiver.dialled.size(), before) << "a stream starts the delays afresh";
+}
+
+TEST_F(Model, AfterTheUserDisconnectsItWaitsUntilTheyConnectAgain) {
+    settings.setLastReceiver("Studio");
+    start();
+    appear(LinkKind::thunderbolt);
+    ASSERT_TRUE(streams());
+
+    model->disconnect(/*powerReceiver=*/false);
+    queue->advance(5s);
+    EXPECT_FALSE(model->isActive());
+    EXPECT_THAT(*model->lastMessage, Optional(testing::StartsWith("Stopped on ")));
+    queue->advance(5min);
+    EXPECT_FALSE(model->isActive()) << "no retry after the user's own end";
+
+    model->connect(model->receivers->front());
+    queue->advance(1s);
+    EXPECT_TRUE(streams());
+}
+
+TEST_F(Model, QuittingEndsTheSessionFirstAndAsksTheReceiverToSleepOnlyWhenTheSettingsSay) {
+    settings.endPower.set(ReceiverPower::sleep);
+    start();
+    appear(LinkKind::thunderbolt);
+    model->connect(model->receivers->front());
+    queue->advance(1s);
+    ASSERT_TRUE(streams());
+
+    bool quit = false;
+    model->closeForQuit(/*powerReceiver=*/true, [&] { quit = true; });
+    queue->advance(1s);
+    EXPECT_FALSE(quit) << "the session says goodbye first";
+    EXPECT_EQ(receiver.main->last<Bye>(MessageType::powerOff).power, ReceiverPower::sleep);
+    queue->advance(5s);
+    EXPECT_TRUE(quit);
+    EXPECT_FALSE(model->isActive());
+
+    bool again = false;
+    model->closeForQuit(true, [&] { again = true; });
+    EXPECT_TRUE(again) << "without a session the app quits at once";
+}
+
+TEST_F(Model, OnlyTheUsersOwnConnectAsksForScreenRecording) {
+    screen.available = false;
+    settings.setLastReceiver("Studio");
+    start();
+    appear(LinkKind::thunderbolt);
+    EXPECT_FALSE(model->isActive());
+    EXPECT_EQ(*model->lastMessage, std::nullopt);
+
+    model->connect(model->receivers->front());
+    EXPECT_FALSE(model->isActive());
+    EXPECT_THAT(*model->lastMessage, Optional(testing::StartsWith("Allow Screen Recording for ")));
+}
+
+} // namespace
+} // namespace lumivar::sender
