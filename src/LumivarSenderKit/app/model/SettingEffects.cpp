@@ -5,16 +5,19 @@
 
 namespace lumivar::sender {
 
+// Both act on the announcement of an assignment, which comes before the setting holds the value and has stored it, and
+// which an assignment of the same value makes too.
+
 template <class Value, class Effect>
 void SettingEffects::live(const Observable<Value>& setting, Effect effect) {
-    subscriptions_.push_back(setting.onDidSet([this, effect](const Value& value) {
+    subscriptions_.push_back(setting.onWillSet([this, effect](const Value& value) {
         if (keeper_.session()) std::invoke(effect, *keeper_.session(), value);
     }));
 }
 
 template <class Value, class Effect>
 void SettingEffects::later(const Observable<Value>& setting, Effect effect) {
-    subscriptions_.push_back(setting.onDidSet([this, effect](const Value& value) {
+    subscriptions_.push_back(setting.onWillSet([this, effect](const Value& value) {
         context_.main.post(lifetime_.guard([effect, value] { effect(value); }));
     }));
 }
@@ -43,11 +46,13 @@ void SettingEffects::followLiveSettings() {
     live(settings_.brightnessOffsets(), &SenderSession::setBrightnessOffsets);
     live(context_.state.flashBlocks, &SenderSession::setFlashBlocks);
 
-    const auto brightness = [this](SenderSession& session, auto) {
-        session.setReceiverBrightness(settings_.ownBrightness());
-    };
-    live(settings_.brightnessFollows, brightness);
-    live(settings_.receiverBrightness, brightness);
+    // The newest value of each; the one being assigned is not held yet.
+    live(settings_.brightnessFollows, [this](SenderSession& session, bool follows) {
+        session.setReceiverBrightness(follows ? std::nullopt : std::optional(*settings_.receiverBrightness));
+    });
+    live(settings_.receiverBrightness, [this](SenderSession& session, double level) {
+        session.setReceiverBrightness(*settings_.brightnessFollows ? std::nullopt : std::optional(level));
+    });
 }
 
 /// The receiver learns of these switches only when a session begins.

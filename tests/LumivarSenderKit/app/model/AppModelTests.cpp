@@ -1,6 +1,7 @@
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/Product.h"
 #include "LumivarCore/wire/Bye.h"
+#include "LumivarCore/wire/SmallPayloads.h"
 #include "LumivarSenderKit/app/model/AppModel.h"
 #include "support/SenderComputer.h"
 #include "support/TemporaryFolder.h"
@@ -122,6 +123,35 @@ TEST_F(Model, QuittingEndsTheSessionFirstAndAsksTheReceiverToSleepOnlyWhenTheSet
     bool again = false;
     model->closeForQuit(true, [&] { again = true; });
     EXPECT_TRUE(again) << "without a session the app quits at once";
+}
+
+TEST_F(Model, ABrightnessChoiceGoesToTheReceiverAtOnceAlsoWhenItIsTheSame) {
+    start();
+    appear(LinkKind::thunderbolt);
+    model->connect(model->receivers->front());
+    queue->advance(1s);
+    ASSERT_TRUE(streams());
+    const auto levels = [&] {
+        std::vector<double> sent;
+        for (const Message& message : receiver.main->heard)
+            if (message.type == MessageType::brightness) sent.push_back(BrightnessWire::decode(message.payload).level);
+        return sent;
+    };
+    const auto before = levels().size();
+
+    // The session sends it at once; the connection delivers it on a later turn.
+    const auto assign = [&](auto& setting, auto value) {
+        setting.set(value);
+        queue->advance(10ms);
+    };
+    // While it follows, this computer's own level goes again.
+    assign(settings.receiverBrightness, 0.3);
+    assign(settings.brightnessFollows, false);
+    assign(settings.receiverBrightness, 0.3);
+    assign(settings.receiverBrightness, 0.7);
+    const auto sent = levels();
+    EXPECT_THAT(std::vector(sent.begin() + static_cast<long>(before), sent.end()),
+                testing::Pointwise(testing::DoubleNear(1e-3), {*backlight.level(), 0.3, 0.3, 0.7}));
 }
 
 TEST_F(Model, OnlyTheUsersOwnConnectAsksForScreenRecording) {
