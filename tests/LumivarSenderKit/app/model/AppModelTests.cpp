@@ -154,6 +154,33 @@ TEST_F(Model, ABrightnessChoiceGoesToTheReceiverAtOnceAlsoWhenItIsTheSame) {
                 testing::Pointwise(testing::DoubleNear(1e-3), {*backlight.level(), 0.3, 0.3, 0.7}));
 }
 
+TEST_F(Model, ASettingThatTheStreamDependsOnConnectsAgainAtOnce) {
+    start();
+    appear(LinkKind::thunderbolt);
+    model->connect(model->receivers->front());
+    queue->advance(1s);
+    ASSERT_TRUE(streams());
+    std::vector<std::optional<std::string>> notices;
+    const auto listening = model->lastMessage.onDidSet([&](const auto& notice) { notices.push_back(notice); });
+    // Each session dials its main connection and its pointer channel.
+    const auto sessions = [&] { return receiver.dialled.size() / 2; };
+
+    settings.mirrorFit.set(MirrorFit::iMac);
+    queue->advance(5s);
+    EXPECT_EQ(sessions(), 1u) << "the fit counts only while mirroring";
+
+    settings.streamResolution.set(StreamResolution::panel);
+    EXPECT_EQ(sessions(), 1u) << "not under the hand of whoever assigns";
+    queue->advance(5s);
+    EXPECT_EQ(sessions(), 2u);
+    EXPECT_TRUE(streams());
+    EXPECT_THAT(notices, testing::Contains(Optional(std::string("Changing the resolution"))));
+
+    settings.streamResolution.set(StreamResolution::panel);
+    queue->advance(5s);
+    EXPECT_EQ(sessions(), 3u) << "the same value again";
+}
+
 TEST_F(Model, OnlyTheUsersOwnConnectAsksForScreenRecording) {
     screen.available = false;
     settings.setLastReceiver("Studio");
