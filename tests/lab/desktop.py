@@ -1,7 +1,5 @@
 """The computer's desktop as a person uses it: real windows on the added display, and whether the display shows it."""
 
-import time
-
 import numpy
 
 from lab import computer, display, psnr, until
@@ -78,7 +76,7 @@ def likeness(box):
     return psnr(computer.screenshot(box=box), display.screenshot())
 
 
-def await_likeness(box, what, seconds=None):
+def await_likeness(box, what):
     """Waits until the display shows the box of the computer's desktop; answers the likeness."""
     best = []
 
@@ -87,13 +85,12 @@ def await_likeness(box, what, seconds=None):
         return best[-1] >= ALIKE
 
     try:
-        until(alike, what, **({"seconds": seconds} if seconds else {}))
+        until(alike, what)
     except AssertionError:
         raise AssertionError(f"{what}: the display reached only {max(best):.1f} dB") from None
     return best[-1]
 
 
 def windows_shown(box):
-    """The windows have been drawn inside the box: it is no longer one colour."""
-    until(lambda: len(computer.screenshot(box=box).getcolors(1 << 24)) > 2, "the windows to be drawn")
-    time.sleep(0.5)
+    """The windows have been drawn inside the box, down to the smoothed edges of the text."""
+    until(lambda: len(computer.screenshot(box=box).getcolors(1 << 24)) > 50, "the windows to be drawn")
