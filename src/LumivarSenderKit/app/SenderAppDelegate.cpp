@@ -26,7 +26,7 @@ bool matches(const DiscoveredReceiver& receiver, const std::string& text) {
 
 SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvironment& environment,
                                      platform::WindowManager& windowManager)
-    : main_(*environment.system.main), settings_(defaults), model_(settings_, environment),
+    : main_(*environment.system.main), settings_(defaults), model_(settings_, environment), updates_(main_),
       statusItem_(main_, StatusIcon::image(std::nullopt, AppRole::sender), Product::name()),
       popover_(main_, windowManager, statusItem_), setupFlow_(main_, {.isShown = [this] { return *popover_.isOpen(); },
                                                                       .show = [this] { popover_.open(); },
@@ -37,6 +37,9 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
     senderLog(fmt::format("launch: screen recording {}, accessibility {}", allowed(*model_.screenRecordingGranted),
                           allowed(environment.system.input.isAvailable())));
 
+    // An update waits while quitting would put a computer with its lid closed to sleep.
+    updates_.quittingSleeps = [this] { return model_.quittingSleeps(); };
+    subscriptions_.push_back(model_.mayQuit().connect([this] { updates_.mayInstall(); }));
     subscriptions_.push_back(model_.snapshot.onDidSet([this](const SenderSnapshot&) { refreshStatusItem(); }));
     subscriptions_.push_back(settings_.menuBarStats.onDidSet([this](bool) { refreshStatusItem(); }));
     subscriptions_.push_back(model_.willChange().connect([this] {
@@ -104,7 +107,7 @@ void SenderAppDelegate::terminationRequested() {
 }
 
 void SenderAppDelegate::quit(QuitCause cause) {
-    const bool powerReceiver = cause != QuitCause::other && !isRelaunching();
+    const bool powerReceiver = cause != QuitCause::other && !updates_.relaunching();
     model_.closeForQuit(powerReceiver, [this] { main_.post([] { QCoreApplication::exit(EXIT_SUCCESS); }); });
 }
 

@@ -5,6 +5,7 @@
 #include "LumivarSenderKit/app/Popover.h"
 #include "LumivarSenderKit/app/model/AppModel.h"
 #include "LumivarSenderKit/app/model/SetupFlow.h"
+#include "LumivarSenderKit/app/updates/Updates.h"
 #include "Platform/posix/SignalWatch.h"
 
 namespace lumivar::sender {
@@ -22,6 +23,7 @@ public:
                       platform::WindowManager& windowManager);
 
     AppModel& model() { return model_; }
+    Updates& updates() { return updates_; }
 
     /// Connects to, or tests, the first receiver found whose name holds the text, in either case; "*" is any.
     void autoConnect(const std::string& match, bool test);
@@ -29,10 +31,9 @@ public:
     /// Runs the work as soon as there is no session, in place of any that waits already.
     void whenIdle(std::function<void()> work);
 
-    /// Ends the event loop once the session has closed.
+    /// Ends the event loop once the session has closed. A receiver is asked to sleep or shut down only for the user's
+    /// own quit or a shut-down, and never when the app quits to be updated.
     void quit(QuitCause cause = QuitCause::app);
-    /// Whether the app quits only to start again, so that the receiver must stay on.
-    std::function<bool()> isRelaunching = [] { return false; };
 
 private:
     void connectPopover();
@@ -43,6 +44,7 @@ private:
     Queue& main_;
     SenderSettings settings_;
     AppModel model_;
+    Updates updates_;
     StatusItem statusItem_;
     Popover popover_;
     SetupFlow setupFlow_;
