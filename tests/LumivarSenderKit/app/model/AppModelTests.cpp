@@ -41,6 +41,14 @@ struct Model : testing::Test, test::SenderComputer {
     }
 
     bool streams() const { return model->isActive() && model->snapshot->isStreaming; }
+
+    void streamAsTheUserAsks() {
+        start();
+        appear(LinkKind::thunderbolt);
+        model->connect(model->receivers->front());
+        queue->advance(1s);
+        ASSERT_TRUE(streams());
+    }
 };
 
 TEST_F(Model, ConnectsByItselfToTheLastReceiverOnlyOverTheCable) {
@@ -105,11 +113,7 @@ TEST_F(Model, AfterTheUserDisconnectsItWaitsUntilTheyConnectAgain) {
 
 TEST_F(Model, QuittingEndsTheSessionFirstAndAsksTheReceiverToSleepOnlyWhenTheSettingsSay) {
     settings.endPower.set(ReceiverPower::sleep);
-    start();
-    appear(LinkKind::thunderbolt);
-    model->connect(model->receivers->front());
-    queue->advance(1s);
-    ASSERT_TRUE(streams());
+    ASSERT_NO_FATAL_FAILURE(streamAsTheUserAsks());
 
     bool quit = false;
     model->closeForQuit(/*powerReceiver=*/true, [&] { quit = true; });
@@ -126,11 +130,7 @@ TEST_F(Model, QuittingEndsTheSessionFirstAndAsksTheReceiverToSleepOnlyWhenTheSet
 }
 
 TEST_F(Model, ABrightnessChoiceGoesToTheReceiverAtOnceAlsoWhenItIsTheSame) {
-    start();
-    appear(LinkKind::thunderbolt);
-    model->connect(model->receivers->front());
-    queue->advance(1s);
-    ASSERT_TRUE(streams());
+    ASSERT_NO_FATAL_FAILURE(streamAsTheUserAsks());
     const auto levels = [&] {
         std::vector<double> sent;
         for (const Message& message : receiver.main->heard)
@@ -155,11 +155,7 @@ TEST_F(Model, ABrightnessChoiceGoesToTheReceiverAtOnceAlsoWhenItIsTheSame) {
 }
 
 TEST_F(Model, ASettingThatTheStreamDependsOnConnectsAgainAtOnce) {
-    start();
-    appear(LinkKind::thunderbolt);
-    model->connect(model->receivers->front());
-    queue->advance(1s);
-    ASSERT_TRUE(streams());
+    ASSERT_NO_FATAL_FAILURE(streamAsTheUserAsks());
     std::vector<std::optional<std::string>> notices;
     const auto listening = model->lastMessage.onDidSet([&](const auto& notice) { notices.push_back(notice); });
     // Each session dials its main connection and its pointer channel.
