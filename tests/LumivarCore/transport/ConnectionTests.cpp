@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <latch>
 #include <semaphore>
+#include <set>
 
 namespace lumivar::test {
 namespace {
@@ -19,8 +20,16 @@ using testing::StartsWith;
 
 constexpr std::size_t mebibyte = 1 << 20;
 
-std::ptrdiff_t openDescriptors() {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+/// Each descriptor with what it stands for, because its number may be reused. The one that lists them is left out.
+std::set<std::pair<std::string, std::filesystem::path>> openDescriptors() {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::canonical("/proc/self/fd");
+    std::set<std::pair<std::string, fs::path>> open;
+    std::error_code vanished;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (fs::path target = fs::read_symlink(entry.path(), vanished); target != folder)
+            open.emplace(entry.path().filename(), std::move(target));
+    return open;
 }
 
 /// The two ends of a connection over the loopback, neither started. A deadline passes only when the test says so.
@@ -94,7 +103,7 @@ TEST_F(ConnectionTest, SaysWhyTheStreamEnded) {
 }
 
 TEST_F(ConnectionTest, ClosesOnceWhoeverRacesAndLeavesNoDescriptor) {
-    const std::ptrdiff_t before = openDescriptors();
+    const auto before = openDescriptors();
     for (int round = 0; round < 50; ++round) {
         const ConnectionRef peer = dial();
         Inbox inbox(answer());
@@ -107,8 +116,8 @@ TEST_F(ConnectionTest, ClosesOnceWhoeverRacesAndLeavesNoDescriptor) {
             const std::jthread third([&] { ready.arrive_and_wait(), peer->close("third"); });
         }
         inbox.closeReason();
-        // Both connections are still held here.
-        ASSERT_TRUE(eventually(*inbox.queue, [&] { return openDescriptors() == before; }));
+        // Both connections are still held here. An earlier test may still be letting go of its own.
+        ASSERT_TRUE(eventually(*inbox.queue, [&] { return std::ranges::includes(before, openDescriptors()); }));
         ASSERT_EQ(inbox.reasons.size(), 1u);
     }
 }
