@@ -7,10 +7,8 @@ namespace {
 
 namespace Crypto = platform::Crypto;
 
-// The protocol fixes these: see docs/protocol.md.
+// The protocol fixes it: see docs/protocol.md.
 constexpr std::string_view secretLabel = "handover base secret";
-constexpr std::string_view senderLabel = "handover sender";
-constexpr std::string_view receiverLabel = "handover receiver";
 
 } // namespace
 
@@ -20,8 +18,7 @@ Bytes secret(const std::optional<Bytes>& key, const Bytes& token) {
 }
 
 Bytes proof(const Bytes& secret, Role role, const Bytes& senderNonce, const Bytes& receiverNonce) {
-    const std::string_view label = role == Role::sender ? senderLabel : receiverLabel;
-    return Crypto::hmacSHA256(secret.span(), {bytesOf(label), senderNonce.span(), receiverNonce.span()});
+    return Crypto::hmacSHA256(secret.span(), {bytesOf(rawValue(role)), senderNonce.span(), receiverNonce.span()});
 }
 
 } // namespace lumivar::Handover

@@ -15,8 +15,6 @@ constexpr std::string_view sessionKeyLabel = "lumivar session key";
 constexpr std::string_view confirmLabel = "pair confirm";
 constexpr std::string_view pairedLabel = "pair done";
 constexpr std::string_view pairingKeyLabel = "pairing key";
-constexpr std::string_view senderLabel = "auth sender";
-constexpr std::string_view receiverLabel = "auth receiver";
 
 constexpr std::size_t sessionKeySize = 32;
 constexpr std::uint64_t codeCount = 1'000'000;
@@ -74,7 +72,7 @@ Bytes pairingKey(const Bytes& sessionKey, std::string_view code, const Transcrip
 }
 
 Bytes proof(const Bytes& key, Role role, const Transcript& transcript) {
-    return mac(key, role == Role::sender ? senderLabel : receiverLabel, transcript);
+    return mac(key, rawValue(role), transcript);
 }
 
 bool matches(const Bytes& a, const Bytes& b) {

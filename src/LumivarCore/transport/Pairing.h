@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Bytes.h"
+#include "LumivarCore/wire/RawValue.h"
 #include "Platform/crypto/AgreementKey.h"
 
 #include <string>
@@ -13,6 +14,12 @@ namespace lumivar::Pairing {
 using PrivateKey = platform::AgreementKey;
 
 enum class Role { sender, receiver };
+
+/// Each role's proof begins with its label, so that one side's proof never passes for the other's. The protocol fixes
+/// them: see docs/protocol.md.
+constexpr auto rawTexts(Role) {
+    return std::array{"auth sender", "auth receiver"};
+}
 
 /// What both sides know of this connection. Every key and proof is bound to it, so none is of use on another.
 struct Transcript {

@@ -16,7 +16,7 @@ Bytes hex(const std::string& digits) {
 }
 
 // The two key pairs are those of RFC 7748, section 6.1. The answers were computed from that section's shared secret
-// with Python's hmac and hashlib, by the rules of docs/protocol.md.
+// with Python's hmac and hashlib, by the rules of docs/protocol.md, with HKDF written out as RFC 5869 gives it.
 const auto senderKey =
     Pairing::PrivateKey::fromRaw(hex("77076d0a7318a57d3c16c17251b26645df4c2f87ebc0992ab177fba51db92c2a"));
 const auto receiverKey =
@@ -55,6 +55,9 @@ TEST(Handover, KnownAnswers) {
     EXPECT_EQ(Handover::proof(secret, Handover::Role::receiver, senderNonce, receiverNonce),
               hex("02d8aba6543d4a205a8b21fb5e6ae8c557727dbbe4ce9555c4c2856541c6649a"));
     EXPECT_EQ(Handover::secret(Bytes(), Bytes()).size(), 32u);
+
+    EXPECT_EQ(fromRawValue<Handover::Role>("handover receiver"), Handover::Role::receiver);
+    EXPECT_EQ(fromRawValue<Handover::Role>("auth receiver"), std::nullopt);
 }
 
 TEST(Pairing, RefusesAPeerKeyOfTheWrongSizeOrOneThatForcesTheSecret) {
