@@ -18,6 +18,23 @@ constexpr int backlog = 4;
 /// When descriptors or memory run out the peer stays in the backlog, and trying again at once would only spin.
 constexpr Duration pauseAfterError = 100ms;
 
+/// A peer that gave up, or whose network failed, before we took it. Linux reports these through `accept`, and the next
+/// peer is unaffected.
+bool isPeersOwnFailure(int error) {
+    switch (error) {
+    case ECONNABORTED:
+    case EPROTO:
+    case ENOPROTOOPT:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case EOPNOTSUPP: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 ListeningSocket::ListeningSocket(std::uint16_t port) : descriptor_(socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -41,7 +58,7 @@ std::optional<TcpSocket> ListeningSocket::accept() {
         const int error = errno;
         if (isShutDown_) return std::nullopt;
         if (accepted) return TcpSocket(std::move(accepted));
-        if (error == EINTR || error == ECONNABORTED) continue;
+        if (error == EINTR || isPeersOwnFailure(error)) continue;
         if (std::exchange(reported, error) != error)
             logLine(fmt::format("network: {}; still listening", TransportError::system("accept", error).what()));
         std::this_thread::sleep_for(pauseAfterError);
