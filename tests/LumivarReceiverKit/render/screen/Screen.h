@@ -28,7 +28,8 @@ struct Screen {
     static constexpr Size size{geometry.width, geometry.height};
 
     Screen(receiver::Kernels kernels, receiver::Presentation presentation)
-        : application(qtOnThisThread()), renderer(receiver::StreamRenderer::make(validatedGPU(), queue, {kernels, presentation, folder.path()})) {
+        : application(qtOnThisThread()),
+          renderer(receiver::StreamRenderer::make(validatedGPU(), queue, {kernels, presentation, folder.path()})) {
         renderer->setDebandRange(0);
         open(size);
     }
