@@ -1,9 +1,13 @@
 #include "LumivarSenderKit/app/SenderLaunch.h"
 
+#include "Base/Log.h"
 #include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/install/AppMove.h"
+#include "LumivarCore/services/install/ProductMove.h"
 #include "LumivarCore/services/launch/LaunchRoute.h"
 #include "LumivarCore/services/launch/LogFile.h"
 #include "LumivarCore/services/launch/OneOffModes.h"
+#include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/TrayApplication.h"
 #include "LumivarSenderKit/app/SenderAppDelegate.h"
 #include "LumivarSenderKit/app/SenderSystem.h"
@@ -34,6 +38,12 @@ void runApplication(SenderSystem& system, const LaunchOptions& options) {
     QCoreApplication::exec();
 }
 
+/// Lines of the launch that come before the log file does, or in place of it.
+void writeEarly(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        logLine("[sender] " + line);
+}
+
 } // namespace
 
 void run(const std::function<void()>& beforeRun) {
@@ -44,9 +54,24 @@ void run(const std::function<void()>& beforeRun) {
 
     const platform::Defaults& defaults = platform::Defaults::standard();
     const auto options = LaunchOptions::read(arguments, defaults);
+
+    std::vector<std::string> early;
+    {
+        const Installation installation = Installation::running(showAlert);
+        const auto collect = [&early](const std::string& line) { early.push_back(line); };
+        // The moved copy opens once this process has ended; no log file has started, so the lines go where the
+        // inherited standard error goes.
+        if (AppLocation::offerMove(false, options.oneOff, agent, collect, installation)) {
+            writeEarly(early);
+            endProcess(EXIT_SUCCESS);
+        }
+        std::ranges::move(ProductMove::atLaunch(AppRole::sender, agent, options.oneOff, installation),
+                          std::back_inserter(early));
+    }
     setLogStats(options.logStats);
     PathPolicy::setTilesOnly(options.tilesOnly);
     LogFile::start(SenderSettings::logPath(defaults), {STDERR_FILENO});
+    writeEarly(early);
     if (!LaunchRoute::settle(agent, options.oneOff, LaunchLock::app(), senderLog)) endProcess(EXIT_SUCCESS);
 
     startTrayApplication(Product::name());
