@@ -1,0 +1,98 @@
+#include "LumivarCore/services/audio/AudioJitterBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivar {
+namespace {
+
+/// How much faster or slower than real time the buffer plays to steer its fill: 0.2 %, which nobody hears.
+constexpr double catchUpStep = 1.002;
+constexpr double slowDownStep = 0.998;
+
+std::int16_t toSample(double value) {
+    return static_cast<std::int16_t>(std::clamp(std::round(value), -32768.0, 32767.0));
+}
+
+} // namespace
+
+AudioJitterBuffer AudioJitterBuffer::forRate(std::int64_t rate, std::int64_t channels) {
+    AudioJitterBuffer buffer;
+    buffer.channels = std::max<std::int64_t>(1, channels);
+    buffer.minTarget = static_cast<std::int64_t>(static_cast<double>(rate) * 0.03);
+    buffer.maxTarget = std::max(static_cast<std::int64_t>(static_cast<double>(rate) * 0.15), buffer.minTarget);
+    buffer.calmFrames = rate * 30;
+    buffer.target = buffer.minTarget;
+    buffer.catchUpMargin = buffer.minTarget;
+    const auto trim = static_cast<std::int64_t>(static_cast<double>(rate) * 0.12);
+    buffer.trimMargin = trim < 2 ? 1 : trim;
+    return buffer;
+}
+
+std::int64_t AudioJitterBuffer::fill() const {
+    return (static_cast<std::int64_t>(samples.size()) - head) / channels;
+}
+
+void AudioJitterBuffer::push(std::span<const std::int16_t> incoming) {
+    samples.insert(samples.end(), incoming.begin(), incoming.end());
+    if (fill() > target + trimMargin) {
+        head = static_cast<std::int64_t>(samples.size()) - target * channels;
+        phase = 0;
+    }
+    // Removing what was played only once it outweighs the rest spreads the cost of the move over many packets.
+    if (static_cast<std::int64_t>(samples.size()) - head < head) {
+        samples.erase(samples.begin(), samples.begin() + head);
+        head = 0;
+    }
+}
+
+void AudioJitterBuffer::pull(std::span<std::int16_t> output) {
+    const auto frames = static_cast<std::int64_t>(output.size()) / channels;
+    if (!primed) {
+        if (fill() < target) return std::fill(output.begin(), output.end(), std::int16_t{0});
+        primed = true;
+        head = static_cast<std::int64_t>(samples.size()) - target * channels;
+        phase = 0;
+    }
+    const std::int64_t filled = fill();
+    const double step = filled > target + catchUpMargin ? catchUpStep : filled < target / 2 ? slowDownStep : 1.0;
+    if (frames <= 0) return adapt(frames);
+
+    std::int16_t* place = output.data();
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        const std::int64_t left = fill();
+        if (left == 0 || (left == 1 && phase != 0)) {
+            std::fill(place, output.data() + output.size(), std::int16_t{0});
+            primed = false;
+            ++underruns;
+            target = std::min(maxTarget, target + std::max<std::int64_t>(1, target / 2));
+            calm = 0;
+            return;
+        }
+        for (std::int64_t channel = 0; channel < channels; ++channel) {
+            const double first = samples[static_cast<std::size_t>(head + channel)];
+            if (phase == 0) {
+                *place++ = static_cast<std::int16_t>(first);
+                continue;
+            }
+            const double second = samples[static_cast<std::size_t>(head + channels + channel)];
+            *place++ = toSample(first + (second - first) * phase);
+        }
+        phase += step;
+        const double whole = std::floor(phase);
+        head += std::min(static_cast<std::int64_t>(whole), left) * channels;
+        phase -= whole;
+    }
+    // A span of a part frame leaves its tail as it was.
+    std::fill(place, output.data() + output.size(), std::int16_t{0});
+    adapt(frames);
+}
+
+void AudioJitterBuffer::adapt(std::int64_t frames) {
+    calm += frames;
+    if (calm < calmFrames || target <= minTarget) return;
+    target = std::max(minTarget, target - (target < 10 ? 1 : target / 10));
+    calm = 0;
+}
+
+} // namespace lumivar

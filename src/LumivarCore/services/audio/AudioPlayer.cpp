@@ -1,0 +1,93 @@
+#include "LumivarCore/services/audio/AudioPlayer.h"
+
+#include <algorithm>
+
+namespace lumivar {
+namespace {
+
+/// What the output asks for at a time: three of these make the 30 ms that it holds besides the buffer.
+constexpr Duration outputPeriod = 10ms;
+/// A packet older than this means that the sender has stopped, not that the output has.
+constexpr Duration recentPacket = 500ms;
+
+} // namespace
+
+AudioPlayer::AudioPlayer(platform::AudioOutputs& outputs, std::optional<std::string> deviceUID,
+                         std::function<Instant()> now)
+    : outputs_(outputs), deviceUID_(std::move(deviceUID)), now_(std::move(now)) {}
+
+AudioPlayer::~AudioPlayer() {
+    stop();
+}
+
+void AudioPlayer::play(const AudioWire::Packet& packet) {
+    const Format format{packet.sampleRate, packet.channels};
+    std::unique_ptr<platform::AudioOutput> retired;
+    std::optional<std::uint64_t> opening;
+    {
+        const std::lock_guard lock(mutex_);
+        lastPush_ = now_();
+        if (format_ != format) {
+            retired = std::move(output_);
+            format_ = format;
+            buffer_ = AudioJitterBuffer::forRate(format.rate, format.channels);
+            opening = ++generation_;
+        }
+        if (buffer_) buffer_->push(packet.samples);
+    }
+    retired.reset();
+    if (!opening) return;
+
+    // Made without the lock: the output's thread may already be pulling, and would wait for it.
+    auto output =
+        outputs_.open(format, deviceUID_, outputPeriod,
+                      [this, generation = *opening](std::span<std::int16_t> samples) { render(generation, samples); });
+    const std::lock_guard lock(mutex_);
+    if (generation_ != *opening) {
+        retired = std::move(output);
+    } else if (output) {
+        output_ = std::move(output);
+        lastFill_ = now_();
+    }
+    // `retired` goes after the lock, being declared before it.
+}
+
+void AudioPlayer::stop() {
+    std::unique_ptr<platform::AudioOutput> retired;
+    {
+        const std::lock_guard lock(mutex_);
+        retired = std::move(output_);
+        buffer_.reset();
+        format_.reset();
+        lastPush_.reset();
+        lastFill_.reset();
+        ++generation_;
+    }
+}
+
+void AudioPlayer::render(std::uint64_t generation, std::span<std::int16_t> samples) {
+    const std::lock_guard lock(mutex_);
+    if (generation != generation_ || !buffer_) return std::fill(samples.begin(), samples.end(), std::int16_t{0});
+    lastFill_ = now_();
+    buffer_->pull(samples);
+}
+
+int AudioPlayer::underruns() const {
+    const std::lock_guard lock(mutex_);
+    return buffer_ ? static_cast<int>(buffer_->underruns) : 0;
+}
+
+std::optional<double> AudioPlayer::bufferedSeconds() const {
+    const std::lock_guard lock(mutex_);
+    if (!buffer_ || !format_) return std::nullopt;
+    return static_cast<double>(buffer_->fill()) / format_->rate;
+}
+
+bool AudioPlayer::stalled(Duration after) const {
+    const std::lock_guard lock(mutex_);
+    if (!lastPush_ || !lastFill_) return false;
+    const Instant now = now_();
+    return now - *lastPush_ < recentPacket && now - *lastFill_ > after;
+}
+
+} // namespace lumivar

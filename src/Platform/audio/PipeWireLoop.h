@@ -1,0 +1,63 @@
+#pragma once
+
+#include <spa/utils/hook.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct pw_thread_loop;
+struct pw_context;
+struct pw_core;
+
+namespace lumivar::platform {
+
+/// One connection to the PipeWire daemon, served by a thread of its own. Everything that touches the connection's
+/// objects happens with the loop locked; PipeWire calls back on that thread, with the lock held.
+class PipeWireLoop {
+public:
+    /// Null, after one line in the log that names the cause and the cure, when no PipeWire daemon answers.
+    static std::shared_ptr<PipeWireLoop> connect(std::string_view name);
+
+    ~PipeWireLoop();
+    PipeWireLoop(const PipeWireLoop&) = delete;
+    PipeWireLoop& operator=(const PipeWireLoop&) = delete;
+
+    /// Holds the loop's lock. Never take it while holding a lock that a process callback takes.
+    class Locked {
+    public:
+        explicit Locked(const PipeWireLoop& loop);
+        ~Locked();
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+    private:
+        pw_thread_loop* const loop_;
+    };
+
+    pw_thread_loop* threadLoop() const { return loop_; }
+    /// The daemon went away or refused us; the objects made on this connection are dead.
+    bool broken() const { return broken_; }
+    pw_core* core() const { return core_; }
+
+    /// Waits until the daemon has answered everything asked before. Locked, not on the loop's thread.
+    void roundTrip() const;
+    /// The id of the node named so, from the daemon's registry. Locked, not on the loop's thread.
+    std::optional<std::uint32_t> node(std::string_view name) const;
+
+private:
+    PipeWireLoop() = default;
+
+    static void coreError(void* data, std::uint32_t id, int sequence, int result, const char* message);
+
+    pw_thread_loop* loop_ = nullptr;
+    pw_context* context_ = nullptr;
+    pw_core* core_ = nullptr;
+    spa_hook coreHook_{};
+    std::atomic<bool> broken_ = false;
+};
+
+} // namespace lumivar::platform

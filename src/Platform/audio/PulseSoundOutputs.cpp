@@ -1,0 +1,218 @@
+#include "Platform/audio/PulseSoundOutputs.h"
+
+#include "Base/Log.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace lumivar::platform {
+namespace {
+
+using Output = SoundOutputs::Output;
+
+struct SinkQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    std::optional<Output> output;
+    std::uint8_t channels = 0;
+};
+
+bool isHeadphones(const pa_sink_port_info* port) {
+    if (!port) return false;
+    if (port->type == PA_DEVICE_PORT_TYPE_HEADPHONES || port->type == PA_DEVICE_PORT_TYPE_HEADSET) return true;
+    // Servers older than the port types name the port instead.
+    return port->name && std::strstr(port->name, "headphone");
+}
+
+bool isBluetooth(const pa_proplist* properties) {
+    const char* api = pa_proplist_gets(properties, "device.api");
+    const char* bus = pa_proplist_gets(properties, PA_PROP_DEVICE_BUS);
+    return (api && std::strcmp(api, "bluez5") == 0) || (bus && std::strcmp(bus, "bluetooth") == 0);
+}
+
+void sinkInfo(pa_context*, const pa_sink_info* info, int last, void* data) {
+    auto& query = *static_cast<SinkQuery*>(data);
+    if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
+    Output output{.id = info->index, .uid = info->name ? info->name : ""};
+    if (info->active_port && info->active_port->name) output.source = info->active_port->name;
+    output.volume = std::min(1.0, static_cast<double>(pa_cvolume_max(&info->volume)) / PA_VOLUME_NORM);
+    output.muted = info->mute != 0;
+    output.headphonesPort = isHeadphones(info->active_port);
+    output.bluetooth = isBluetooth(info->proplist);
+    query.output = std::move(output);
+    query.channels = info->volume.channels;
+}
+
+struct ServerQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    std::optional<std::string> defaultSink;
+};
+
+void serverInfo(pa_context*, const pa_server_info* info, void* data) {
+    auto& query = *static_cast<ServerQuery*>(data);
+    if (info && info->default_sink_name) query.defaultSink = info->default_sink_name;
+    pa_threaded_mainloop_signal(query.loop, 0);
+}
+
+void succeeded(pa_context*, int, void* data) {
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(data), 0);
+}
+
+} // namespace
+
+class PulseSoundOutputs::Locked {
+public:
+    explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~Locked() { pa_threaded_mainloop_unlock(loop_); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    pa_threaded_mainloop* const loop_;
+};
+
+class PulseSoundOutputs::PulseWatch final : public Watch {
+public:
+    PulseWatch(PulseSoundOutputs& outputs, std::list<std::function<void()>>::iterator entry)
+        : outputs_(outputs), entry_(entry) {}
+    ~PulseWatch() override {
+        const Locked locked(outputs_.loop_);
+        outputs_.watchers_.erase(entry_);
+    }
+
+private:
+    PulseSoundOutputs& outputs_;
+    const std::list<std::function<void()>>::iterator entry_;
+};
+
+PulseSoundOutputs::PulseSoundOutputs() : loop_(pa_threaded_mainloop_new()) {
+    pa_threaded_mainloop_set_name(loop_, "lumivar.pulse");
+    pa_threaded_mainloop_start(loop_);
+}
+
+PulseSoundOutputs::~PulseSoundOutputs() {
+    {
+        const Locked locked(loop_);
+        if (context_) {
+            pa_context_disconnect(context_);
+            pa_context_unref(context_);
+        }
+    }
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseSoundOutputs::contextChanged(pa_context*, void* data) {
+    pa_threaded_mainloop_signal(static_cast<PulseSoundOutputs*>(data)->loop_, 0);
+}
+
+void PulseSoundOutputs::subscribed(pa_context*, unsigned facility, std::uint32_t, void* data) {
+    const unsigned kind = facility & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    if (kind != PA_SUBSCRIPTION_EVENT_SINK && kind != PA_SUBSCRIPTION_EVENT_SERVER) return;
+    for (const auto& watcher : static_cast<PulseSoundOutputs*>(data)->watchers_)
+        watcher();
+}
+
+bool PulseSoundOutputs::ready() {
+    if (context_) {
+        const pa_context_state_t state = pa_context_get_state(context_);
+        if (state == PA_CONTEXT_READY) return true;
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Lumivar");
+    pa_context_set_state_callback(context_, contextChanged, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            if (state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state)) break;
+            pa_threaded_mainloop_wait(loop_);
+        }
+    }
+    if (pa_context_get_state(context_) != PA_CONTEXT_READY) {
+        if (!std::exchange(toldMissing_, true))
+            logLine(std::string("sound: no sound server answers (") + pa_strerror(pa_context_errno(context_)) +
+                    "), so the output level is not followed; install pipewire-pulse and run \"systemctl --user "
+                    "enable --now pipewire-pulse\"");
+        return false;
+    }
+    if (std::exchange(toldMissing_, false)) logLine("sound: the sound server answers");
+    pa_context_set_subscribe_callback(
+        context_,
+        [](pa_context* context, pa_subscription_event_type_t event, std::uint32_t index, void* data) {
+            subscribed(context, event, index, data);
+        },
+        this);
+    await(pa_context_subscribe(
+        context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+        succeeded, loop_));
+    return true;
+}
+
+void PulseSoundOutputs::await(pa_operation* operation) {
+    if (!operation) return;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(loop_);
+    pa_operation_unref(operation);
+}
+
+std::optional<std::uint32_t> PulseSoundOutputs::defaultOutput() {
+    std::optional<std::string> name;
+    {
+        const Locked locked(loop_);
+        if (!ready()) return std::nullopt;
+        ServerQuery query{loop_};
+        await(pa_context_get_server_info(context_, serverInfo, &query));
+        name = query.defaultSink;
+    }
+    return name ? output(*name) : std::nullopt;
+}
+
+std::optional<Output> PulseSoundOutputs::output(std::uint32_t id) {
+    const Locked locked(loop_);
+    if (!ready()) return std::nullopt;
+    SinkQuery query{loop_};
+    await(pa_context_get_sink_info_by_index(context_, id, sinkInfo, &query));
+    return query.output;
+}
+
+std::optional<std::uint32_t> PulseSoundOutputs::output(std::string_view uid) {
+    const Locked locked(loop_);
+    if (!ready()) return std::nullopt;
+    SinkQuery query{loop_};
+    await(pa_context_get_sink_info_by_name(context_, std::string(uid).c_str(), sinkInfo, &query));
+    if (!query.output) return std::nullopt;
+    return query.output->id;
+}
+
+void PulseSoundOutputs::setVolume(std::uint32_t id, double volume) {
+    const Locked locked(loop_);
+    if (!ready()) return;
+    SinkQuery query{loop_};
+    await(pa_context_get_sink_info_by_index(context_, id, sinkInfo, &query));
+    if (!query.output || query.channels == 0) return;
+    pa_cvolume levels;
+    // The inverse of the reading above, so that what is set reads back the same.
+    const auto level = static_cast<pa_volume_t>(std::lround(std::clamp(volume, 0.0, 1.0) * PA_VOLUME_NORM));
+    pa_cvolume_set(&levels, query.channels, level);
+    await(pa_context_set_sink_volume_by_index(context_, id, &levels, succeeded, loop_));
+}
+
+void PulseSoundOutputs::setMuted(std::uint32_t id, bool muted) {
+    const Locked locked(loop_);
+    if (!ready()) return;
+    await(pa_context_set_sink_mute_by_index(context_, id, muted ? 1 : 0, succeeded, loop_));
+}
+
+std::unique_ptr<SoundOutputs::Watch> PulseSoundOutputs::watch(std::function<void()> onChange) {
+    const Locked locked(loop_);
+    if (!ready()) return nullptr;
+    watchers_.push_front(std::move(onChange));
+    return std::make_unique<PulseWatch>(*this, watchers_.begin());
+}
+
+} // namespace lumivar::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform/audio/SoundOutputs.h"
+
+#include <list>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_operation;
+
+namespace lumivar::platform {
+
+/// The sinks of the sound server, through its PulseAudio interface (pipewire-pulse), which gives the default output
+/// and volumes on the desktop's own scale in less code than PipeWire's nodes do. A server that went away is looked for
+/// again by the next call.
+class PulseSoundOutputs final : public SoundOutputs {
+public:
+    PulseSoundOutputs();
+    ~PulseSoundOutputs() override;
+
+    std::optional<std::uint32_t> defaultOutput() override;
+    std::optional<Output> output(std::uint32_t id) override;
+    std::optional<std::uint32_t> output(std::string_view uid) override;
+    void setVolume(std::uint32_t id, double volume) override;
+    void setMuted(std::uint32_t id, bool muted) override;
+    std::unique_ptr<Watch> watch(std::function<void()> onChange) override;
+
+private:
+    class Locked;
+    class PulseWatch;
+
+    /// Locked. Whether a context is ready, connecting one when there is none or it failed.
+    bool ready();
+    /// Locked. Waits for the operation, which the callbacks end by signalling the loop.
+    void await(pa_operation* operation);
+
+    static void contextChanged(pa_context* context, void* data);
+    static void subscribed(pa_context* context, unsigned facility, std::uint32_t index, void* data);
+
+    pa_threaded_mainloop* const loop_;
+    pa_context* context_ = nullptr;
+    bool toldMissing_ = false;
+    /// With the loop locked; the notices run on its thread.
+    std::list<std::function<void()>> watchers_;
+};
+
+} // namespace lumivar::platform
