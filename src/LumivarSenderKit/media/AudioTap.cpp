@@ -1,0 +1,44 @@
+#include "LumivarSenderKit/media/AudioTap.h"
+
+#include "LumivarCore/services/Product.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumivar::sender {
+
+std::unique_ptr<AudioTap> AudioTap::make(platform::SoundTaps& taps, QueueRef queue, OnPacket onPacket,
+                                         std::function<void()> onChange) {
+    std::unique_ptr<AudioTap> tap(new AudioTap);
+    const auto changed = tap->lifetime_.guard(std::move(onChange));
+    tap->tap_ = taps.start(
+        Product::name(),
+        [onPacket = std::move(onPacket)](int rate, int channels, std::span<const float> samples) {
+            if (!samples.empty()) onPacket(rate, channels, convert(samples));
+        },
+        [queue = std::move(queue), changed] { queue->post(changed); });
+    if (!tap->tap_) return nullptr;
+    return tap;
+}
+
+AudioTap::~AudioTap() {
+    stop();
+}
+
+void AudioTap::stop() {
+    tap_.reset();
+    lifetime_.renew();
+}
+
+std::int16_t AudioTap::sample(float value) {
+    if (!(value >= -1.0F)) return -32767;
+    return static_cast<std::int16_t>(std::lround(std::min(value, 1.0F) * 32767.0F));
+}
+
+std::vector<std::int16_t> AudioTap::convert(std::span<const float> samples) {
+    std::vector<std::int16_t> converted(samples.size());
+    std::transform(samples.begin(), samples.end(), converted.begin(), sample);
+    return converted;
+}
+
+} // namespace lumivar::sender
