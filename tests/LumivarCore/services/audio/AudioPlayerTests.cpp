@@ -1,6 +1,6 @@
 #include "LumivarCore/services/audio/AudioPlayer.h"
 
-#include "FakeAudioOutputs.h"
+#include "support/FakeAudioOutputs.h"
 
 #include <gmock/gmock.h>
 

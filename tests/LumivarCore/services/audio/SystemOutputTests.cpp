@@ -2,11 +2,9 @@
 #include "LumivarCore/services/audio/SystemOutput.h"
 
 #include "Base/ManualQueue.h"
+#include "support/FakeSoundOutputs.h"
 
 #include <gmock/gmock.h>
-
-#include <cmath>
-#include <map>
 
 namespace lumivar {
 namespace {
@@ -14,40 +12,7 @@ namespace {
 using testing::ElementsAre;
 using testing::Optional;
 
-/// Outputs held in a map, which log what is written to them and notify when told.
-class FakeSoundOutputs final : public platform::SoundOutputs {
-public:
-    std::optional<std::uint32_t> defaultOutput() override { return current; }
-    std::optional<Output> output(std::uint32_t id) override {
-        const auto found = outputs.find(id);
-        return found == outputs.end() ? std::nullopt : std::optional(found->second);
-    }
-    std::optional<std::uint32_t> output(std::string_view uid) override {
-        for (const auto& [id, output] : outputs)
-            if (output.uid == uid) return id;
-        return std::nullopt;
-    }
-    void setVolume(std::uint32_t id, double volume) override {
-        writes.push_back("volume " + std::to_string(std::lround(volume * 100)));
-        outputs.at(id).volume = volume;
-    }
-    void setMuted(std::uint32_t id, bool muted) override {
-        writes.push_back(muted ? "mute" : "unmute");
-        outputs.at(id).muted = muted;
-    }
-    std::unique_ptr<Watch> watch(std::function<void()> onChange) override {
-        notify = std::move(onChange);
-        return std::make_unique<Watch>();
-    }
-
-    std::map<std::uint32_t, Output> outputs = {
-        {7, {.id = 7, .uid = "alsa_output.pci.analog", .source = "analog-output-speaker", .volume = 0.5}},
-        {9, {.id = 9, .uid = "bluez_output.phones", .volume = 0.3, .bluetooth = true}},
-    };
-    std::optional<std::uint32_t> current = 7;
-    std::vector<std::string> writes;
-    std::function<void()> notify;
-};
+using test::FakeSoundOutputs;
 
 struct SystemOutputTest : testing::Test {
     FakeSoundOutputs outputs;
