@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -34,7 +35,7 @@ class PipeWireSoundTap final : public SoundTap {
 public:
     PipeWireSoundTap(std::shared_ptr<PipeWireLoop> loop, const std::string& name, SoundTaps::OnSound onSound,
                      std::function<void()> onChange)
-        : loop_(std::move(loop)), sinkName_(name), onSound_(std::move(onSound)), onChange_(std::move(onChange)) {}
+        : loop_(std::move(loop)), description_(name), onSound_(std::move(onSound)), onChange_(std::move(onChange)) {}
 
     ~PipeWireSoundTap() override {
         const PipeWireLoop::Locked locked(*loop_);
@@ -78,9 +79,13 @@ public:
 
 private:
     bool makeSink() {
+        // The session manager keeps settings for each sink name it meets, so the name stays the same from run to
+        // run; only a second tap at the same time needs one of its own.
+        sinkName_ = "lumivar-tap";
+        if (loop_->node(sinkName_)) sinkName_ += "-" + std::to_string(getpid()) + "-" + std::to_string(++taps);
         pw_properties* properties =
             pw_properties_new(PW_KEY_FACTORY_NAME, "support.null-audio-sink", PW_KEY_NODE_NAME, sinkName_.c_str(),
-                              PW_KEY_NODE_DESCRIPTION, sinkName_.c_str(), PW_KEY_MEDIA_CLASS, "Audio/Sink",
+                              PW_KEY_NODE_DESCRIPTION, description_.c_str(), PW_KEY_MEDIA_CLASS, "Audio/Sink",
                               "audio.position", "FL,FR", PW_KEY_OBJECT_LINGER, "false", PW_KEY_PRIORITY_SESSION, "0",
                               PW_KEY_PRIORITY_DRIVER, "0", "monitor.channel-volumes", "true", nullptr);
         sink_ = static_cast<pw_proxy*>(pw_core_create_object(loop_->core(), "adapter", PW_TYPE_INTERFACE_Node,
@@ -200,7 +205,10 @@ private:
     }
 
     const std::shared_ptr<PipeWireLoop> loop_;
-    const std::string sinkName_;
+    const std::string description_;
+    /// Unique, since the session manager finds the sink by it.
+    std::string sinkName_;
+    static inline std::atomic<int> taps = 0;
     const SoundTaps::OnSound onSound_;
     const std::function<void()> onChange_;
 

@@ -144,7 +144,8 @@ TEST_F(SessionAudioTest, TellsTheReceiverOfALocalLevelOnceItRestsAndOnlyWhenItMo
     queue->advance(100ms);
     EXPECT_EQ(levelsSent().size(), 1u);
     queue->advance(60ms);
-    EXPECT_THAT(levelsSent(), ElementsAre(Optional(OutputLevel{0.5, false}), Optional(OutputLevel{static_cast<float>(0.52), false})));
+    EXPECT_THAT(levelsSent(),
+                ElementsAre(Optional(OutputLevel{0.5, false}), Optional(OutputLevel{static_cast<float>(0.52), false})));
 
     outputs.turn(0.525);
     queue->advance(200ms);

@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -134,6 +135,20 @@ TEST(SoundTapTest, TakesOtherProgramsSoundAwayFromTheOutputAndGivesItBack) {
     queue->sync([&] { tap.reset(); });
     std::this_thread::sleep_for(300ms);
     EXPECT_GT(tone(record(700ms), 1'000), 4'000);
+}
+
+TEST(SoundTapTest, GivesTheSoundBackWhenItsProcessDies) {
+    const test::TemporaryFolder folder;
+    const OtherProgram other(folder.path());
+    ASSERT_TRUE(eventually([] { return !run({"pactl", "list", "sink-inputs", "short"}).empty(); }));
+    const char* build = std::getenv("LUMIVAR_BUILD");
+    ASSERT_NE(build, nullptr);
+    const int holder = platform::startDetached({{std::string(build) + "/bin/sound_tap_holder"}});
+    const auto heardTone = [] { return tone(record(300ms), 1'000) > 4'000; };
+    EXPECT_TRUE(eventually([&] { return !heardTone(); }));
+    ::kill(holder, SIGKILL);
+    EXPECT_TRUE(eventually(heardTone));
+    EXPECT_EQ(run({"pactl", "get-default-sink"}), "speakers\n");
 }
 
 } // namespace
