@@ -8,14 +8,11 @@
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/posix/Process.h"
 #include "support/Eventually.h"
+#include "support/Tones.h"
 
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstring>
-#include <numbers>
-#include <thread>
 
 namespace lumivar {
 namespace {
@@ -24,7 +21,10 @@ using test::eventually;
 using testing::HasSubstr;
 using testing::Optional;
 
-constexpr int rate = 48'000;
+using test::recordSpeakers;
+using test::ToneFeeder;
+
+constexpr int rate = test::toneRate;
 constexpr double toneHertz = 1'000;
 constexpr double toneAmplitude = 8'000;
 
@@ -35,75 +35,26 @@ std::string pactl(std::vector<std::string> arguments) {
     return result.output;
 }
 
-/// What the sink "speakers" plays, as mono samples.
-std::vector<std::int16_t> record(Duration length) {
-    const auto result = platform::runProcess({{"parec", "-d", "speakers.monitor", "--raw", "--format=s16le",
-                                               "--rate=48000", "--channels=1", "--latency-msec=10"}},
-                                             length);
-    std::vector<std::int16_t> samples(result.output.size() / 2);
-    std::memcpy(samples.data(), result.output.data(), samples.size() * 2);
-    return samples;
-}
-
-/// The amplitude of the tone's frequency in the samples, by correlation with a sine and a cosine.
-double toneIn(std::span<const std::int16_t> samples) {
-    double sine = 0, cosine = 0;
-    for (std::size_t index = 0; index < samples.size(); ++index) {
-        const double angle = 2 * std::numbers::pi * toneHertz * static_cast<double>(index) / rate;
-        sine += samples[index] * std::sin(angle);
-        cosine += samples[index] * std::cos(angle);
-    }
-    return 2 * std::hypot(sine, cosine) / static_cast<double>(std::max<std::size_t>(1, samples.size()));
-}
-
-/// Feeds a stereo tone in packets of 10 ms at the pace of real time, as the network would, until it is dropped.
-class ToneSender {
-public:
-    explicit ToneSender(AudioPlayer& player)
-        : thread_([this, &player] {
-              std::int64_t frame = 0;
-              for (Instant next = Clock::now(); !done_; next += 10ms) {
-                  AudioWire::Packet packet{rate, 2, {}};
-                  for (int index = 0; index < rate / 100; ++index, ++frame) {
-                      const auto value =
-                          static_cast<std::int16_t>(toneAmplitude * std::sin(2 * std::numbers::pi * toneHertz *
-                                                                             static_cast<double>(frame) / rate));
-                      packet.samples.insert(packet.samples.end(), {value, value});
-                  }
-                  player.play(packet);
-                  std::this_thread::sleep_until(next);
-              }
-          }) {}
-    ~ToneSender() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_ = false;
-    std::thread thread_;
-};
-
 TEST(SoundServerTest, PlaysATonePacketByPacketOnTheDefaultOutput) {
     platform::PipeWireAudioOutputs outputs;
     AudioPlayer player(outputs, std::nullopt);
-    const auto before = record(700ms);
+    const auto before = recordSpeakers(700ms);
     ASSERT_GT(before.size(), 12'000u);
-    EXPECT_LT(toneIn(before), 50);
+    EXPECT_LT(test::toneIn(before, toneHertz), 50);
     {
-        const ToneSender sender(player);
+        const ToneFeeder sender(player, toneHertz, toneAmplitude, 2);
         ASSERT_TRUE(eventually([&] { return player.bufferedSeconds().has_value(); }));
-        const auto heard = record(1500ms);
+        const auto heard = recordSpeakers(1500ms);
         ASSERT_GT(heard.size(), 24'000u);
         // The first part holds the start of the stream.
-        EXPECT_GT(toneIn(std::span(heard).subspan(heard.size() / 2)), toneAmplitude / 2);
+        EXPECT_GT(test::toneIn(std::span(heard).subspan(heard.size() / 2), toneHertz), toneAmplitude / 2);
         EXPECT_FALSE(player.stalled(1s));
         EXPECT_THAT(player.bufferedSeconds(), Optional(testing::Lt(0.2)));
     }
     player.stop();
-    const auto after = record(700ms);
+    const auto after = recordSpeakers(700ms);
     ASSERT_GT(after.size(), 12'000u);
-    EXPECT_LT(toneIn(after), 50);
+    EXPECT_LT(test::toneIn(after, toneHertz), 50);
 }
 
 TEST(SoundServerTest, PlaysOnANamedOutputAndRefusesOneThatIsMissing) {
@@ -113,9 +64,9 @@ TEST(SoundServerTest, PlaysOnANamedOutputAndRefusesOneThatIsMissing) {
     EXPECT_EQ(outputs.open({rate, 3}, std::nullopt, 10ms, silent), nullptr);
 
     AudioPlayer player(outputs, "speakers");
-    const ToneSender sender(player);
-    const auto heard = record(1500ms);
-    EXPECT_GT(toneIn(std::span(heard).subspan(heard.size() / 2)), toneAmplitude / 2);
+    const ToneFeeder sender(player, toneHertz, toneAmplitude, 2);
+    const auto heard = recordSpeakers(1500ms);
+    EXPECT_GT(test::toneIn(std::span(heard).subspan(heard.size() / 2), toneHertz), toneAmplitude / 2);
 }
 
 TEST(SoundServerTest, SetsTheLevelOnTheScaleThatTheDesktopShows) {
