@@ -4,12 +4,14 @@
 #include "LumivarCore/services/audio/AudioPlayer.h"
 #include "Platform/posix/Process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,9 +26,9 @@ inline std::int16_t toneSample(double hertz, double amplitude, std::int64_t fram
                                      std::sin(2 * std::numbers::pi * hertz * static_cast<double>(frame) / toneRate));
 }
 
-/// What the speakers play for `length`, as mono samples.
-inline std::vector<std::int16_t> recordSpeakers(Duration length) {
-    const auto result = platform::runProcess({{"parec", "-d", "speakers.monitor", "--raw", "--format=s16le",
+/// What a sink plays for `length`, as mono samples.
+inline std::vector<std::int16_t> recordSink(const std::string& sink, Duration length) {
+    const auto result = platform::runProcess({{"parec", "-d", sink + ".monitor", "--raw", "--format=s16le",
                                                "--rate=48000", "--channels=1", "--latency-msec=10"}},
                                              length);
     std::vector<std::int16_t> samples(result.output.size() / 2);
@@ -34,16 +36,28 @@ inline std::vector<std::int16_t> recordSpeakers(Duration length) {
     return samples;
 }
 
-/// The amplitude of one frequency in the first channel, by correlation with a sine and a cosine.
+inline std::vector<std::int16_t> recordSpeakers(Duration length) {
+    return recordSink("speakers", length);
+}
+
+/// The amplitude of one frequency in the first channel, by correlation with a sine and a cosine over windows of 20 ms.
+/// The median of the windows counts, so that a gap or a jump in phase, which a loaded machine brings, does not.
 inline double toneIn(std::span<const std::int16_t> samples, double hertz, int channels = 1) {
-    double sine = 0, cosine = 0;
-    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const double angle = 2 * std::numbers::pi * hertz * static_cast<double>(frame) / toneRate;
-        sine += samples[frame * static_cast<std::size_t>(channels)] * std::sin(angle);
-        cosine += samples[frame * static_cast<std::size_t>(channels)] * std::cos(angle);
+    constexpr std::size_t window = toneRate / 50;
+    const auto stride = static_cast<std::size_t>(channels);
+    std::vector<double> amplitudes;
+    for (std::size_t start = 0; (start + window) * stride <= samples.size(); start += window) {
+        double sine = 0, cosine = 0;
+        for (std::size_t frame = start; frame < start + window; ++frame) {
+            const double angle = 2 * std::numbers::pi * hertz * static_cast<double>(frame) / toneRate;
+            sine += samples[frame * stride] * std::sin(angle);
+            cosine += samples[frame * stride] * std::cos(angle);
+        }
+        amplitudes.push_back(2 * std::hypot(sine, cosine) / window);
     }
-    return 2 * std::hypot(sine, cosine) / static_cast<double>(std::max<std::size_t>(1, frames));
+    if (amplitudes.empty()) return 0;
+    std::nth_element(amplitudes.begin(), amplitudes.begin() + std::ssize(amplitudes) / 2, amplitudes.end());
+    return amplitudes[amplitudes.size() / 2];
 }
 
 /// Feeds a tone to a player in packets of 10 ms at the pace of real time, as the network would, until it is dropped.

@@ -1,12 +1,16 @@
 // Runs on a lab host, whose PipeWire has the sink "speakers" as its default output.
 #include "LumivarSenderKit/media/AudioTap.h"
+#include "LumivarSenderKit/media/SessionAudio.h"
 
 #include "Base/SerialQueue.h"
 #include "LumivarCore/services/audio/AudioPlayer.h"
+#include "LumivarCore/wire/SmallPayloads.h"
 #include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PipeWireSoundTaps.h"
+#include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/posix/Process.h"
 #include "support/Eventually.h"
+#include "support/MemoryConnection.h"
 #include "support/TemporaryFolder.h"
 #include "support/Tones.h"
 
@@ -45,7 +49,7 @@ public:
         out.close();
         thread_ = std::thread([file] {
             (void)platform::runProcess({{"pacat", "--raw", "--format=s16le", "--rate=48000", "--channels=1",
-                                         "--latency-msec=20", file.string()}},
+                                         "--latency-msec=100", file.string()}},
                                        12s);
         });
     }
@@ -117,6 +121,55 @@ TEST(SoundTapTest, GivesTheSoundBackWhenItsProcessDies) {
     ::kill(holder, SIGKILL);
     EXPECT_TRUE(eventually(heardTone));
     EXPECT_EQ(run({"pactl", "get-default-sink"}), "speakers\n");
+}
+
+TEST(SoundTapTest, SessionAudioCarriesTheSoundAndItsLevelToThePeer) {
+    const test::TemporaryFolder folder;
+    const std::string module = run({"pactl", "load-module", "module-null-sink", "sink_name=display"});
+    run({"pactl", "set-sink-volume", "speakers", "40%"});
+    const OtherProgram other(folder.path());
+    ASSERT_TRUE(eventually([] { return !run({"pactl", "list", "sink-inputs", "short"}).empty(); }));
+
+    // The peer plays what arrives on the sink "display", and keeps the levels that it is told.
+    platform::PipeWireAudioOutputs speakers;
+    AudioPlayer display(speakers, "display");
+    std::mutex mutex;
+    std::vector<std::optional<OutputLevel>> levels;
+    const auto [computer, peer] = test::MemoryConnection::pair();
+    peer->onMessage = [&](const IncomingMessage& message) {
+        if (message.type == MessageType::audio) display.play(AudioWire::decode(message.payload));
+        const std::lock_guard lock(mutex);
+        if (message.type == MessageType::volume) levels.push_back(OutputLevelWire::decode(message.payload));
+    };
+    const auto delivery = std::make_shared<SerialQueue>("lumivar.test.peer");
+    peer->start(delivery);
+    computer->start(delivery);
+
+    platform::PulseSoundOutputs outputs;
+    platform::PipeWireSoundTaps taps;
+    const auto queue = std::make_shared<SerialQueue>("lumivar.test.audio");
+    const auto route = std::make_shared<SoundRoute>(computer);
+    const auto audio = SessionAudio::make({outputs, taps, nullptr, queue}, true, route, route, nullptr);
+    audio->start(true, false);
+
+    EXPECT_TRUE(eventually([] { return toneIn(test::recordSink("display", 500ms), 1'000) > 2'000; }));
+    EXPECT_LT(toneIn(recordSpeakers(500ms), 1'000), 400);
+    const auto levelSeen = [&](double volume) {
+        const std::lock_guard lock(mutex);
+        return !levels.empty() && levels.back() && std::abs(levels.back()->volume - volume) < 0.01;
+    };
+    EXPECT_TRUE(eventually([&] { return levelSeen(0.4); }));
+    run({"pactl", "set-sink-volume", "speakers", "70%"});
+    EXPECT_TRUE(eventually([&] { return levelSeen(0.7); }));
+
+    run({"pactl", "set-sink-volume", "speakers", "100%"});
+    audio->stop();
+    EXPECT_TRUE(eventually([] { return toneIn(recordSpeakers(300ms), 1'000) > 4'000; }));
+    queue->sync([] {});
+    display.stop();
+    computer->close("done");
+    peer->close("done");
+    run({"pactl", "unload-module", module.substr(0, module.find('\n'))});
 }
 
 } // namespace
