@@ -1,15 +1,12 @@
 #include "Platform/audio/PipeWireAudioOutputs.h"
 
-#include "Base/Log.h"
 #include "Platform/audio/PipeWireLoop.h"
 
-#include <fmt/format.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace lumivar::platform {
 namespace {
@@ -64,7 +61,7 @@ public:
     }
 
 private:
-    /// On PipeWire's data thread.
+    /// On PipeWire's real-time data thread, without the loop's lock; destroying the stream waits for it.
     static void process(void* data) {
         auto& output = *static_cast<PipeWireAudioOutput*>(data);
         pw_buffer* buffer = pw_stream_dequeue_buffer(output.stream_);
