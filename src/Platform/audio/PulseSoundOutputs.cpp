@@ -14,6 +14,9 @@ namespace {
 
 using Output = SoundOutputs::Output;
 
+/// How often the watchers are told to look again while the server is away.
+constexpr pa_usec_t reconnectInterval = PA_USEC_PER_SEC;
+
 struct SinkQuery {
     pa_threaded_mainloop* loop = nullptr;
     std::optional<Output> output;
@@ -96,33 +99,60 @@ PulseSoundOutputs::PulseSoundOutputs() : loop_(pa_threaded_mainloop_new()) {
 PulseSoundOutputs::~PulseSoundOutputs() {
     {
         const Locked locked(loop_);
-        if (context_) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+        if (retry_) pa_threaded_mainloop_get_api(loop_)->time_free(retry_);
+        if (pa_context* context = std::exchange(context_, nullptr)) {
+            pa_context_disconnect(context);
+            pa_context_unref(context);
         }
     }
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
 }
 
-void PulseSoundOutputs::contextChanged(pa_context*, void* data) {
-    pa_threaded_mainloop_signal(static_cast<PulseSoundOutputs*>(data)->loop_, 0);
+void PulseSoundOutputs::contextChanged(pa_context* context, void* data) {
+    auto& outputs = *static_cast<PulseSoundOutputs*>(data);
+    pa_threaded_mainloop_signal(outputs.loop_, 0);
+    if (context != outputs.context_ || !outputs.subscribed_ || PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        return;
+    // The server went away, as it does when it restarts. The watchers' owners query again, which connects anew, and
+    // are told again each second until the server is back.
+    outputs.subscribed_ = false;
+    outputs.tellWatchers();
+}
+
+void PulseSoundOutputs::tellWatchers() {
+    for (const auto& watcher : watchers_)
+        watcher();
+    if (subscribed_ || watchers_.empty()) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    timeval due{};
+    pa_timeval_add(pa_gettimeofday(&due), reconnectInterval);
+    if (retry_)
+        api->time_restart(retry_, &due);
+    else
+        retry_ = api->time_new(
+            api, &due,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+                static_cast<PulseSoundOutputs*>(data)->tellWatchers();
+            },
+            this);
 }
 
 void PulseSoundOutputs::subscribed(pa_context*, unsigned facility, std::uint32_t, void* data) {
     const unsigned kind = facility & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     if (kind != PA_SUBSCRIPTION_EVENT_SINK && kind != PA_SUBSCRIPTION_EVENT_SERVER) return;
-    for (const auto& watcher : static_cast<PulseSoundOutputs*>(data)->watchers_)
+    auto& outputs = *static_cast<PulseSoundOutputs*>(data);
+    for (const auto& watcher : outputs.watchers_)
         watcher();
 }
 
 bool PulseSoundOutputs::ready() {
     if (context_) {
-        const pa_context_state_t state = pa_context_get_state(context_);
-        if (state == PA_CONTEXT_READY) return true;
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
+        if (pa_context_get_state(context_) == PA_CONTEXT_READY) return true;
+        subscribed_ = false;
+        pa_context* failed = std::exchange(context_, nullptr);
+        pa_context_disconnect(failed);
+        pa_context_unref(failed);
     }
     context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Lumivar");
     pa_context_set_state_callback(context_, contextChanged, this);
@@ -150,6 +180,7 @@ bool PulseSoundOutputs::ready() {
     await(pa_context_subscribe(
         context_, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
         succeeded, loop_));
+    subscribed_ = true;
     return true;
 }
 

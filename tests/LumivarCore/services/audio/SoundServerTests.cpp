@@ -12,7 +12,12 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <thread>
 
 namespace lumivar {
 namespace {
@@ -118,6 +123,51 @@ TEST(SoundServerTest, WatchesTheLevelAndTheDefaultOutput) {
     EXPECT_TRUE(eventually([&] { return seen(true); }));
     pactl({"set-default-sink", "speakers"});
     pactl({"unload-module", module.substr(0, module.find('\n'))});
+    pactl({"set-sink-volume", "speakers", "100%"});
+    queue->sync([&] { watcher.reset(); });
+}
+
+/// The lab's hosts share one process table, so the server of this host is the one that shares its mounts.
+std::optional<int> thisHostsServer() {
+    const auto found = platform::runProcess({{"pidof", "pipewire-pulse"}});
+    std::istringstream pids(found.output);
+    const auto mounts = [](const std::string& process) {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + process + "/ns/mnt", error);
+    };
+    for (std::string pid; pids >> pid;)
+        if (mounts(pid) == mounts("self")) return std::stoi(pid);
+    return std::nullopt;
+}
+
+TEST(SoundServerTest, FollowsTheLevelAgainOnceTheServerHasRestarted) {
+    platform::PulseSoundOutputs outputs;
+    const auto queue = std::make_shared<SerialQueue>("lumivar.test");
+    std::atomic<int> levelChanges = 0;
+    std::unique_ptr<OutputWatcher> watcher;
+    queue->sync([&] {
+        watcher = std::make_unique<OutputWatcher>(outputs, true, queue, [&](bool device) {
+            if (!device) ++levelChanges;
+        });
+    });
+
+    const auto server = thisHostsServer();
+    ASSERT_TRUE(server);
+    ASSERT_EQ(::kill(*server, SIGTERM), 0);
+    ASSERT_TRUE(eventually([] { return !platform::runProcess({{"pactl", "info"}}).succeeded(); }));
+    platform::startDetached({{"pipewire-pulse"}});
+    ASSERT_TRUE(eventually([] { return platform::runProcess({{"pactl", "info"}}).succeeded(); }));
+    // The lab's sink was a module of the server that ended.
+    pactl({"load-module", "module-null-sink", "sink_name=speakers", "sink_properties=priority.session=1000"});
+    pactl({"set-default-sink", "speakers"});
+
+    // Wait until the watcher has connected again: a change before that would go unseen.
+    int tries = 0;
+    ASSERT_TRUE(eventually([&] {
+        pactl({"set-sink-volume", "speakers", ++tries % 2 ? "55%" : "65%"});
+        std::this_thread::sleep_for(100ms);
+        return levelChanges > 0;
+    }));
     pactl({"set-sink-volume", "speakers", "100%"});
     queue->sync([&] { watcher.reset(); });
 }
