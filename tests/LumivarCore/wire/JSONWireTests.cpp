@@ -185,6 +185,27 @@ TEST(JSONWire, DeepNestingFailsButBracketsInATextDoNot) {
     EXPECT_TRUE(parseWith(Bye{}, R"("a":"\")" + open + '"'));
 }
 
+TEST(JSONWire, NoDamageGetsAnythingButAJSONError) {
+    const Welcome welcome{.name = "n",
+                          .gpuNames = {"g"},
+                          .panelPixels = {5120, 2880},
+                          .channelToken = 7,
+                          .auth = AuthChallenge{AuthChallenge::Mode::pair, {1, 2}, Bytes{3}},
+                          .refreshHz = 59.94,
+                          .handoverToken = Bytes{4, 5, 6},
+                          .updates = ReceiverUpdatePort{1, 2, "3"}};
+    const Bytes good = JSONWire::encode(welcome);
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        EXPECT_FALSE(JSONWire::tryDecode<Welcome>(good.slice(0, at))) << at;
+        for (const char symbol : {'\0', '"', '\\', '{', '}', '[', ',', ':', '-', '.', 'e', '9', 'n', '\x80', '\xff'}) {
+            std::vector damaged(good.begin(), good.end());
+            damaged[at] = static_cast<std::uint8_t>(symbol);
+            JSONWire::tryDecode<Welcome>(damaged);
+            JSONWire::tryDecode<ReceiverOptionsChange>(damaged);
+        }
+    }
+}
+
 TEST(JSONWire, ByeAndOptionChangesAreReadLeniently) {
     for (const char* json : {R"({"reason":"r"})", R"({"reason":"r","power":"off"})", R"({"reason":"r","power":1})"}) {
         EXPECT_EQ(parse<Bye>(json), Bye{"r"}) << json;

@@ -155,5 +155,42 @@ TEST(ReceiverUpdateWire, EachFaultHasItsError) {
     EXPECT_EQ(decode(payload(good, 30, ReceiverUpdateWire::maxPackage + 1)), "tooLarge(50331649)");
 }
 
+/// Every cut and every changed byte of a good payload: whatever the decoder makes of it, it throws nothing but `Error`.
+template <class Error>
+void expectOnlyItsError(const Decoder& decode, const Bytes& good) {
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        outcome<Error>([&] { decode(good.slice(0, at)); });
+        for (const std::uint8_t byte : {0x00, 0x01, 0x02, 0x10, 0x7f, 0x80, 0xfe, 0xff}) {
+            std::vector damaged(good.begin(), good.end());
+            damaged[at] = byte;
+            outcome<Error>([&] { decode(damaged); });
+        }
+    }
+}
+
+TEST(Payloads, NoDamageGetsAnythingButTheDecodersError) {
+    const std::pair<Decoder, Bytes> goods[] = {
+        {PingWire::decode, PingWire::encode(1)},
+        {ChannelWire::decode, ChannelWire::encode(1)},
+        {DebandWire::decode, DebandWire::encode(Deband::weak)},
+        {MicrophoneWantedWire::decode, MicrophoneWantedWire::encode(true)},
+        {StreamInFrontWire::decode, StreamInFrontWire::encode(true)},
+        {DisplaySleepWire::decode, DisplaySleepWire::encode(DisplaySleep::asleep)},
+        {CameraWantedWire::decode, CameraWantedWire::encode(CameraWanted::on)},
+        {BrightnessWire::decode, BrightnessWire::encode({500, 0.5})},
+        {OutputLevelWire::decode, OutputLevelWire::encode(OutputLevel{0.5, true})},
+        {CursorWire::parsePos, CursorWire::pos(0.5, 0.5, true)},
+        {CursorWire::parseImage, CursorWire::image(32, 32, 1, 1, noise(20))},
+        {AudioWire::decode, AudioWire::encode(48'000, 2, std::vector<std::int16_t>{1, -1, 2, -2})},
+        {CameraFrame::decode, CameraFrame{true, 640, 480, 1, {{0x67, 1}, {0x68, 2}}, noise(30)}.encoded()},
+        {VideoWire::parseParams, VideoWire::params(VideoCodec::hevc, {noise(5), noise(7)})},
+        {VideoWire::parseFrame, joined(VideoWire::frame(true, noise(9)))},
+    };
+    for (const auto& [decode, good] : goods)
+        expectOnlyItsError<FramingError>(decode, good);
+    expectOnlyItsError<ReceiverUpdateWire::WireError>(ReceiverUpdateWire::decode,
+                                                      joined(ReceiverUpdateWire::encode({1, "42"}, noise(10))));
+}
+
 } // namespace
 } // namespace lumivar
