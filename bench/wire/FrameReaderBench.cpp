@@ -5,8 +5,33 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/resource.h>
+
+namespace {
+
+/// Every allocation of the program, so that a benchmark can tell what one read costs the heap.
+std::atomic<long> allocations = 0;
+
+} // namespace
+
+// Not inlined, so that the compiler does not take a free of this memory for a mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
 
 namespace lumivar {
 namespace {
@@ -55,7 +80,8 @@ double median(std::vector<double> values) {
 }
 
 /// Reads and plain copies of the same payload take turns, so that `ofMemcpy`, the reader's speed as a share of
-/// memcpy's, holds on a busy machine too. `newBuffers` and `pageFaults` count what the warm pool should have spared.
+/// memcpy's, holds on a busy machine too. `newBuffers` and `pageFaults` count what the warm pool should have spared;
+/// `allocationsPerRead` is the bookkeeping that a payload still costs the heap.
 void largePayloads(benchmark::State& state) {
     constexpr std::size_t rounds = 400;
     const auto size = static_cast<std::size_t>(state.range(0));
@@ -67,9 +93,12 @@ void largePayloads(benchmark::State& state) {
     std::vector<double> shares(rounds);
     std::size_t round = 0;
     int newBuffers = 0;
+    long readAllocations = 0;
     const long faultsBefore = pageFaults();
     for ([[maybe_unused]] const auto iteration : state) {
+        const long allocationsBefore = allocations.load(std::memory_order_relaxed);
         const double reading = secondsOf([&] { newBuffers += reader.next()->payload.data() != warmBuffer; });
+        readAllocations += allocations.load(std::memory_order_relaxed) - allocationsBefore;
         double copying = 0;
         pool.data(size, [&](std::span<std::uint8_t> buffer) {
             copying = secondsOf([&] { std::memcpy(buffer.data(), frames.payload(), size); });
@@ -80,6 +109,8 @@ void largePayloads(benchmark::State& state) {
     }
     state.counters["pageFaults"] = static_cast<double>(pageFaults() - faultsBefore);
     state.counters["newBuffers"] = newBuffers;
+    state.counters["allocationsPerRead"] =
+        static_cast<double>(readAllocations) / static_cast<double>(state.iterations());
     shares.resize(std::min(round, rounds));
     state.counters["ofMemcpy"] = median(shares);
     state.SetBytesProcessed(state.iterations() * state.range(0));

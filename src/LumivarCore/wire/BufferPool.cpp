@@ -24,6 +24,9 @@ constexpr std::size_t granule = std::size_t{1} << 20;
 /// Lets the buffer that caused a trim pass, and its neighbours in time, be past their limit when the pass runs.
 constexpr Duration trimSlack = 50ms;
 
+/// Far more than the buffers that are out at once; beyond it, the memory of a loan goes back to the heap.
+constexpr std::size_t keptLoans = 64;
+
 Buffer mapBuffer(std::size_t atLeast) {
     const std::size_t size = (atLeast + granule - 1) / granule * granule;
     void* start = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,11 +43,21 @@ Buffer mapBuffer(std::size_t atLeast) {
 class BufferPool::Store : public std::enable_shared_from_this<Store> {
 public:
     Store(std::size_t keep, Duration idle, QueueRef trimQueue)
-        : keep_(keep), idle_(idle), trimQueue_(std::move(trimQueue)) {}
+        : keep_(keep), idle_(idle), trimQueue_(std::move(trimQueue)) {
+        state_.with([](State& state) { state.loans.reserve(keptLoans); });
+    }
 
     ~Store() {
         for (const Free& entry : state_.get().free)
             unmap(entry.buffer);
+        for (const Loan& loan : state_.get().loans)
+            ::operator delete(loan.memory);
+    }
+
+    /// The first `length` bytes of `buffer`, which comes back when the last copy of them is gone.
+    Bytes lend(Buffer buffer, std::size_t length) {
+        std::shared_ptr<const void> owner(buffer.data(), Return{this, buffer}, LoanAllocator<char>{shared_from_this()});
+        return {std::move(owner), buffer.first(length)};
     }
 
     Buffer take(std::size_t size) {
@@ -83,6 +96,61 @@ private:
         Instant since;
     };
 
+    /// The memory in which a shared pointer counted the holders of an earlier payload.
+    struct Loan {
+        void* memory;
+        std::size_t size;
+    };
+
+    /// Runs when the last holder of a payload lets go. The allocator of its count keeps the store alive until then.
+    struct Return {
+        Store* store;
+        Buffer buffer;
+
+        void operator()(const void*) const { store->giveBack(buffer); }
+    };
+
+    /// Serves the one allocation of a payload, that of its count, from the memory of earlier payloads: so a warm pool
+    /// lends without touching the heap.
+    template <class T>
+    struct LoanAllocator {
+        using value_type = T;
+
+        std::shared_ptr<Store> store;
+
+        explicit LoanAllocator(std::shared_ptr<Store> owner) : store(std::move(owner)) {}
+        template <class U>
+        explicit LoanAllocator(const LoanAllocator<U>& other) : store(other.store) {}
+
+        T* allocate(std::size_t count) { return static_cast<T*>(store->takeLoan(count * sizeof(T))); }
+        void deallocate(T* memory, std::size_t count) { store->giveBackLoan(memory, count * sizeof(T)); }
+
+        template <class U>
+        bool operator==(const LoanAllocator<U>& other) const {
+            return store == other.store;
+        }
+    };
+
+    void* takeLoan(std::size_t size) {
+        void* const recycled = state_.with([&](State& state) -> void* {
+            const auto fits = std::ranges::find(state.loans, size, &Loan::size);
+            if (fits == state.loans.end()) return nullptr;
+            void* const memory = fits->memory;
+            state.loans.erase(fits);
+            return memory;
+        });
+        return recycled ? recycled : ::operator new(size);
+    }
+
+    void giveBackLoan(void* memory, std::size_t size) {
+        const bool kept = state_.with([&](State& state) {
+            if (state.loans.size() >= keptLoans) return false;
+            state.loans.push_back({memory, size});
+            return true;
+        });
+        if (!kept) ::operator delete(memory);
+    }
+
     struct State {
         /// In the order in which they came back.
         std::vector<Free> free;
@@ -90,6 +158,7 @@ private:
         std::unordered_map<const void*, std::size_t> owned;
         bool trimScheduled = false;
         std::vector<UnmapObserver> observers;
+        std::vector<Loan> loans;
 
         /// The best fit, which keeps the big buffers for the big payloads; among equals, the one free for longest.
         std::optional<Buffer> takeSmallest(std::size_t atLeast) {
@@ -151,7 +220,7 @@ BufferPool::BufferPool(std::size_t keep, Duration idle, QueueRef trimQueue)
 Bytes BufferPool::data(std::size_t capacity, const Fill& fill) {
     if (capacity == 0) return {};
     const Buffer buffer = store_->take(capacity);
-    const Bytes loan = Bytes::borrow(buffer.first(capacity), [store = store_, buffer] { store->giveBack(buffer); });
+    const Bytes loan = store_->lend(buffer, capacity);
     const std::size_t written = fill(buffer.first(capacity));
     return written == 0 ? Bytes() : loan.slice(0, written);
 }

@@ -131,6 +131,14 @@ TEST(JSONWire, OptionsOnTheWire) {
     expectCoding(ReceiverOptionsChange{}, "{}");
 }
 
+TEST(JSONWire, AbsentMembersAreLeftOut) {
+    expectCoding(PixelSize{1920, 1080}, R"({"height":1080,"width":1920})");
+    const auto members = [](const auto& record) { return std::ranges::count(JSONWire::encode(record), ':'); };
+    EXPECT_EQ(members(ReceiverStats{.audioUnderruns = 0, .shown = true}), 10);
+    EXPECT_EQ(members(SenderStats{}), 13);
+    EXPECT_EQ(members(InputEvent{.kind = InputEvent::Kind::keyDown}), 12);
+}
+
 TEST(JSONWire, AnIntegerIsAnyWholeNumberThatFitsItsField) {
     const std::pair<std::string, std::optional<std::int64_t>> cases[] = {
         {"2.0", 2},

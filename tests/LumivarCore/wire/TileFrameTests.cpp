@@ -122,6 +122,7 @@ TEST(TileFrame, NoDamageToAPayloadGetsAnythingButAFramingError) {
 }
 
 TEST(LZ4, EncodesOnlyWhatShrinksAndFits) {
+    static_assert(LZ4::bound(0) == 16 && LZ4::bound(255) == 272);
     std::vector<std::uint8_t> room(LZ4::bound(1000));
     EXPECT_FALSE(LZ4::encode(filled(1), room));
     EXPECT_FALSE(LZ4::encode(noise(1000), room));
