@@ -10,9 +10,13 @@
 #include "LumivarCore/wire/StreamConfig.h"
 #include "LumivarCore/wire/Welcome.h"
 
+#include "support/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 namespace lumivar {
 namespace {
@@ -137,6 +141,20 @@ TEST(JSONWire, AbsentMembersAreLeftOut) {
     EXPECT_EQ(members(ReceiverStats{.audioUnderruns = 0, .shown = true}), 10);
     EXPECT_EQ(members(SenderStats{}), 13);
     EXPECT_EQ(members(InputEvent{.kind = InputEvent::Kind::keyDown}), 12);
+}
+
+TEST(JSONWire, NumbersAreWrittenAndReadAlikeInEveryLocale) {
+    // One whose decimal mark is a comma, made here because a computer need not have any but C installed.
+    const test::TemporaryFolder locales;
+    const std::string make = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    expectCoding(ProbeResult{1'000'000, 0.25}, R"({"bytes":1000000,"seconds":0.25})");
+    EXPECT_EQ(parse<ProbeResult>(R"({"bytes":1,"seconds":1.5e-3})").value().seconds, 0.0015);
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(JSONWire, AnIntegerIsAnyWholeNumberThatFitsItsField) {
