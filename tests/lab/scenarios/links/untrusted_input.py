@@ -1,0 +1,40 @@
+"""A display admitted over Ethernet without pairing shows the computer's picture, but its keyboard and mouse do not
+drive the computer: only a display on the cable, or one that proved a key, is trusted with that."""
+
+import time
+
+from desktop import added_display
+from lab import computer, display, scenario, until
+from peer import advertised
+from reader import EventReader
+
+# Long beyond the round trip of an event that would have been played.
+QUIET = 3
+
+
+@scenario
+def untrusted_input():
+    for host in (computer, display):
+        host.set_defaults(cableOnly=False)
+    display.set_defaults(pairedOnly=False)
+    display.start_app("receiver")
+    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    computer.set_link("thunderbolt0", up=False)
+
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    box = added_display()
+    sender.await_log("admitted by display: open")
+    sender.await_log("session streaming to display over eth1")
+    reader = EventReader(computer, box[0] + 200, box[1] + 200)
+    computer.run("xdotool", "mousemove", box[0] + 400, box[1] + 350)
+
+    display.run("xdotool", "click", "1")
+    display.run("xdotool", "type", "--delay", "60", "Not from here")
+    display.run("xdotool", "click", "4")
+    time.sleep(QUIET)
+    assert reader.presses() == [] and reader.text() == "", (reader.presses(), reader.text())
+
+    # The window would have seen them: the computer's own keyboard reaches it.
+    computer.run("xdotool", "type", "--delay", "60", "ok")
+    until(lambda: reader.text() == "ok", f"the computer's own typing, not {reader.text()!r}")
+    assert sender.stop() == 0
