@@ -1,0 +1,33 @@
+"""A stream kept on Ethernet by choice goes on over the cable when the Ethernet cable is pulled: the session, the added
+display and the picture all carry on."""
+
+from desktop import added_box, added_display, open_window, shows_the_window
+from lab import computer, display, scenario, until
+from peer import advertised
+
+
+@scenario
+def link_lost():
+    for host in (computer, display):
+        host.set_defaults(cableOnly=False)
+    display.set_defaults(pairedOnly=False)
+    display.start_app("receiver")
+    until(lambda: {"eth1", "thunderbolt0"} <= set(advertised()), "the receiver on both links")
+
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--link", "ethernet")
+    added_display()
+    sender.await_log("session streaming to display over eth1")
+    before = open_window("Streamed over Ethernet")
+    until(shows_the_window, "the window over Ethernet")
+
+    computer.set_link("eth1", up=False)
+    sender.await_log(r"link lost \(.*\), resuming")
+    sender.await_log("resumed to thunderbolt via thunderbolt0")
+    assert added_box(), "the added display stays"
+    before.stop()
+    open_window("Carried on over the cable")
+    until(shows_the_window, "the window drawn after the loss")
+    display.screenshot("carried-on")
+    log = sender.log()
+    assert log.count("session streaming to") == 1 and "session ended" not in log, log
+    assert sender.stop() == 0
