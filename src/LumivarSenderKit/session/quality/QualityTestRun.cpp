@@ -143,8 +143,9 @@ void QualityTestRun::finish() {
     const SenderSnapshot& snapshot = context_.snapshot;
     // A link that was never measured, or a session that lost its route, still gets its line.
     const std::string link = snapshot.link ? std::string(rawValue(*snapshot.link)) : "?";
-    logLine(fmt::format("[sender] quality test ({} via {}, {:.2f} Gb/s, {}): {}", link, snapshot.interface.value_or("?"),
-                        snapshot.capacityGbps.value_or(0), report_.path, QualityTest::results(report_)));
+    logLine(fmt::format("[sender] quality test ({} via {}, {:.2f} Gb/s, {}): {}", link,
+                        snapshot.interface.value_or("?"), snapshot.capacityGbps.value_or(0), report_.path,
+                        QualityTest::results(report_)));
     context_.session.stop(L10n::t("Quality test finished", "품질 테스트를 마쳤습니다"));
 }
 
