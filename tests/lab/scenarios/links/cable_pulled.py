@@ -4,8 +4,8 @@ on; plugging the cable back in brings the stream back by itself."""
 import time
 
 from desktop import added_box, added_display
-from lab import computer, display, scenario, until
-from peer import advertised
+from lab import computer, scenario, until
+from links import start_open_receiver
 
 # Long enough for a session over Ethernet to have begun, had one been started.
 QUIET = 5
@@ -13,11 +13,7 @@ QUIET = 5
 
 @scenario
 def cable_pulled():
-    for host in (computer, display):
-        host.set_defaults(cableOnly=False)
-    display.set_defaults(pairedOnly=False)
-    receiver = display.start_app("receiver")
-    until(lambda: {"eth1", "thunderbolt0"} <= set(advertised()), "the receiver on both links")
+    receiver = start_open_receiver("eth1", "thunderbolt0")
 
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
     added_display()

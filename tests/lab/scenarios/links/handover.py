@@ -5,7 +5,7 @@ import threading
 
 from desktop import added_box, added_display, open_window, shows_the_window
 from lab import computer, display, scenario, until
-from peer import advertised
+from links import start_open_receiver
 
 
 class DisplayWatch:
@@ -29,11 +29,7 @@ class DisplayWatch:
 
 @scenario
 def handover():
-    for host in (computer, display):
-        host.set_defaults(cableOnly=False)
-    display.set_defaults(pairedOnly=False)
-    display.start_app("receiver")
-    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    start_open_receiver("eth1")
     computer.set_link("thunderbolt0", up=False)
 
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")

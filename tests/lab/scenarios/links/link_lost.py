@@ -3,16 +3,12 @@ display and the picture all carry on."""
 
 from desktop import added_box, added_display, open_window, shows_the_window
 from lab import computer, display, scenario, until
-from peer import advertised
+from links import start_open_receiver
 
 
 @scenario
 def link_lost():
-    for host in (computer, display):
-        host.set_defaults(cableOnly=False)
-    display.set_defaults(pairedOnly=False)
-    display.start_app("receiver")
-    until(lambda: {"eth1", "thunderbolt0"} <= set(advertised()), "the receiver on both links")
+    start_open_receiver("eth1", "thunderbolt0")
 
     sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--link", "ethernet")
     added_display()

@@ -5,7 +5,7 @@ import time
 
 from desktop import added_display
 from lab import computer, display, scenario, until
-from peer import advertised
+from links import start_open_receiver
 from reader import EventReader
 
 # Long beyond the round trip of an event that would have been played.
@@ -14,11 +14,7 @@ QUIET = 3
 
 @scenario
 def untrusted_input():
-    for host in (computer, display):
-        host.set_defaults(cableOnly=False)
-    display.set_defaults(pairedOnly=False)
-    display.start_app("receiver")
-    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    start_open_receiver("eth1")
     computer.set_link("thunderbolt0", up=False)
 
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
