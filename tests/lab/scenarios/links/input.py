@@ -1,6 +1,6 @@
 """What a person does with the display's keyboard and mouse reaches a window on the computer: text with Shift and
-Control, a click, a drag and the scroll wheel. Control and an arrow, which the display names as the way out, stay on
-the display."""
+Control, a held key, a click, a drag and the scroll wheel. Control and an arrow, which the display names as the way
+out, stay on the display."""
 
 import time
 
@@ -10,6 +10,9 @@ from reader import EventReader
 
 # Long beyond the round trip of an event that would have been played.
 QUIET = 3
+# How long a key is held, and how both desktops repeat one (xset's defaults).
+HOLD = 2
+REPEAT_DELAY, REPEAT_RATE = 0.66, 25
 
 
 @scenario
@@ -30,6 +33,16 @@ def input():
     until(lambda: reader.text() == "Hi There^c", f"the typing in the window, not {reader.text()!r}")
     assert not reader.keys_held(), "every key that went down came up again"
 
+    # A held key repeats as the computer's own keyboard would, and not as well by the display's repeats.
+    held = time.monotonic()
+    display.run("xdotool", "keydown", "a")
+    time.sleep(HOLD)
+    display.run("xdotool", "keyup", "a")
+    held = time.monotonic() - held
+    until(lambda: not reader.keys_held(), "the key to come up")
+    repeats = reader.text().count("a") - 1
+    assert 0 < repeats < 1.5 * (held - REPEAT_DELAY) * REPEAT_RATE + 2, (repeats, held)
+
     display.run("xdotool", "mousedown", "1")
     for _ in range(5):
         display.run("xdotool", "mousemove_relative", "--", "20", "10")
@@ -48,6 +61,6 @@ def input():
     display.run("xdotool", "key", "ctrl+Right")
     display.run("xdotool", "type", "--delay", "60", "zz")
     time.sleep(QUIET)
-    assert reader.text() == "Hi There^c", reader.text()
+    assert reader.text().startswith("Hi There^c") and "z" not in reader.text(), reader.text()
     display.screenshot("left")
     assert sender.stop() == 0
