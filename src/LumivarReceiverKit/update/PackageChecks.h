@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/posix/Files.h"
+#include "Platform/signing/CodeSignature.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+/// What a receiver build must pass on disk before it may replace the running app, whether the sender pushed it or a
+/// bridge build carries it. Each check throws `InstallRefusal`. They block on the disk and on child processes, so they
+/// run on the caller's queue, never the main one.
+namespace lumivar::receiver::PackageChecks {
+
+/// Bytes that this user may still write on the volume of the path.
+std::optional<std::uint64_t> freeSpace(const platform::Path& path);
+
+/// Unpacks the zip into a new folder, within a minute and at most the stated size plus 64 MiB of the volume, and walks
+/// what came out: plain files and folders whose sizes add up to no more than stated.
+void unpack(const platform::Path& zip, const platform::Path& into, std::uint64_t stated);
+
+/// The identity, build number and executable that the bundle's property list gives; answers the executable's name.
+/// `word` says where the build was meant to come from: "offered" or "carried".
+std::string checkBundle(const platform::Path& bundle, const std::string& bundleID, const std::string& build,
+                        const std::string& word);
+
+/// Nothing when the bundle is signed by the team under the anchor that this build trusts, else the failure. Without an
+/// authority every bundle fails.
+std::optional<std::string> checkSignature(const platform::Path& bundle,
+                                          const std::optional<platform::CodeSignature::Authority>& authority,
+                                          const std::string& bundleID);
+
+/// Starts the executable once with "--self-test", which must print "ZURBuild <build>" and exit 0 within 20 s.
+void probeStart(const platform::Path& executable, const std::string& build);
+
+} // namespace lumivar::receiver::PackageChecks

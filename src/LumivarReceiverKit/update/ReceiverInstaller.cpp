@@ -1,0 +1,139 @@
+#include "LumivarReceiverKit/update/ReceiverInstaller.h"
+
+#include "LumivarCore/services/AppVersion.h"
+#include "LumivarReceiverKit/update/InstallRefusal.h"
+#include "LumivarReceiverKit/update/PackageChecks.h"
+#include "LumivarReceiverKit/update/PackageStructure.h"
+
+#include <fmt/core.h>
+#include <sys/random.h>
+
+namespace lumivar::receiver::ReceiverInstaller {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Path;
+
+constexpr std::uint64_t spaceMargin = 1ull << 30;
+constexpr std::uint64_t mebibyte = 1ull << 20;
+
+[[noreturn]] void refuse(const std::string& reason) {
+    throw InstallRefusal(reason);
+}
+
+std::string uniqueName() {
+    std::uint8_t random[16];
+    if (getrandom(random, sizeof random, 0) != sizeof random) throw std::system_error(errno, std::generic_category());
+    std::string text;
+    for (std::size_t i = 0; i < sizeof random; ++i)
+        text += fmt::format("{}{:02X}", i == 4 || i == 6 || i == 8 || i == 10 ? "-" : "", random[i]);
+    return text;
+}
+
+/// A hidden folder beside the app, on its volume, so that putting the new build in place is a rename. It goes with all
+/// that is in it.
+class Workspace {
+public:
+    explicit Workspace(const Path& app)
+        : path_(app.parent_path() / fmt::format(".{} update {}", app.stem().string(), uniqueName())) {}
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    ~Workspace() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+
+    void create() const { fs::create_directory(path_); }
+    Path package() const { return path_ / "package.zip"; }
+    Path unpacked() const { return path_ / "unpacked"; }
+
+private:
+    Path path_;
+};
+
+std::string listing(const Path& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const auto& name : names)
+        text += fmt::format("{}\"{}\"", text.empty() ? "" : ", ", name);
+    return "[" + text + "]";
+}
+
+void checkWanted(const Offer& offer, const Target& target, const UpdateTrial::Store& store) {
+    if (!AppVersion::isNewer(offer.build, target.running))
+        refuse(fmt::format("build {} is not newer than {}", offer.build, target.running));
+    if (store.defaults().text(failedBuildKey) == offer.build)
+        refuse(fmt::format("build {} failed to start here before; build {} kept", offer.build, target.running));
+    if (const auto trial = store.load(); trial && trial->build == target.running)
+        refuse(fmt::format("build {} is still on trial after its own update", target.running));
+}
+
+/// The new build takes the app's place in one step, and the old one moves to where a rollback finds it.
+void putInPlace(const Path& candidate, const Target& target, const std::string& offered) {
+    try {
+        exchangeItems(candidate, target.app);
+    } catch (const std::system_error& error) {
+        refuse(fmt::format("cannot replace {}: {}", target.app.string(), error.code().message()));
+    }
+    const Path previous = keepPrevious(target.app);
+    std::error_code error;
+    fs::remove_all(previous, error);
+    fs::rename(candidate, previous, error);
+    if (!error) return;
+    std::string reason = fmt::format("cannot keep build {} for a rollback ({})", target.running, error.message());
+    try {
+        exchangeItems(candidate, target.app);
+    } catch (const std::system_error&) {
+        reason += fmt::format("; build {} stays", offered);
+    }
+    refuse(reason);
+}
+
+Installed installChecked(const Offer& offer, const Target& target, const UpdateTrial::Store& store,
+                         const Workspace& workspace) {
+    checkWanted(offer, target, store);
+    const std::uint64_t stated = checkPackage(offer.package, target.expectedName);
+    const std::uint64_t need = offer.package.size() + stated + spaceMargin;
+    if (const auto free = PackageChecks::freeSpace(target.app.parent_path()); !free || *free < need)
+        refuse(fmt::format("not enough free space for {} MB", need / mebibyte));
+
+    workspace.create();
+    platform::writeFileAtomically(workspace.package(),
+                                  {reinterpret_cast<const char*>(offer.package.data()), offer.package.size()});
+    PackageChecks::unpack(workspace.package(), workspace.unpacked(), stated);
+    if (const std::string found = listing(workspace.unpacked()); found != fmt::format("[\"{}\"]", target.expectedName))
+        refuse(fmt::format("the package holds {}, not {}", found, target.expectedName));
+
+    const Path candidate = workspace.unpacked() / target.expectedName;
+    if (auto failure = PackageChecks::checkSignature(candidate, target.authority, target.bundleID)) refuse(*failure);
+    const std::string executable = PackageChecks::checkBundle(candidate, target.bundleID, offer.build, "offered");
+    PackageChecks::probeStart(candidate / "Contents/MacOS" / executable, offer.build);
+
+    putInPlace(candidate, target, offer.build);
+    store.save(UpdateTrial{offer.build, target.running, target.app, keepPrevious(target.app), 0});
+    return {offer.build};
+}
+
+} // namespace
+
+Path keepPrevious(const Path& app) {
+    return app.parent_path() / fmt::format(".{} (previous build)", app.stem().string());
+}
+
+Outcome install(const Offer& offer, const Target& target, const UpdateTrial::Store& store) {
+    try {
+        const Workspace workspace(target.app);
+        return installChecked(offer, target, store, workspace);
+    } catch (const InstallRefusal& refusal) {
+        return Refused{refusal.what()};
+    } catch (const std::system_error& error) {
+        return Refused{error.code().message()};
+    } catch (const std::exception& error) {
+        return Refused{error.what()};
+    }
+}
+
+} // namespace lumivar::receiver::ReceiverInstaller
