@@ -1,7 +1,10 @@
 #include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
 
+#include "LumivarCore/services/AppVersion.h"
 #include "LumivarCore/services/MachineFacts.h"
+#include "LumivarCore/services/statistics/LinkLabel.h"
 #include "LumivarCore/services/ui/StatusIcon.h"
+#include "LumivarReceiverKit/app/ReceiverLaunch.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "LumivarReceiverKit/window/ReceiverScreen.h"
 #include "Platform/bundle/Bundle.h"
@@ -11,6 +14,7 @@
 #include <fmt/core.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace lumivar::receiver {
 
@@ -18,6 +22,25 @@ namespace {
 
 /// In seconds since 1970. The build that an update has replaced leaves it for the one that starts in its place.
 constexpr auto coverAfterRestartKey = "ZURCoverAfterRestartUntil";
+constexpr Duration coverAfterRestart = 30s;
+/// How long a build on trial must run to stay.
+constexpr Duration trialMinute = 60s;
+
+/// The running app when an update may replace it: a bundle with a build number, in a folder that this user can write.
+std::optional<platform::Path> updatableApp() {
+    const platform::Path& app = platform::Bundle::main().path();
+    if (app.extension() != ".app" || !AppVersion::build()) return std::nullopt;
+    if (access(app.parent_path().c_str(), W_OK) != 0) return std::nullopt;
+    return app;
+}
+
+/// From this computer, or from the sender at the other end of our cable; never over a network that others share.
+bool admitsUpdate(const Connection& connection) {
+    if (connection.linkKind() == LinkKind::loopback || connection.isOnCable()) return true;
+    receiverLog(fmt::format("Closed an update connection over {}: updates come over the cable only",
+                            LinkLabel::name(connection.linkKind())));
+    return false;
+}
 
 HardwareInfo hardwareOf(const ReceiverServices& services, const LaunchOptions& options) {
     HardwareInfo hardware{services.screen.displays, {}, services.decoders, options.panelOverride};
@@ -50,6 +73,8 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     }
     logScreen();
     startListening();
+    if (listener_) startUpdates();
+    confirmTrialLater();
 }
 
 void ReceiverAppDelegate::applicationWillTerminate() {
@@ -117,6 +142,67 @@ void ReceiverAppDelegate::refreshTXTRecord() {
     const Welcome welcome = model_.profile.currentWelcome();
     advertiser_->setText(
         Advertiser::textRecord(welcome.marketingName, welcome.panelPixels, model_.settings.deviceID()));
+}
+
+} // namespace lumivar::receiver
+
+namespace lumivar::receiver {
+
+void ReceiverAppDelegate::startUpdates() {
+    const auto app = updatableApp();
+    const auto build = AppVersion::build();
+    if (app && build) {
+        try {
+            const platform::Bundle& bundle = platform::Bundle::main();
+            UpdateService::Target target{
+                .app = *app,
+                .build = *build,
+                .expectedName = Product::unified() ? Product::name() + ".app" : app->filename().string(),
+                .bundleID = Product::receiverID(),
+                .authority = platform::CodeSignature::Authority::pinned(bundle),
+            };
+            updateListener_.emplace(std::move(target), UpdateTrial::Store(services_.screen.defaults), services_.network,
+                                    services_.screen.main, services_.background);
+        } catch (const TransportError&) {
+            updateListener_.reset();
+        }
+    }
+    if (!updateListener_)
+        return receiverLog("Updates over the cable: off (no build number, or this app cannot be replaced)");
+
+    updateListener_->admits = admitsUpdate;
+    updateListener_->onOutcome = lifetime_.guard(
+        [this, running = *build](const ReceiverInstaller::Outcome& outcome) { updateOutcome(running, outcome); });
+    model_.profile.updates = ReceiverUpdatePort{ReceiverUpdateWire::version, updateListener_->port(), *build};
+    receiverLog(fmt::format("Build {}; takes a newer receiver from the sender over the cable", *build));
+}
+
+void ReceiverAppDelegate::confirmTrialLater() {
+    const UpdateTrial::Store trials(services_.screen.defaults);
+    if (!trials.load()) return;
+    services_.screen.main->postAfter(trialMinute, [trials] {
+        UpdateTrial::finish(AppVersion::build(), trials, [](const std::string& line) { receiverLog(line); });
+    });
+}
+
+void ReceiverAppDelegate::updateOutcome(const std::string& running, const ReceiverInstaller::Outcome& outcome) {
+    if (const auto* refused = std::get_if<ReceiverInstaller::Refused>(&outcome))
+        return receiverLog("Refused an update from the sender: " + refused->reason);
+    receiverLog(fmt::format("Updated from build {} to {} by the sender; restarting", running,
+                            std::get<ReceiverInstaller::Installed>(outcome).build));
+    // The pause lets the answer reach the sender.
+    services_.screen.main->postAfter(1s, lifetime_.guard([this] { restartAfterUpdate(); }));
+}
+
+void ReceiverAppDelegate::restartAfterUpdate() {
+    if (screen_) {
+        screen_->restoreOutput();
+        screen_->coverForRestart();
+    }
+    // The cover of the next launch takes over from this one, so the panel stays black across the restart.
+    services_.screen.defaults.set(coverAfterRestartKey,
+                                  toSeconds((std::chrono::system_clock::now() + coverAfterRestart).time_since_epoch()));
+    services_.screen.main->postAfter(300ms, [] { ReceiverLaunch::relaunch(); });
 }
 
 } // namespace lumivar::receiver

@@ -6,6 +6,7 @@
 #include "LumivarReceiverKit/app/ReceiverServices.h"
 #include "LumivarReceiverKit/app/SessionHost.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
+#include "LumivarReceiverKit/update/UpdateService.h"
 #include "Platform/posix/SignalWatch.h"
 
 #include <memory>
@@ -32,6 +33,10 @@ private:
     void startListening();
     void startAdvertising();
     void refreshTXTRecord();
+    void startUpdates();
+    void confirmTrialLater();
+    void updateOutcome(const std::string& running, const ReceiverInstaller::Outcome& outcome);
+    void restartAfterUpdate();
 
     const ReceiverServices services_;
     ReceiverModel model_;
@@ -45,6 +50,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     std::optional<Listener> listener_;
     std::optional<Advertiser> advertiser_;
+    /// None when this app cannot be replaced, or nothing listens for updates.
+    std::optional<UpdateService> updateListener_;
     std::vector<Subscription> subscriptions_;
     Lifetime lifetime_;
 };

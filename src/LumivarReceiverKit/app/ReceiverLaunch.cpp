@@ -1,6 +1,7 @@
 #include "LumivarReceiverKit/app/ReceiverLaunch.h"
 
 #include "Base/ConcurrentQueue.h"
+#include "LumivarCore/services/AppVersion.h"
 #include "LumivarCore/services/install/AppMove.h"
 #include "LumivarCore/services/install/ProductMove.h"
 #include "LumivarCore/services/launch/LaunchRoute.h"
@@ -12,6 +13,7 @@
 #include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
 #include "LumivarReceiverKit/render/GPUChoice.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
+#include "LumivarReceiverKit/update/UpdateTrial.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
 #include "Platform/displays/X11Displays.h"
@@ -94,6 +96,10 @@ void run() {
     }
     // Even a one-off launch settles as an ordinary one: two receivers cannot share a panel.
     if (!LaunchRoute::settle(agent, false, LaunchLock::app(), receiverLog)) endProcess(EXIT_SUCCESS);
+    const auto log = [](const std::string& line) { receiverLog(line); };
+    if (UpdateTrial::check(AppVersion::build(), UpdateTrial::Store::standard(), log) ==
+        UpdateTrial::Verdict::rolledBack)
+        relaunch();
     runApplication(options);
 }
 
