@@ -74,7 +74,7 @@ set(flags ZURBeta=${LUMIVAR_BETA} ZUROffersMove=${LUMIVAR_OFFERS_MOVE})
 
 lumivar_info_plist("${LUMIVAR_APP}"
     TEXTS CFBundleIdentifier=${LUMIVAR_IDENTIFIER} CFBundleName=${LUMIVAR_NAME} CFBundleExecutable=${LUMIVAR_NAME}
-          ZURProductName=${LUMIVAR_NAME} ZURIDPrefix=${LUMIVAR_IDENTIFIER} ${texts}
+          ZURProductName=${LUMIVAR_NAME} ZURIDPrefix=${LUMIVAR_IDENTIFIER} ZURReceiverBuild=${LUMIVAR_BUILD} ${texts}
     FLAGS ZURUnified=ON ${flags})
 lumivar_info_plist("${LUMIVAR_RECEIVER_APP}"
     TEXTS CFBundleIdentifier=merivox.lumivar.receiver "CFBundleName=Lumivar Receiver"

@@ -26,6 +26,8 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
                 .panel = panel_,
                 .encoders = Encoders::system(),
                 .makeTestPattern = makeTestPattern,
+                .pushReceiverUpdate = [this](const Welcome& welcome,
+                                             const Route& route) { receiverUpdates_.offer(welcome, route); },
                 .switches = switches} {}
 
 AppEnvironment SenderSystem::environment() {

@@ -4,6 +4,7 @@
 #include "LumivarCore/transport/SocketConnector.h"
 #include "LumivarSenderKit/app/model/AppEnvironment.h"
 #include "LumivarSenderKit/session/routes/RoutePlanner.h"
+#include "LumivarSenderKit/session/update/ReceiverUpdatePush.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/discovery/AvahiServiceBrowser.h"
 #include "Platform/displays/X11Displays.h"
@@ -42,6 +43,7 @@ private:
     PanelBrightness panel_{backlight_};
     RoutePlanner planner_;
     SocketConnector connector_{network_, background_};
+    ReceiverUpdatePush receiverUpdates_{CarriedReceiver::ofThisApp(), connector_};
     SessionEnvironment sessions_;
 };
 

@@ -1,5 +1,6 @@
 #include "LumivarReceiverKit/update/ReceiverInstaller.h"
 #include "Platform/archive/Unzip.h"
+#include "Platform/archive/Zip.h"
 #include "ZipWriter.h"
 #include "support/Bundles.h"
 #include "support/Signing.h"
@@ -89,7 +90,10 @@ struct Installing : testing::Test {
 TEST_F(Installing, PutsASignedNewerBuildInPlaceAndKeepsThePreviousOne) {
     const Path next = candidate("13");
     team.sign(next);
-    const auto outcome = offer("13", zipOf(next).bytes());
+    // As the sender packs it.
+    const auto zip = platform::Zip::pack(next, "Tavrin.app");
+    ASSERT_TRUE(zip);
+    const auto outcome = offer("13", *zip);
 
     ASSERT_EQ(refusal(outcome), "installed");
     EXPECT_EQ(buildAt(app), "13");
