@@ -6,7 +6,10 @@
 #include "LumivarCore/services/ui/StatusIcon.h"
 #include "LumivarReceiverKit/app/ReceiverLaunch.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
+#include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "LumivarReceiverKit/window/ReceiverScreen.h"
+#include "Platform/applications/DesktopEntry.h"
+#include "Platform/applications/Trash.h"
 #include "Platform/bundle/Bundle.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,8 @@ constexpr auto coverAfterRestartKey = "ZURCoverAfterRestartUntil";
 constexpr Duration coverAfterRestart = 30s;
 /// How long a build on trial must run to stay.
 constexpr Duration trialMinute = 60s;
+/// A bridge lets the first minute pass before it brings in its successor.
+constexpr Duration successorDelay = 65s;
 
 /// The running app when an update may replace it: a bundle with a build number, in a folder that this user can write.
 std::optional<platform::Path> updatableApp() {
@@ -56,7 +61,7 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
                                              hardwareOf(services_, options), options.windowed),
       screen_(ReceiverScreen::make(services_.screen, options.windowed, model_.profile.chosenDisplayID())),
       host_(services_.screen, model_, screen_.get(), options.windowed),
-      admission_(services_, model_, screen_.get(), host_),
+      admission_(services_, model_, screen_.get(), host_), oneOff_(options.oneOff),
       // Not `quit`, which any window may veto.
       terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }) {}
 
@@ -66,6 +71,7 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     keepAwake();
     showStatusItem();
     coverIfRestarted();
+    if (!oneOff_) installSuccessorLater();
     if (!screen_) {
         const std::string& name = ComputerName::current();
         return model_.status.setStateLine(
@@ -183,6 +189,26 @@ void ReceiverAppDelegate::confirmTrialLater() {
     services_.screen.main->postAfter(trialMinute, [trials] {
         UpdateTrial::finish(AppVersion::build(), trials, [](const std::string& line) { receiverLog(line); });
     });
+}
+
+void ReceiverAppDelegate::installSuccessorLater() const {
+    auto carried = SuccessorInstall::Carried::read(platform::Bundle::main());
+    if (!carried) return;
+    services_.screen.main->postAfter(
+        successorDelay, [background = services_.background, carried = std::move(*carried)] {
+            background->post([carried] {
+                const platform::Folders& folders = platform::Folders::current();
+                SuccessorInstall::run(
+                    carried, folders,
+                    {.authority = platform::CodeSignature::Authority::pinned(platform::Bundle::main()),
+                     .registered = [&folders](const std::string& identifier) -> std::optional<platform::Path> {
+                         if (auto app = platform::DesktopEntry::find(identifier, folders)) return app->path();
+                         return std::nullopt;
+                     },
+                     .trash = platform::moveToTrash,
+                     .log = [](const std::string& line) { receiverLog(line); }});
+            });
+        });
 }
 
 void ReceiverAppDelegate::updateOutcome(const std::string& running, const ReceiverInstaller::Outcome& outcome) {

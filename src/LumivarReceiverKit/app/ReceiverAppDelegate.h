@@ -35,6 +35,7 @@ private:
     void refreshTXTRecord();
     void startUpdates();
     void confirmTrialLater();
+    void installSuccessorLater() const;
     void updateOutcome(const std::string& running, const ReceiverInstaller::Outcome& outcome);
     void restartAfterUpdate();
 
@@ -44,6 +45,8 @@ private:
     const std::shared_ptr<ReceiverScreen> screen_;
     SessionHost host_;
     ConnectionAdmission admission_;
+    /// A start in one of the one-off display modes, which never brings in a successor.
+    const bool oneOff_;
 
     platform::PowerHold keepAwake_;
     platform::SignalWatch terminateSignal_;

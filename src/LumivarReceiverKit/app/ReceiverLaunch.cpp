@@ -13,6 +13,7 @@
 #include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
 #include "LumivarReceiverKit/render/GPUChoice.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
+#include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "LumivarReceiverKit/update/UpdateTrial.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
@@ -90,7 +91,10 @@ void run() {
     const LaunchOptions options = LaunchOptions::read(arguments);
     {
         const Installation installation = Installation::running(showAlert);
-        if (AppLocation::offerMove(true, options.oneOff, agent, receiverLog, installation)) endProcess(EXIT_SUCCESS);
+        // A bridge is about to be replaced by its successor, which is the one to move.
+        const bool bridge = SuccessorInstall::Carried::read(platform::Bundle::main()).has_value();
+        if (!bridge && AppLocation::offerMove(true, options.oneOff, agent, receiverLog, installation))
+            endProcess(EXIT_SUCCESS);
         for (const std::string& line : ProductMove::atLaunch(AppRole::receiver, agent, options.oneOff, installation))
             receiverLog(line);
     }

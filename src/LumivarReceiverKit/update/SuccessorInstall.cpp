@@ -1,0 +1,188 @@
+#include "LumivarReceiverKit/update/SuccessorInstall.h"
+
+#include "LumivarCore/services/AppRole.h"
+#include "LumivarCore/services/AppVersion.h"
+#include "LumivarReceiverKit/update/InstallRefusal.h"
+#include "LumivarReceiverKit/update/PackageChecks.h"
+#include "LumivarReceiverKit/update/PackageStructure.h"
+#include "Platform/defaults/Defaults.h"
+#include "Platform/posix/Process.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <stdio.h>
+#include <sys/random.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace lumivar::receiver::SuccessorInstall {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Path;
+
+constexpr std::uint64_t spaceMargin = 1ull << 30;
+constexpr std::uint64_t mebibyte = 1ull << 20;
+
+[[noreturn]] void refuse(const std::string& reason) {
+    throw InstallRefusal(reason);
+}
+
+std::string uniqueName() {
+    std::uint64_t random[2];
+    if (getrandom(random, sizeof random, 0) != sizeof random) throw std::system_error(errno, std::generic_category());
+    return fmt::format("{:016X}{:016X}", random[0], random[1]);
+}
+
+/// A folder that is not there yet is as writable as the nearest one that is.
+bool isWritable(Path folder) {
+    for (std::error_code ignored; !fs::exists(folder, ignored) && folder.has_relative_path();)
+        folder = folder.parent_path();
+    return access(folder.c_str(), W_OK) == 0;
+}
+
+/// Judges what is there already; answers an acceptable copy.
+std::optional<Path> existing(const Carried& carried, const Path& target, const Surroundings& surroundings) {
+    std::vector<Path> candidates;
+    if (auto registered = surroundings.registered(carried.bundleID)) candidates.push_back(std::move(*registered));
+    candidates.push_back(target);
+    for (const Path& candidate : candidates) {
+        if (std::error_code ignored; !fs::exists(fs::symlink_status(candidate, ignored))) continue;
+        if (const auto failure = PackageChecks::checkSignature(candidate, surroundings.authority, carried.bundleID))
+            refuse(fmt::format("{} is there already, and {}", candidate.string(), *failure));
+        const auto reason = checkInstalled(candidate, carried);
+        if (!reason) return candidate;
+        surroundings.log(fmt::format("Bridge: {} {}; installing build {}", candidate.string(), *reason, carried.build));
+        if (candidate.lexically_normal() != target.lexically_normal()) continue;
+        try {
+            surroundings.trash(candidate);
+        } catch (const std::exception& error) {
+            refuse(
+                fmt::format("{} {}, and it could not go to the Trash: {}", candidate.string(), *reason, error.what()));
+        }
+    }
+    return std::nullopt;
+}
+
+Outcome installChecked(const Carried& carried, const Path& folder, const Surroundings& surroundings, const Path& work) {
+    const std::string name = carried.name + ".app";
+    const Path target = folder / name;
+    if (auto present = existing(carried, target, surroundings)) return Present{*present};
+
+    fs::create_directories(folder);
+    const auto package = platform::readFile(carried.zip);
+    if (!package) throw std::system_error(errno, std::generic_category(), carried.zip.string());
+    const std::uint64_t stated = checkPackage(bytesOf(*package), name);
+    const std::uint64_t need = package->size() + stated + spaceMargin;
+    if (const auto free = PackageChecks::freeSpace(folder); !free || *free < need)
+        refuse(fmt::format("not enough free space for {} MB", need / mebibyte));
+
+    fs::create_directory(work);
+    platform::writeFileAtomically(work / "package.zip", *package);
+    PackageChecks::unpack(work / "package.zip", work / "unpacked", stated);
+    std::vector<std::string> found;
+    for (const auto& item : fs::directory_iterator(work / "unpacked"))
+        found.push_back(fmt::format("\"{}\"", item.path().filename().string()));
+    if (found != std::vector<std::string>{fmt::format("\"{}\"", name)})
+        refuse(fmt::format("the package holds [{}], not {}", fmt::join(found, ", "), name));
+
+    const Path candidate = work / "unpacked" / name;
+    if (auto failure = PackageChecks::checkSignature(candidate, surroundings.authority, carried.bundleID))
+        refuse(*failure);
+    const std::string executable = PackageChecks::checkBundle(candidate, carried.bundleID, carried.build, "carried");
+    PackageChecks::probeStart(candidate / "Contents/MacOS" / executable, carried.build);
+    // Never over a copy that appeared meanwhile.
+    if (renameat2(AT_FDCWD, candidate.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+        refuse(fmt::format("cannot put it in {}: {}", folder.string(), std::strerror(errno)));
+    return Installed{target};
+}
+
+} // namespace
+
+std::optional<Carried> Carried::read(const platform::Bundle& bundle) {
+    const auto text = [&](const char* key) { return bundle.info().text(key).value_or(""); };
+    Carried carried{{}, text("ZURSuccessorName"), text("ZURSuccessorID"), text("ZURSuccessorBuild")};
+    if (carried.name.empty() || carried.bundleID.empty() || carried.build.empty() ||
+        carried.name.find('/') != std::string::npos)
+        return std::nullopt;
+    const auto zip = bundle.resource(carried.name + ".zip");
+    if (!zip) return std::nullopt;
+    carried.zip = *zip;
+    return carried;
+}
+
+Path destinationFolder(const platform::Folders& folders) {
+    if (isWritable(folders.applications())) return folders.applications();
+    fs::create_directories(folders.userApplications());
+    return folders.userApplications();
+}
+
+std::optional<std::string> checkInstalled(const Path& app, const Carried& carried) {
+    const platform::Bundle bundle(app);
+    const auto build = bundle.info().text("ZURBuild");
+    const auto executable = bundle.executable();
+    if (!build || !executable) return "has no build";
+    if (AppVersion::isNewer(carried.build, *build)) return fmt::format("is build {}, older", *build);
+    try {
+        PackageChecks::probeStart(app / "Contents/MacOS" / *executable, *build);
+    } catch (const std::exception& error) {
+        return fmt::format("does not start here ({})", error.what());
+    }
+    return std::nullopt;
+}
+
+Outcome install(const Carried& carried, const Path& folder, const Surroundings& surroundings) {
+    const Path work = folder / fmt::format(".{} install {}", carried.name, uniqueName());
+    Outcome outcome;
+    try {
+        outcome = installChecked(carried, folder, surroundings, work);
+    } catch (const InstallRefusal& refusal) {
+        outcome = Refused{refusal.what()};
+    } catch (const std::system_error& error) {
+        outcome = Refused{error.code().message()};
+    } catch (const std::exception& error) {
+        outcome = Refused{error.what()};
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return outcome;
+}
+
+void setReceiverRole(const Carried& carried, const platform::Folders& folders) {
+    try {
+        platform::Defaults defaults(platform::Defaults::fileOf(carried.bundleID, folders));
+        if (!defaults.text(AppRoles::key)) defaults.set(AppRoles::key, std::string("receiver"));
+    } catch (const std::invalid_argument&) {
+        // An identifier that names no settings file of its own: the successor chooses its role itself.
+    }
+}
+
+void run(const Carried& carried, const platform::Folders& folders, const Surroundings& surroundings) {
+    const Path folder = destinationFolder(folders);
+    const Outcome outcome = install(carried, folder, surroundings);
+    std::optional<Path> app;
+    if (const auto* installed = std::get_if<Installed>(&outcome)) {
+        surroundings.log(fmt::format("Bridge: {} build {} installed in {}; opening it", carried.name, carried.build,
+                                     folder.string()));
+        app = installed->app;
+    } else if (const auto* present = std::get_if<Present>(&outcome)) {
+        surroundings.log(
+            fmt::format("Bridge: {} is installed already ({}); opening it", carried.name, present->app.string()));
+        app = present->app;
+    } else {
+        return surroundings.log(fmt::format("Bridge: {} build {} not installed: {}", carried.name, carried.build,
+                                            std::get<Refused>(outcome).reason));
+    }
+    setReceiverRole(carried, folders);
+    const auto executable = platform::Bundle(*app).executable();
+    try {
+        if (!executable) throw std::system_error(ENOEXEC, std::generic_category());
+        platform::startDetached({{*executable}, {{"XPC_SERVICE_NAME", std::nullopt}}});
+    } catch (const std::system_error& error) {
+        surroundings.log(fmt::format("Bridge: cannot open {}: {}", app->string(), error.code().message()));
+    }
+}
+
+} // namespace lumivar::receiver::SuccessorInstall
