@@ -9,6 +9,7 @@ from lab import APP, LAB
 
 ROOT = Path(__file__).resolve().parents[2]
 BUNDLE = APP.parents[2]
+RECEIVER = BUNDLE.parent / "Lumivar Receiver.app"
 
 
 class Team:
@@ -39,13 +40,16 @@ def info(bundle):
         return plistlib.load(file)
 
 
-def make(target, build, trusts, signer=None, **texts):
-    """A copy of the built app at `target`, with the build number and the signing root that it trusts; signed by
-    `signer` (default: the team that it trusts), or left ad hoc when `signer` is False."""
+def make(target, build, trusts, signer=None, source=BUNDLE, resources=(), **texts):
+    """A copy of a built app at `target`, with the build number and the signing root that it trusts, and these files
+    among its resources; signed by `signer` (default: the team that it trusts), or left ad hoc when `signer` is
+    False."""
     target = Path(target)
     if target.exists():
         shutil.rmtree(target)
-    shutil.copytree(BUNDLE, target, symlinks=True)
+    shutil.copytree(source, target, symlinks=True)
+    for resource in resources:
+        shutil.copy(resource, target / "Contents/Resources")
     values = info(target) | {"ZURBuild": str(build), "CFBundleVersion": str(build), "ZURReceiverBuild": str(build),
                              "ZURSigningAnchor": trusts.anchor(), "ZURSigningTeam": trusts.unit} | texts
     with open(target / "Contents/Info.plist", "wb") as file:
@@ -55,3 +59,8 @@ def make(target, build, trusts, signer=None, **texts):
     else:
         (signer or trusts).sign(target)
     return target
+
+
+def zip_bundle(bundle, zip):
+    subprocess.run([ROOT / "scripts/zip-bundle", bundle, zip], check=True)
+    return Path(zip)

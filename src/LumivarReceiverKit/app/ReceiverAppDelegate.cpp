@@ -206,6 +206,10 @@ void ReceiverAppDelegate::installSuccessorLater() const {
                          return std::nullopt;
                      },
                      .trash = platform::moveToTrash,
+                     .announce =
+                         [&folders](const platform::Path& app) {
+                             platform::DesktopEntry::install(platform::Bundle(app), folders);
+                         },
                      .log = [](const std::string& line) { receiverLog(line); }});
             });
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace lumivar::receiver {
 
@@ -8,5 +9,9 @@ namespace lumivar::receiver {
 struct InstallRefusal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+[[noreturn]] inline void refuse(const std::string& reason) {
+    throw InstallRefusal(reason);
+}
 
 } // namespace lumivar::receiver

@@ -5,9 +5,12 @@
 #include "Platform/bundle/Bundle.h"
 #include "Platform/posix/Process.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <sys/random.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <ranges>
 
 namespace lumivar::receiver::PackageChecks {
@@ -20,10 +23,7 @@ constexpr Duration unpackLimit = 60s;
 constexpr Duration selfTestLimit = 20s;
 constexpr std::uint64_t unpackMargin = 64ull << 20;
 constexpr std::uint64_t mebibyte = 1ull << 20;
-
-[[noreturn]] void refuse(const std::string& reason) {
-    throw InstallRefusal(reason);
-}
+constexpr std::uint64_t spaceMargin = 1ull << 30;
 
 /// Folders count 0: their size is the file system's business, not the package's.
 std::uint64_t sizeOfTree(const Path& folder) {
@@ -50,6 +50,30 @@ std::optional<std::uint64_t> freeSpace(const Path& path) {
     struct statvfs volume {};
     if (statvfs(path.c_str(), &volume) != 0) return std::nullopt;
     return std::uint64_t(volume.f_bavail) * volume.f_frsize;
+}
+
+std::string uniqueName() {
+    std::uint8_t random[16];
+    if (getrandom(random, sizeof random, 0) != sizeof random) throw std::system_error(errno, std::generic_category());
+    std::string text;
+    for (std::size_t i = 0; i < sizeof random; ++i)
+        text += fmt::format("{}{:02X}", i == 4 || i == 6 || i == 8 || i == 10 ? "-" : "", random[i]);
+    return text;
+}
+
+void checkFreeSpace(const Path& folder, std::uint64_t package, std::uint64_t stated) {
+    const std::uint64_t need = package + stated + spaceMargin;
+    if (const auto free = freeSpace(folder); !free || *free < need)
+        refuse(fmt::format("not enough free space for {} MB", need / mebibyte));
+}
+
+void checkListing(const Path& unpacked, const std::string& expected) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(unpacked))
+        names.push_back(fmt::format("\"{}\"", item.path().filename().string()));
+    std::sort(names.begin(), names.end());
+    if (names != std::vector{fmt::format("\"{}\"", expected)})
+        refuse(fmt::format("the package holds [{}], not {}", fmt::join(names, ", "), expected));
 }
 
 void unpack(const Path& zip, const Path& into, std::uint64_t stated) {

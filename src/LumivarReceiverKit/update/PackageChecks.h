@@ -15,6 +15,15 @@ namespace lumivar::receiver::PackageChecks {
 /// Bytes that this user may still write on the volume of the path.
 std::optional<std::uint64_t> freeSpace(const platform::Path& path);
 
+/// A new random name in the form of a UUID, for a work folder that nothing else may be using.
+std::string uniqueName();
+
+/// Room for the package, what it unpacks to, and a margin that keeps the volume from filling up.
+void checkFreeSpace(const platform::Path& folder, std::uint64_t package, std::uint64_t stated);
+
+/// The unpacked folder holds the expected bundle and nothing else.
+void checkListing(const platform::Path& unpacked, const std::string& expected);
+
 /// Unpacks the zip into a new folder, within a minute and at most the stated size plus 64 MiB of the volume, and walks
 /// what came out: plain files and folders whose sizes add up to no more than stated.
 void unpack(const platform::Path& zip, const platform::Path& into, std::uint64_t stated);

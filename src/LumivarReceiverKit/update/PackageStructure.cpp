@@ -50,10 +50,6 @@ private:
     ByteSpan bytes_;
 };
 
-[[noreturn]] void refuse(const std::string& reason) {
-    throw InstallRefusal(reason);
-}
-
 std::size_t findEnd(const Fields& zip) {
     if (zip.size() < endSize) refuse("the package is not a zip");
     const std::size_t lowest = zip.size() > endSize + maxComment ? zip.size() - endSize - maxComment : 0;

@@ -6,7 +6,6 @@
 #include "LumivarReceiverKit/update/PackageStructure.h"
 
 #include <fmt/core.h>
-#include <sys/random.h>
 
 namespace lumivar::receiver::ReceiverInstaller {
 namespace {
@@ -14,28 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Path;
 
-constexpr std::uint64_t spaceMargin = 1ull << 30;
-constexpr std::uint64_t mebibyte = 1ull << 20;
-
-[[noreturn]] void refuse(const std::string& reason) {
-    throw InstallRefusal(reason);
-}
-
-std::string uniqueName() {
-    std::uint8_t random[16];
-    if (getrandom(random, sizeof random, 0) != sizeof random) throw std::system_error(errno, std::generic_category());
-    std::string text;
-    for (std::size_t i = 0; i < sizeof random; ++i)
-        text += fmt::format("{}{:02X}", i == 4 || i == 6 || i == 8 || i == 10 ? "-" : "", random[i]);
-    return text;
-}
-
 /// A hidden folder beside the app, on its volume, so that putting the new build in place is a rename. It goes with all
 /// that is in it.
 class Workspace {
 public:
     explicit Workspace(const Path& app)
-        : path_(app.parent_path() / fmt::format(".{} update {}", app.stem().string(), uniqueName())) {}
+        : path_(app.parent_path() / fmt::format(".{} update {}", app.stem().string(), PackageChecks::uniqueName())) {}
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
     ~Workspace() {
@@ -50,17 +33,6 @@ public:
 private:
     Path path_;
 };
-
-std::string listing(const Path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string text;
-    for (const auto& name : names)
-        text += fmt::format("{}\"{}\"", text.empty() ? "" : ", ", name);
-    return "[" + text + "]";
-}
 
 void checkWanted(const Offer& offer, const Target& target, const UpdateTrial::Store& store) {
     if (!AppVersion::isNewer(offer.build, target.running))
@@ -96,16 +68,13 @@ Installed installChecked(const Offer& offer, const Target& target, const UpdateT
                          const Workspace& workspace) {
     checkWanted(offer, target, store);
     const std::uint64_t stated = checkPackage(offer.package, target.expectedName);
-    const std::uint64_t need = offer.package.size() + stated + spaceMargin;
-    if (const auto free = PackageChecks::freeSpace(target.app.parent_path()); !free || *free < need)
-        refuse(fmt::format("not enough free space for {} MB", need / mebibyte));
+    PackageChecks::checkFreeSpace(target.app.parent_path(), offer.package.size(), stated);
 
     workspace.create();
     platform::writeFileAtomically(workspace.package(),
                                   {reinterpret_cast<const char*>(offer.package.data()), offer.package.size()});
     PackageChecks::unpack(workspace.package(), workspace.unpacked(), stated);
-    if (const std::string found = listing(workspace.unpacked()); found != fmt::format("[\"{}\"]", target.expectedName))
-        refuse(fmt::format("the package holds {}, not {}", found, target.expectedName));
+    PackageChecks::checkListing(workspace.unpacked(), target.expectedName);
 
     const Path candidate = workspace.unpacked() / target.expectedName;
     if (auto failure = PackageChecks::checkSignature(candidate, target.authority, target.bundleID)) refuse(*failure);

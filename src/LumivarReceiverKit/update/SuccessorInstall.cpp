@@ -10,9 +10,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <stdio.h>
-#include <sys/random.h>
 
 #include <cstring>
 #include <unistd.h>
@@ -22,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Path;
-
-constexpr std::uint64_t spaceMargin = 1ull << 30;
-constexpr std::uint64_t mebibyte = 1ull << 20;
-
-[[noreturn]] void refuse(const std::string& reason) {
-    throw InstallRefusal(reason);
-}
-
-std::string uniqueName() {
-    std::uint64_t random[2];
-    if (getrandom(random, sizeof random, 0) != sizeof random) throw std::system_error(errno, std::generic_category());
-    return fmt::format("{:016X}{:016X}", random[0], random[1]);
-}
 
 /// A folder that is not there yet is as writable as the nearest one that is.
 bool isWritable(Path folder) {
@@ -75,18 +60,12 @@ Outcome installChecked(const Carried& carried, const Path& folder, const Surroun
     const auto package = platform::readFile(carried.zip);
     if (!package) throw std::system_error(errno, std::generic_category(), carried.zip.string());
     const std::uint64_t stated = checkPackage(bytesOf(*package), name);
-    const std::uint64_t need = package->size() + stated + spaceMargin;
-    if (const auto free = PackageChecks::freeSpace(folder); !free || *free < need)
-        refuse(fmt::format("not enough free space for {} MB", need / mebibyte));
+    PackageChecks::checkFreeSpace(folder, package->size(), stated);
 
     fs::create_directory(work);
     platform::writeFileAtomically(work / "package.zip", *package);
     PackageChecks::unpack(work / "package.zip", work / "unpacked", stated);
-    std::vector<std::string> found;
-    for (const auto& item : fs::directory_iterator(work / "unpacked"))
-        found.push_back(fmt::format("\"{}\"", item.path().filename().string()));
-    if (found != std::vector<std::string>{fmt::format("\"{}\"", name)})
-        refuse(fmt::format("the package holds [{}], not {}", fmt::join(found, ", "), name));
+    PackageChecks::checkListing(work / "unpacked", name);
 
     const Path candidate = work / "unpacked" / name;
     if (auto failure = PackageChecks::checkSignature(candidate, surroundings.authority, carried.bundleID))
@@ -134,7 +113,7 @@ std::optional<std::string> checkInstalled(const Path& app, const Carried& carrie
 }
 
 Outcome install(const Carried& carried, const Path& folder, const Surroundings& surroundings) {
-    const Path work = folder / fmt::format(".{} install {}", carried.name, uniqueName());
+    const Path work = folder / fmt::format(".{} install {}", carried.name, PackageChecks::uniqueName());
     Outcome outcome;
     try {
         outcome = installChecked(carried, folder, surroundings, work);
@@ -167,6 +146,11 @@ void run(const Carried& carried, const platform::Folders& folders, const Surroun
         surroundings.log(fmt::format("Bridge: {} build {} installed in {}; opening it", carried.name, carried.build,
                                      folder.string()));
         app = installed->app;
+        try {
+            surroundings.announce(*app);
+        } catch (const std::exception& error) {
+            surroundings.log(fmt::format("Bridge: the desktop does not list {}: {}", app->string(), error.what()));
+        }
     } else if (const auto* present = std::get_if<Present>(&outcome)) {
         surroundings.log(
             fmt::format("Bridge: {} is installed already ({}); opening it", carried.name, present->app.string()));

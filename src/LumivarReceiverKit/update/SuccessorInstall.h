@@ -40,6 +40,8 @@ struct Surroundings {
     /// The app that the desktop knows under an identifier, if any.
     std::function<std::optional<platform::Path>(const std::string&)> registered;
     std::function<void(const platform::Path&)> trash;
+    /// Makes an installed app known to the desktop, where the next look finds it by its identifier.
+    std::function<void(const platform::Path&)> announce;
     std::function<void(const std::string&)> log;
 };
 

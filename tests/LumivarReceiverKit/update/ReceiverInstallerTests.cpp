@@ -1,6 +1,7 @@
 #include "LumivarReceiverKit/update/ReceiverInstaller.h"
 #include "Platform/archive/Unzip.h"
 #include "Platform/archive/Zip.h"
+#include "UpdateFixtures.h"
 #include "ZipWriter.h"
 #include "support/Bundles.h"
 #include "support/Signing.h"
@@ -13,14 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Path;
+using test::namesIn;
+using test::selfTest;
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
 
 constexpr auto bundleID = "corvane.tavrin";
-
-std::string selfTest(const std::string& build, const std::string& more = "") {
-    return "[ \"$1\" = --self-test ] && { " + more + "echo 'ZURBuild " + build + "'; exit 0; }\nexit 3\n";
-}
 
 /// The zip of a folder, as `scripts/package` would make it.
 test::ZipWriter zipOf(const Path& bundle) {
@@ -40,13 +39,6 @@ test::ZipWriter zipOf(const Path& bundle) {
         }
     }
     return zip;
-}
-
-std::vector<std::string> namesIn(const Path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder))
-        names.push_back(item.path().filename().string());
-    return names;
 }
 
 struct Installing : testing::Test {

@@ -1,6 +1,7 @@
 #include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "Platform/archive/Zip.h"
 #include "Platform/defaults/Defaults.h"
+#include "UpdateFixtures.h"
 #include "support/Bundles.h"
 #include "support/Signing.h"
 
@@ -11,14 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Path;
+using test::namesIn;
+using test::selfTest;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
 constexpr auto successorID = "corvane.tavrin";
-
-std::string selfTest(const std::string& build) {
-    return "[ \"$1\" = --self-test ] && { echo 'ZURBuild " + build + "'; exit 0; }\nexit 3\n";
-}
 
 struct Bridging : testing::Test {
     test::TemporaryFolder home;
@@ -50,13 +49,6 @@ struct Bridging : testing::Test {
         test::makeBundle(app, successorID, {{"ZURBuild", build}}, selfTest(build));
         if (signed_) team.sign(app);
         return app;
-    }
-
-    std::vector<std::string> namesIn(const Path& path) {
-        std::vector<std::string> names;
-        for (const auto& item : fs::directory_iterator(path))
-            names.push_back(item.path().filename().string());
-        return names;
     }
 
     std::string refusal(const SuccessorInstall::Outcome& outcome) {
