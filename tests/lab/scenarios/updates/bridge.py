@@ -21,7 +21,8 @@ def bridge():
           "the successor to be installed", seconds=150)
     assert builds.info(installed)["ZURBuild"] == "7"
     assert sorted(path.name for path in installed.parent.iterdir()) == ["Tavrin.app"]
-    assert display.defaults("corvane.tavrin")["role"] == "receiver"
+    # The line comes first; the role and the desktop entry follow, before the successor is opened.
+    until(lambda: display.defaults("corvane.tavrin").get("role") == "receiver", "the successor's role")
     assert (display.home / ".local/share/applications/corvane.tavrin.desktop").exists()
 
     # The successor runs as a display of its own.
