@@ -29,6 +29,7 @@ void runApplication(SenderSystem& system, const LaunchOptions& options) {
     const AppEnvironment environment = system.environment();
     SenderAppDelegate delegate(platform::Defaults::standard(), environment, system.windowManager());
     if (options.switches.forwardsInput) SenderSession::requestInputAccess(environment.system.input);
+    if (options.switches.forwardsCamera) environment.activateCamera();
     if (options.link) delegate.model().settings().setLaunchLink(*options.link);
     if (options.pairCodeFile) delegate.model().typePairingCodes(*options.pairCodeFile);
     if (options.connect) delegate.autoConnect(*options.connect, /*test=*/false);

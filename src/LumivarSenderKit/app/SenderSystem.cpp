@@ -5,12 +5,36 @@
 #include "LumivarCore/services/Product.h"
 #include "LumivarCore/transport/KeychainPairingStore.h"
 #include "LumivarSenderKit/capture/pattern/DrawnTestPattern.h"
+#include "LumivarSenderKit/media/CameraExtension.h"
+#include "Platform/bundle/Bundle.h"
 
 namespace lumivar::sender {
+namespace {
+
+class CameraBridges final : public MediaBridges {
+public:
+    explicit CameraBridges(CameraLending camera) : camera_(std::move(camera)) {}
+
+    bool hasVirtualMicrophone() override { return false; }
+    bool hasVirtualCamera() override { return camera_.hasVirtualCamera(); }
+    std::shared_ptr<AudioBridging> makeAudio(bool, std::shared_ptr<const SoundRoute>, std::shared_ptr<const SoundRoute>,
+                                             std::function<void(AudioBridging::State)>) override {
+        return nullptr;
+    }
+    std::shared_ptr<CameraBridging> makeCamera(std::function<void(CameraWanted)> onWanted) override {
+        return camera_.makeCamera(std::move(onWanted));
+    }
+
+private:
+    const CameraLending camera_;
+};
+
+} // namespace
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
       power_(main, Product::name()), backlight_(main),
+      media_(std::make_unique<CameraBridges>(CameraLending(main, cameras_))),
       planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),
       sessions_{.main = main,
                 .background = background_,
@@ -26,14 +50,16 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
                 .panel = panel_,
                 .encoders = Encoders::system(),
                 .makeTestPattern = makeTestPattern,
+                .media = media_.get(),
                 .pushReceiverUpdate = [this](const Welcome& welcome,
                                              const Route& route) { receiverUpdates_.offer(welcome, route); },
                 .switches = switches} {}
 
 AppEnvironment SenderSystem::environment() {
-    return {.system = sessions_, .browser = browser_, .frontApplication = [this] {
-                return windowManager_.frontApplication();
-            }};
+    return {.system = sessions_,
+            .browser = browser_,
+            .frontApplication = [this] { return windowManager_.frontApplication(); },
+            .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); }};
 }
 
 } // namespace lumivar::sender

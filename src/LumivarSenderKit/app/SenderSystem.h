@@ -3,9 +3,11 @@
 #include "LumivarCore/services/brightness/PanelBrightness.h"
 #include "LumivarCore/transport/SocketConnector.h"
 #include "LumivarSenderKit/app/model/AppEnvironment.h"
+#include "LumivarSenderKit/media/CameraLending.h"
 #include "LumivarSenderKit/session/routes/RoutePlanner.h"
 #include "LumivarSenderKit/session/update/ReceiverUpdatePush.h"
 #include "Platform/backlight/SysfsBacklight.h"
+#include "Platform/camera/SocketVirtualCameras.h"
 #include "Platform/discovery/AvahiServiceBrowser.h"
 #include "Platform/displays/X11Displays.h"
 #include "Platform/input/X11InputSink.h"
@@ -40,7 +42,11 @@ private:
     platform::LogindPower power_;
     platform::SysfsBacklight backlight_;
 
+    platform::SocketVirtualCameras cameras_;
+
     PanelBrightness panel_{backlight_};
+    /// Until the sound's bridges join it, the camera's alone.
+    std::unique_ptr<MediaBridges> media_;
     RoutePlanner planner_;
     SocketConnector connector_{network_, background_};
     ReceiverUpdatePush receiverUpdates_{CarriedReceiver::ofThisApp(), connector_};

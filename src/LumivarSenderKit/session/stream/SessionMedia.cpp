@@ -90,13 +90,15 @@ void SessionMedia::setSound(bool on) {
 }
 
 void SessionMedia::handle(const Message& message) {
+    // The camera goes without the sound, which a computer may have no bridge for.
+    if (message.type == MessageType::camera && camera_ && link_.isTrusted())
+        return camera_->deliver(CameraFrame::decode(message.payload));
     if (!audio_) return;
     if (message.type == MessageType::streamInFront)
         return audio_->setInFront(StreamInFrontWire::decode(message.payload));
     if (!link_.isTrusted()) return;
 
     if (message.type == MessageType::microphone) audio_->microphoneSamples(AudioWire::decode(message.payload));
-    if (message.type == MessageType::camera && camera_) camera_->deliver(CameraFrame::decode(message.payload));
     if (message.type == MessageType::volume && context_.environment.switches.forwardsInput)
         if (const auto level = OutputLevelWire::decode(message.payload)) audio_->receiverLevel(*level);
 }
