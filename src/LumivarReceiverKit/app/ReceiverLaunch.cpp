@@ -12,6 +12,7 @@
 #include "LumivarCore/transport/KeychainPairingStore.h"
 #include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
 #include "LumivarReceiverKit/render/GPUChoice.h"
+#include "LumivarReceiverKit/session/CameraRecorder.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "LumivarReceiverKit/update/UpdateTrial.h"
@@ -66,6 +67,7 @@ namespace {
         .publisher = publisher,
         .pairings = pairings,
         .decoders = platform::DecoderSupport::current(),
+        .devices = {.camera = CameraRecorder::make(platform::Defaults::standard())},
     };
     ReceiverAppDelegate delegate(services, options);
     delegate.applicationDidFinishLaunching();

@@ -1,0 +1,120 @@
+#include "LumivarReceiverKit/session/CameraRecorder.h"
+
+#include "Base/SerialQueue.h"
+#include "LumivarCore/services/camera/CameraCodec.h"
+#include "LumivarReceiverKit/session/display/ReceiverLog.h"
+#include "Platform/camera/PipeWireCameraCapture.h"
+
+namespace lumivar::receiver {
+namespace {
+
+/// A recorder's lines go to both logs.
+void recorderLog(std::string_view text) {
+    sessionLog(text);
+    receiverLog(text);
+}
+
+} // namespace
+
+bool lendingEnabled(const platform::Defaults& defaults, const std::string& key) {
+    return defaults.flag(key).value_or(true);
+}
+
+std::shared_ptr<CameraRecorder> CameraRecorder::make(platform::Defaults& defaults) {
+    return std::shared_ptr<CameraRecorder>(new CameraRecorder(defaults));
+}
+
+CameraRecorder::CameraRecorder(platform::Defaults& defaults)
+    : defaults_(defaults), queue_(std::make_shared<SerialQueue>("ombrel.camera")) {}
+
+CameraRecorder::~CameraRecorder() {
+    stop();
+}
+
+bool CameraRecorder::lendingEnabled() const {
+    return receiver::lendingEnabled(defaults_, "lendsCamera");
+}
+
+bool CameraRecorder::available() const {
+    return platform::PipeWireCameraCapture::available();
+}
+
+void CameraRecorder::start(Sink sink) {
+    int generation = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        generation = ++generation_;
+        sink_ = std::move(sink);
+        keyFrameDue_ = true;
+        // Only the callback and the key frame change for a camera that records or is being opened.
+        if (capture_ || opening_) return;
+        opening_ = true;
+    }
+    queue_->post([weak = weak_from_this(), generation] {
+        if (const auto recorder = weak.lock()) recorder->open(generation);
+    });
+}
+
+void CameraRecorder::open(int generation) {
+    auto compressor = CameraCodec::makeEncoder();
+    // Opened without the lock, since its pictures take it.
+    auto capture = compressor
+                       ? platform::PipeWireCameraCapture::open([weak = weak_from_this()](const PixelBuffer& picture) {
+                             if (const auto recorder = weak.lock()) recorder->compress(picture);
+                         })
+                       : nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        if (generation_ == generation) {
+            opening_ = false;
+            if (!compressor) return recorderLog("no H.264 encoder");
+            if (!capture) return recorderLog("no camera to record");
+            compressor_ = std::move(compressor);
+            capture_ = std::move(capture);
+            return recorderLog("camera on");
+        }
+        // Stopped meanwhile; a start since then waits for this set-up to end.
+        if (sink_) {
+            queue_->post([weak = weak_from_this(), newest = generation_] {
+                if (const auto recorder = weak.lock()) recorder->open(newest);
+            });
+        } else {
+            opening_ = false;
+        }
+    }
+    // Outside the lock, which a picture under way may wait for.
+    capture.reset();
+}
+
+void CameraRecorder::compress(const PixelBuffer& picture) {
+    const std::lock_guard lock(mutex_);
+    if (!compressor_ || !sink_) return;
+    const bool keyFrame = std::exchange(keyFrameDue_, false);
+    const auto at = Clock::now().time_since_epoch();
+    // The sink only posts, so calling it with the lock held costs nothing.
+    CameraCodec::encode(picture, at, keyFrame, *compressor_, [&](const CameraFrame& frame) { sink_(frame.encoded()); });
+}
+
+void CameraRecorder::requestKeyFrame() {
+    const std::lock_guard lock(mutex_);
+    keyFrameDue_ = true;
+}
+
+void CameraRecorder::stop() {
+    std::unique_ptr<platform::PipeWireCameraCapture> capture;
+    std::unique_ptr<platform::VideoCompressor> compressor;
+    {
+        const std::lock_guard lock(mutex_);
+        ++generation_;
+        sink_ = nullptr;
+        capture = std::move(capture_);
+        if (capture) compressor = std::move(compressor_);
+    }
+    if (!capture) return;
+    // Closing waits for a picture under way, which takes the lock; so the lock is free here.
+    capture.reset();
+    compressor.reset();
+    recorderLog("camera off");
+}
+
+} // namespace lumivar::receiver
