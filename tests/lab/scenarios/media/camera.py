@@ -1,9 +1,13 @@
 """The display lends its camera: a program on the computer that records the virtual camera gets the display's
-picture, and the display's camera runs only while it does."""
+picture, and the display's camera runs only while it does. A sender that has proved no key, off the cable, gets
+nothing of it."""
 
+import base64
+import os
 import time
 
 from lab import BUILD, LAB, computer, display, scenario, until
+from peer import Peer, advertised, start_receiver
 
 # GStreamer scales each frame down to this, as raw RGB, so that a few seconds of them stay small.
 WIDTH, HEIGHT = 320, 180
@@ -41,15 +45,36 @@ def is_black(frame):
     return frame is not None and max(frame) <= 40
 
 
+def untrusted_sender_gets_nothing(port, receiver, test_camera):
+    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    stranger = Peer(display.ethernet, port)
+    welcome = stranger.hello(senderID="stranger", nonce=base64.b64encode(os.urandom(16)).decode(), takesCamera=True)
+    assert welcome.get("lendsCamera") is True, welcome
+    stranger.send("cameraWanted", bytes([1]))
+    receiver.await_log("Kept the camera: no pairing key or cable")
+    time.sleep(1)
+    assert "shown" not in test_camera.log().replace("not shown", ""), test_camera.log()
+    stranger.bye()
+    receiver.await_log("Session ended")
+
+
 @scenario
 def camera():
     test_camera = display.start(BUILD / "bin/test_camera")
     test_camera.await_log("published")
-    sender = computer.start_app("sender", "--connect", "*", "--camera", "--log-stats")
-    # The first launch installs the camera, and a session asks for the display's camera only when it has one.
-    sender.await_log("camera: extension active")
+    # Off the cable and without pairing, so that a stranger gets in at all.
+    display.set_defaults(cableOnly=False, pairedOnly=False)
+    receiver, port = start_receiver()
+    untrusted_sender_gets_nothing(port, receiver, test_camera)
+
+    # A session asks for the display's camera only when the computer has the virtual camera, which the first launch
+    # installs and starts; it outlives the app.
+    first = computer.start_app("sender", "--camera", "--log-stats")
+    first.await_log("camera: extension active")
     until(lambda: "corvane.tavrin.camera" in computer.run("pw-cli", "ls", "Node"), "the virtual camera in PipeWire")
-    receiver = display.start_app("receiver")
+    first.stop()
+    sender = computer.start_app("sender", "--connect", "*", "--camera", "--log-stats")
+    sender.await_log("camera: extension .* kept, the same build")
     sender.await_log("session streaming to")
     # Nothing records it yet, so the display's camera stays off.
     time.sleep(1)
