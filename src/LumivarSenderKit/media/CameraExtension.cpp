@@ -87,7 +87,7 @@ void CameraExtension::activate(const Path& appPath) {
     kept_ = false;
     replaced_ = false;
     state_.update({.kind = Kind::activating});
-    main_->post([this] { install(); });
+    main_->post(lifetime_.guard([this] { install(); }));
 }
 
 void CameraExtension::install() {

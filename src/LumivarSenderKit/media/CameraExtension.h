@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Lifetime.h"
 #include "Base/Observable.h"
 #include "Base/Queue.h"
 #include "Platform/camera/VirtualCameras.h"
@@ -101,6 +102,7 @@ private:
     bool replaced_ = false;
     bool removing_ = false;
     Timer replacementCheck_;
+    Lifetime lifetime_;
 };
 
 } // namespace lumivar::sender
