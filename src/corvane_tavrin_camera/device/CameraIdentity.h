@@ -2,7 +2,9 @@
 
 #include "Platform/bundle/PropertyList.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumivar::camera {
 
