@@ -57,12 +57,12 @@ void CameraRecorder::start(Sink sink) {
 
 void CameraRecorder::open(int generation) {
     auto compressor = CameraCodec::makeEncoder();
-    // Opened without the lock, since its pictures take it.
-    auto capture = compressor
-                       ? platform::PipeWireCameraCapture::open([weak = weak_from_this()](const PixelBuffer& picture) {
-                             if (const auto recorder = weak.lock()) recorder->compress(picture);
-                         })
-                       : nullptr;
+    // Opened without the lock, since its pictures take it. They hold the recorder by a plain pointer: a strong one
+    // could make PipeWire's thread the last holder, and the recorder cannot end its capture from within a picture.
+    // Closing the capture, which the recorder always does before it goes, waits for a picture under way.
+    auto capture =
+        compressor ? platform::PipeWireCameraCapture::open([this](const PixelBuffer& picture) { compress(picture); })
+                   : nullptr;
     {
         const std::lock_guard lock(mutex_);
         if (generation_ == generation) {
