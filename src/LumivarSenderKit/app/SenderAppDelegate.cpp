@@ -31,6 +31,9 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
       popover_(main_, windowManager, statusItem_), setupFlow_(main_, {.isShown = [this] { return *popover_.isOpen(); },
                                                                       .show = [this] { popover_.open(); },
                                                                       .close = [this] { popover_.dismiss(); }}),
+      popoverHost_(new ui::ViewHost(main_, ui::PopoverView::width, [this] { return popoverView_.body(); })),
+      popoverView_(model_, main_, [this] { popoverHost_->redrawSoon(); }, [this] { quit(); }),
+      popoverFeed_(model_, updates_, popover_.isOpen(), *popoverHost_),
       terminate_(SIGTERM, environment.system.main, [this] { terminationRequested(); }),
       interrupt_(SIGINT, environment.system.main, [this] { terminationRequested(); }) {
     const auto allowed = [](bool yes) { return yes ? "allowed" : "not allowed"; };
@@ -49,6 +52,7 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
 }
 
 void SenderAppDelegate::connectPopover() {
+    popover_.setContent(popoverHost_);
     statusItem_.onClick = [this] {
         setupFlow_.end();
         popover_.toggle();

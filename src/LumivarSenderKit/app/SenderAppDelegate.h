@@ -6,6 +6,8 @@
 #include "LumivarSenderKit/app/model/AppModel.h"
 #include "LumivarSenderKit/app/model/SetupFlow.h"
 #include "LumivarSenderKit/app/updates/Updates.h"
+#include "LumivarSenderKit/ui/PopoverFeed.h"
+#include "LumivarSenderKit/ui/PopoverView.h"
 #include "Platform/posix/SignalWatch.h"
 
 namespace lumivar::sender {
@@ -48,6 +50,10 @@ private:
     StatusItem statusItem_;
     Popover popover_;
     SetupFlow setupFlow_;
+    /// Belongs to the popover.
+    ui::ViewHost* popoverHost_;
+    ui::PopoverView popoverView_;
+    ui::PopoverFeed popoverFeed_;
 
     bool wasStreaming_ = false;
     std::function<void()> idleWork_;

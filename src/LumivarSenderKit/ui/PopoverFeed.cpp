@@ -1,0 +1,21 @@
+#include "LumivarSenderKit/ui/PopoverFeed.h"
+
+namespace lumivar::sender::ui {
+
+PopoverFeed::PopoverFeed(AppModel& model, Updates& updates, const Observable<bool>& isOpen,
+                         lumivar::ui::ViewHost& host)
+    : model_(model), updates_(updates), isOpen_(isOpen), host_(host) {
+    subscriptions_.push_back(model_.willChange().connect([this] { changed(); }));
+    subscriptions_.push_back(updates_.willChange().connect([this] { changed(); }));
+    subscriptions_.push_back(model_.settings().deband.onDidSet([this](Deband) { changed(); }));
+    // The popover turns open before it is laid out, so the first picture is already the current one.
+    subscriptions_.push_back(isOpen_.onDidSet([this](bool open) {
+        if (open) host_.redraw();
+    }));
+}
+
+void PopoverFeed::changed() {
+    if (*isOpen_) host_.redrawSoon();
+}
+
+} // namespace lumivar::sender::ui

@@ -1,0 +1,124 @@
+#include "LumivarSenderKit/ui/PopoverView.h"
+
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/statistics/StatValue.h"
+#include "LumivarCore/services/ui/views/Cards.h"
+#include "LumivarCore/services/ui/views/Scrolling.h"
+#include "LumivarSenderKit/ui/ReceiversList.h"
+#include "LumivarSenderKit/ui/SessionView.h"
+
+#include <fmt/core.h>
+
+namespace lumivar::sender::ui {
+namespace {
+
+using L10n::t;
+
+constexpr int pageSpacing = 10;
+constexpr int margin = 12;
+
+View stageRow(const QualityTest::Stage& stage, const std::string& label) {
+    return row(label, fmt::format("{} fps · {:.1f} Gbps", wholeRate(stage.fps), stage.gbps), true);
+}
+
+} // namespace
+
+PopoverView::PopoverView(AppModel& model, Queue& main, Action changed, Action quit)
+    : model_(model), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed) {}
+
+/// A session that connects or pairs is live before it streams, and a stream outlives its session by a moment.
+bool PopoverView::isLive() const {
+    return model_.isActive() || model_.snapshot->isStreaming;
+}
+
+View PopoverView::body() {
+    const std::string page = *model_.isTesting ? "test" : isLive() ? "live" : "main";
+    return padded(0, margin, scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page,
+                                       padded(margin, 0, this->page()), padded(margin, 0, footer())));
+}
+
+View PopoverView::page() {
+    if (*model_.isTesting) return testPage();
+    if (isLive()) return liveView().controls(RowControls::overhanging);
+    return mainColumn();
+}
+
+View PopoverView::mainColumn() {
+    const auto& report = *model_.testReport;
+    return column(pageSpacing,
+                  {
+                      oneLine(Product::name(), styles::headline),
+                      report ? card(t("Quality test", "품질 테스트"),
+                                    [&] {
+                                        Views rows;
+                                        for (const auto& stage : report->stages)
+                                            rows.push_back(stageRow(stage, StatValue::resolution(stage.size)));
+                                        if (report->typical)
+                                            rows.push_back(stageRow(*report->typical, t("Typical use", "실사용")));
+                                        return rows;
+                                    }())
+                             : View(),
+                      card(t("Receivers", "수신기"), {receiversList(model_, flag(showOthers_))}),
+                  });
+}
+
+View PopoverView::testPage() {
+    const auto& report = *model_.testReport;
+    const std::string name = report ? report->receiver : model_.receiverName();
+    Views rows;
+    if (report) {
+        for (const auto& stage : report->stages)
+            rows.push_back(stageRow(stage, StatValue::resolution(stage.size)));
+        if (report->typical) rows.push_back(stageRow(*report->typical, t("Typical use", "실사용")));
+        rows.push_back(row(t("Stages", "단계"), fmt::format("{} / {}", report->done(), report->total), true));
+    }
+    return column(pageSpacing, {
+                                   oneLine(t("Quality test", "품질 테스트"), styles::headline),
+                                   pairing_.view(),
+                                   note(t(name + " shows full-motion frames at each size for a few seconds.",
+                                          name + "에 크기별로 몇 초씩 전체가 움직이는 화면이 나옵니다.")),
+                                   rows.empty() ? View() : box(4, std::move(rows)),
+                               });
+}
+
+View PopoverView::liveView() {
+    return column(pageSpacing, {
+                                   sessionHeader(model_),
+                                   pairing_.view(),
+                                   connectionSection(model_, flag(showConnection_)),
+                                   pictureCard(model_, flag(showPicture_)),
+                               });
+}
+
+View PopoverView::footer() {
+    const bool testing = *model_.isTesting;
+    const bool live = isLive();
+    const auto& message = *model_.lastMessage;
+    const auto messageView = [&] { return text(*message, styles::caption, {.lines = 2}); };
+
+    View middle;
+    if (testing)
+        middle = button(t("Stop", "멈춤"), [this] { model_.stopTest(); });
+    else if (live)
+        middle = button(t("Disconnect", "연결 끊기"), [this] { model_.disconnect(/*powerReceiver=*/true); });
+    else if (message)
+        middle = messageView();
+
+    return column(pageSpacing, {
+                                   divider(),
+                                   (testing || live) && message ? messageView() : View(),
+                                   line(defaultSpacing, {middle, spacer(),
+                                                         button(t("Quit", "종료"), [this] { quit_(); },
+                                                                {.shortcut = "Ctrl+Q"})}),
+                               });
+}
+
+Binding<bool> PopoverView::flag(bool& flag) {
+    return {flag, [this, &flag](bool on) {
+                flag = on;
+                changed_();
+            }};
+}
+
+} // namespace lumivar::sender::ui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "LumivarCore/services/ui/views/View.h"
+#include "LumivarSenderKit/app/model/AppModel.h"
+#include "LumivarSenderKit/ui/PairingCard.h"
+
+namespace lumivar::sender::ui {
+
+using namespace lumivar::ui;
+
+/// The popover's content: one page, chosen by what the model is doing, over a footer with the session's buttons.
+/// Main queue.
+class PopoverView {
+public:
+    static constexpr int width = 380;
+
+    /// `changed` draws the popover again, on a later turn.
+    PopoverView(AppModel& model, Queue& main, Action changed, Action quit);
+
+    View body();
+
+private:
+    bool isLive() const;
+    View page();
+    View mainColumn();
+    View testPage();
+    View liveView();
+    View footer();
+    Binding<bool> flag(bool& flag);
+
+    AppModel& model_;
+    const Action changed_;
+    const Action quit_;
+    PairingCard pairing_;
+
+    bool showOthers_ = false;
+    bool showConnection_ = false;
+    bool showPicture_ = false;
+};
+
+} // namespace lumivar::sender::ui
