@@ -1,5 +1,6 @@
 #include "LumivarSenderKit/app/Popover.h"
 
+#include "LumivarCore/services/Product.h"
 #include "LumivarCore/services/ui/StatusItem.h"
 #include "LumivarSenderKit/app/PopoverPlace.h"
 
@@ -26,6 +27,8 @@ Popover::Popover(Queue& main, platform::WindowManager& windowManager, const Stat
     auto* const column = new QVBoxLayout(this);
     column->setContentsMargins({});
     column->setSizeConstraint(QLayout::SetFixedSize);
+    // Unseen, but it names the window to screen readers and window lists.
+    setWindowTitle(QString::fromStdString(Product::name()));
 
     focusKeeper_.isShown = [this] { return isVisible() && !QApplication::activeModalWidget(); };
     focusKeeper_.isFocused = [this] { return isActiveWindow(); };

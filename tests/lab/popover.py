@@ -1,0 +1,121 @@
+"""The computer's popover as a person uses it: opened at its status item, and worked with the pointer and the keyboard."""
+
+import re
+import time
+
+from digits import code_on
+from lab import computer, display, until
+from peer import advertised
+
+# The heads-up display's corner of the display's screen.
+HUD_CORNER = (1420, 0, 1920, 400)
+
+
+def tray_icon():
+    """The middle of the status item in the computer's tray."""
+    tree = computer.run("xwininfo", "-root", "-tree")
+    found = re.search(r'"panel": \("panel" "trayer"\)\s+(\d+)x(\d+)\S+\s+\+(\d+)\+(\d+)', tree)
+    width, height, x, y = map(int, found.groups())
+    return x + width // 2, y + height // 2
+
+
+def popover():
+    """The box (left, top, right, bottom) of the open popover, or none."""
+    found = computer.run("xdotool", "search", "--onlyvisible", "--name", "^Tavrin$", check=False).split()
+    if not found:
+        return None
+    geometry = computer.run("xdotool", "getwindowgeometry", "--shell", found[0])
+    values = dict(line.split("=") for line in geometry.split())
+    x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+    return (x, y, x + width, y + height) if width > 100 else None
+
+
+def click(x, y):
+    computer.run("xdotool", "mousemove", x, y, "click", "1")
+
+
+def keys(*names):
+    computer.run("xdotool", "key", "--delay", "120", *names)
+
+
+def type_text(text):
+    computer.run("xdotool", "type", "--delay", "120", text)
+
+
+def footer_left():
+    """The first button of the footer: "Disconnect" or "Stop" while a session runs."""
+    left, _, _, bottom = popover()
+    return left + 40, bottom - 24
+
+
+def keep(name):
+    box = until(popover, "the popover")
+    time.sleep(0.5)
+    computer.screenshot(name, box)
+
+
+def open_popover():
+    """Clicks the status item until the popover is open: the tray takes the item in a moment after the app starts."""
+
+    def opened():
+        if not popover():
+            click(*tray_icon())
+            time.sleep(1)
+        return popover()
+
+    until(opened, "the popover to open at a click on the status item")
+
+
+def use_by_hand(language):
+    """A person opens the popover, connects off the cable, pairs by typing the code that the display shows, watches the
+    live figures, shows the display's heads-up display from here, disconnects, and runs the quality test. Each page is
+    kept under the language's name."""
+    for host in (computer, display):
+        host.set_defaults(cableOnly=False, language=language)
+    receiver = display.start_app("receiver")
+    receiver.await_log("Waiting for a sender")
+    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    computer.set_link("thunderbolt0", up=False)
+    sender = computer.start_app("sender", "--log-stats")
+
+    open_popover()
+    time.sleep(2)
+    keep(f"{language}-receivers")
+
+    # Test, then Connect, in the receiver's row.
+    keys("Tab", "Tab", "Return")
+    code = until(lambda: code_on(display), "the code on the display")
+    keep(f"{language}-pairing")
+    type_text(code[:3])
+    keep(f"{language}-typing")
+    type_text(code[3:])
+    keys("Return")
+    sender.await_log("admitted by display: paired with a code")
+    sender.await_log("session streaming to display over eth1")
+    open_popover()
+    first = computer.screenshot(box=popover())
+    until(lambda: computer.screenshot(box=popover()) != first, "the live figures to change")
+    keep(f"{language}-live")
+
+    # The picture card's title opens its figures, among them the display's heads-up display.
+    hud_before = display.screenshot(box=HUD_CORNER)
+    keys("Tab", "Tab", "space")
+    keep(f"{language}-picture")
+    keys("Tab", "space")
+    until(lambda: display.screenshot(box=HUD_CORNER) != hud_before, "the heads-up display on the display")
+    keep(f"{language}-hud")
+    display.screenshot(f"{language}-display-hud")
+
+    click(*footer_left())
+    sender.await_log("session ended")
+    receiver.await_log("Session ended")
+    open_popover()
+    keep(f"{language}-disconnected")
+
+    keys("Tab", "Return")
+    sender.await_log(r"quality test")
+    open_popover()
+    keep(f"{language}-quality")
+    assert sender.stop() == 0
+    assert receiver.stop() == 0
+
