@@ -11,9 +11,9 @@ from peer import advertised
 HUD_CORNER = (1420, 0, 1920, 400)
 
 
-def tray_icon():
-    """The middle of the status item in the computer's tray."""
-    tree = computer.run("xwininfo", "-root", "-tree")
+def tray_icon(host=computer):
+    """The middle of the status item in the host's tray."""
+    tree = host.run("xwininfo", "-root", "-tree")
     found = re.search(r'"panel": \("panel" "trayer"\)\s+(\d+)x(\d+)\S+\s+\+(\d+)\+(\d+)', tree)
     width, height, x, y = map(int, found.groups())
     return x + width // 2, y + height // 2
@@ -30,12 +30,12 @@ def popover():
     return (x, y, x + width, y + height) if width > 100 else None
 
 
-def click(x, y):
-    computer.run("xdotool", "mousemove", x, y, "click", "1")
+def click(x, y, host=computer):
+    host.run("xdotool", "mousemove", x, y, "click", "1")
 
 
-def keys(*names):
-    computer.run("xdotool", "key", "--delay", "120", *names)
+def keys(*names, host=computer):
+    host.run("xdotool", "key", "--delay", "120", *names)
 
 
 def type_text(text):

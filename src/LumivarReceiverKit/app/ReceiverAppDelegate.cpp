@@ -13,7 +13,7 @@
 #include "Platform/bundle/Bundle.h"
 
 #include <QCoreApplication>
-#include <QSystemTrayIcon>
+#include <QCursor>
 #include <fmt/core.h>
 
 #include <cmath>
@@ -63,7 +63,8 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
       host_(services_.screen, model_, screen_.get(), options.windowed),
       admission_(services_, model_, screen_.get(), host_), oneOff_(options.oneOff),
       // Not `quit`, which any window may veto.
-      terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }) {}
+      terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }),
+      menu_(model_, host_, [] { QCoreApplication::exit(0); }) {}
 
 ReceiverAppDelegate::~ReceiverAppDelegate() = default;
 
@@ -94,10 +95,14 @@ void ReceiverAppDelegate::keepAwake() {
 }
 
 void ReceiverAppDelegate::showStatusItem() {
-    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_ = std::make_unique<StatusItem>(*services_.screen.main, StatusIcon::image(std::nullopt, AppRole::receiver),
+                                               Product::receiverName());
+    statusItem_->onClick = [this] {
+        const QRect item = statusItem_->geometry();
+        menu_.popUp(item.isEmpty() ? QCursor::pos() : item.bottomLeft());
+    };
     subscriptions_.push_back(model_.status.link.observe(
         [this](std::optional<LinkKind> link) { statusItem_->setIcon(StatusIcon::image(link, AppRole::receiver)); }));
-    statusItem_->show();
 }
 
 void ReceiverAppDelegate::logScreen() const {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "LumivarCore/services/ui/StatusItem.h"
 #include "LumivarCore/transport/Listener.h"
 #include "LumivarReceiverKit/app/ConnectionAdmission.h"
 #include "LumivarReceiverKit/app/LaunchOptions.h"
+#include "LumivarReceiverKit/app/ReceiverMenu.h"
 #include "LumivarReceiverKit/app/ReceiverServices.h"
 #include "LumivarReceiverKit/app/SessionHost.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
@@ -10,8 +12,6 @@
 #include "Platform/posix/SignalWatch.h"
 
 #include <memory>
-
-class QSystemTrayIcon;
 
 namespace lumivar::receiver {
 
@@ -50,7 +50,8 @@ private:
 
     platform::PowerHold keepAwake_;
     platform::SignalWatch terminateSignal_;
-    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    std::unique_ptr<StatusItem> statusItem_;
+    ReceiverMenu menu_;
     std::optional<Listener> listener_;
     std::optional<Advertiser> advertiser_;
     /// None when this app cannot be replaced, or nothing listens for updates.

@@ -72,7 +72,8 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
                                   .named(StatName::quality())}),
         row(StatName::throughput(), throughputText(snapshot.throughputBitsPerSecond), true),
         row(StatName::latency(), StatValue::latency(snapshot.latencyMs), true),
-        bar(snapshot.cableScore ? std::clamp(*snapshot.cableScore, 0, 100) / 100.0 : 1.0, tintOf(snapshot.cableScore)),
+        // A link not yet measured has no bar, rather than a full one.
+        snapshot.cableScore ? bar(std::clamp(*snapshot.cableScore, 0, 100) / 100.0, tintOf(snapshot.cableScore)) : View(),
     };
     Views content{sectionTitle(StatName::connection(), std::move(expanded)), box(4, std::move(figures))};
 

@@ -1,0 +1,70 @@
+#include "LumivarReceiverKit/app/ReceiverMenu.h"
+
+#include "LumivarCore/services/AppVersion.h"
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/MachineFacts.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/ui/views/Theme.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <fmt/core.h>
+
+namespace lumivar::receiver {
+namespace {
+
+using L10n::t;
+
+/// A peer's name goes into these titles, and a menu takes "&" for the mark of a shortcut and a tab for the start of one.
+QString plain(const std::string& text) {
+    return ui::shown(text).replace('&', "&&").replace('\t', ' ');
+}
+
+/// A fact that the receiver cannot tell leaves no empty line.
+void addInformation(QMenu& menu, const std::string& text) {
+    if (text.empty()) return;
+    menu.addAction(plain(text))->setEnabled(false);
+}
+
+} // namespace
+
+ReceiverMenu::ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<void()> quit)
+    : model_(model), host_(host), quit_(std::move(quit)) {
+    menu_.setAccessibleName(QString::fromStdString(Product::receiverName()));
+    QObject::connect(&menu_, &QMenu::aboutToShow, [this] { rebuild(); });
+}
+
+void ReceiverMenu::popUp(QPoint at) {
+    menu_.popup(at);
+}
+
+void ReceiverMenu::rebuild() {
+    menu_.clear();
+    const std::string name = Product::receiverName();
+    const Welcome welcome = model_.profile.currentWelcome();
+    const auto display = model_.profile.chosenDisplay();
+
+    addInformation(menu_, name + ": " + model_.status.stateLine().shown());
+    menu_.addSeparator();
+    addInformation(menu_, welcome.marketingName);
+    addInformation(menu_, fmt::format("{} {} · {}×{} · macOS {}", t("Screen", "화면"),
+                                      display ? display->name : "—", welcome.panelPixels.width,
+                                      welcome.panelPixels.height, welcome.osVersion));
+    menu_.addSeparator();
+    addInformation(menu_, model_.status.lastSummary().shown());
+    addInformation(menu_, t("While streaming: Control + ← → switches desktops", "스트리밍 중: Control + ← →로 데스크톱 전환"));
+    menu_.addSeparator();
+
+    if (host_.session())
+        menu_.addAction(plain(t("Stop Streaming", "스트리밍 중지")), [this] { host_.stopStreaming(); });
+    if (const auto acknowledgements = AppVersion::acknowledgements()) {
+        menu_.addAction(plain(t("Acknowledgements", "감사의 말")), [path = *acknowledgements] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+        });
+    }
+    addInformation(menu_, AppVersion::label());
+    menu_.addAction(plain(t("Quit " + name, name + " 종료")), [this] { quit_(); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+}
+
+} // namespace lumivar::receiver
