@@ -5,6 +5,7 @@
 #include "LumivarCore/services/statistics/LinkLabel.h"
 #include "LumivarCore/services/ui/StatusIcon.h"
 #include "LumivarReceiverKit/app/ReceiverLaunch.h"
+#include "LumivarReceiverKit/app/ScreenSnapshot.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "LumivarReceiverKit/window/ReceiverScreen.h"
@@ -64,6 +65,7 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
       admission_(services_, model_, screen_.get(), host_), oneOff_(options.oneOff),
       // Not `quit`, which any window may veto.
       terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }),
+      snapshotSignal_(SIGUSR2, services_.screen.main, [] { ScreenSnapshot::write(); }),
       menu_(model_, host_, [] { QCoreApplication::exit(0); }) {}
 
 ReceiverAppDelegate::~ReceiverAppDelegate() = default;

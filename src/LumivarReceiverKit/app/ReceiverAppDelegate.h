@@ -50,6 +50,7 @@ private:
 
     platform::PowerHold keepAwake_;
     platform::SignalWatch terminateSignal_;
+    platform::SignalWatch snapshotSignal_;
     std::unique_ptr<StatusItem> statusItem_;
     ReceiverMenu menu_;
     std::optional<Listener> listener_;
