@@ -16,6 +16,8 @@ namespace {
 using L10n::t;
 
 constexpr int pageSpacing = 10;
+constexpr auto connectionKey = "popover.connection";
+constexpr auto pictureKey = "popover.picture";
 constexpr int margin = 12;
 
 View stageRow(const QualityTest::Stage& stage, const std::string& label) {
@@ -25,7 +27,9 @@ View stageRow(const QualityTest::Stage& stage, const std::string& label) {
 } // namespace
 
 PopoverView::PopoverView(AppModel& model, Queue& main, Action changed, Action quit)
-    : model_(model), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed) {}
+    : model_(model), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed),
+      showConnection_(model.settings().defaults().flag(connectionKey).value_or(false)),
+      showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)) {}
 
 /// A session that connects or pairs is live before it streams, and a stream outlives its session by a moment.
 bool PopoverView::isLive() const {
@@ -86,8 +90,8 @@ View PopoverView::liveView() {
     return column(pageSpacing, {
                                    sessionHeader(model_),
                                    pairing_.view(),
-                                   connectionSection(model_, flag(showConnection_)),
-                                   pictureCard(model_, flag(showPicture_)),
+                                   connectionSection(model_, preference(showConnection_, connectionKey)),
+                                   pictureCard(model_, preference(showPicture_, pictureKey)),
                                });
 }
 
@@ -117,6 +121,14 @@ View PopoverView::footer() {
 Binding<bool> PopoverView::flag(bool& flag) {
     return {flag, [this, &flag](bool on) {
                 flag = on;
+                changed_();
+            }};
+}
+
+Binding<bool> PopoverView::preference(bool& flag, const char* key) {
+    return {flag, [this, &flag, key](bool on) {
+                flag = on;
+                model_.settings().defaults().set(key, on);
                 changed_();
             }};
 }

@@ -27,6 +27,8 @@ private:
     View liveView();
     View footer();
     Binding<bool> flag(bool& flag);
+    /// The same for a flag that is kept across launches under that key.
+    Binding<bool> preference(bool& flag, const char* key);
 
     AppModel& model_;
     const Action changed_;
@@ -34,8 +36,9 @@ private:
     PairingCard pairing_;
 
     bool showOthers_ = false;
-    bool showConnection_ = false;
-    bool showPicture_ = false;
+    // Which sections of the live figures are expanded.
+    bool showConnection_;
+    bool showPicture_;
 };
 
 } // namespace lumivar::sender::ui
