@@ -7,6 +7,7 @@
 #include "LumivarCore/services/ui/views/Scrolling.h"
 #include "LumivarSenderKit/ui/ReceiversList.h"
 #include "LumivarSenderKit/ui/SessionView.h"
+#include "LumivarSenderKit/ui/UpdateViews.h"
 
 #include <fmt/core.h>
 
@@ -26,8 +27,8 @@ View stageRow(const QualityTest::Stage& stage, const std::string& label) {
 
 } // namespace
 
-PopoverView::PopoverView(AppModel& model, Queue& main, Action changed, Action quit)
-    : model_(model), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed),
+PopoverView::PopoverView(AppModel& model, Updates& updates, Queue& main, Action changed, Action quit)
+    : model_(model), updates_(updates), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed),
       showConnection_(model.settings().defaults().flag(connectionKey).value_or(false)),
       showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)) {}
 
@@ -53,6 +54,7 @@ View PopoverView::mainColumn() {
     return column(pageSpacing,
                   {
                       oneLine(Product::name(), styles::headline),
+                      updateCard(updates_),
                       report ? card(t("Quality test", "품질 테스트"),
                                     [&] {
                                         Views rows;
@@ -90,6 +92,7 @@ View PopoverView::liveView() {
     return column(pageSpacing, {
                                    sessionHeader(model_),
                                    pairing_.view(),
+                                   updateCard(updates_),
                                    connectionSection(model_, preference(showConnection_, connectionKey)),
                                    pictureCard(model_, preference(showPicture_, pictureKey)),
                                });
@@ -112,7 +115,7 @@ View PopoverView::footer() {
     return column(pageSpacing, {
                                    divider(),
                                    (testing || live) && message ? messageView() : View(),
-                                   line(defaultSpacing, {middle, spacer(),
+                                   line(defaultSpacing, {updateButton(updates_), middle, spacer(),
                                                          button(t("Quit", "종료"), [this] { quit_(); },
                                                                 {.shortcut = "Ctrl+Q"})}),
                                });

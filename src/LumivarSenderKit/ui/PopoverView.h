@@ -2,6 +2,7 @@
 
 #include "LumivarCore/services/ui/views/View.h"
 #include "LumivarSenderKit/app/model/AppModel.h"
+#include "LumivarSenderKit/app/updates/Updates.h"
 #include "LumivarSenderKit/ui/PairingCard.h"
 
 namespace lumivar::sender::ui {
@@ -15,7 +16,7 @@ public:
     static constexpr int width = 380;
 
     /// `changed` draws the popover again, on a later turn.
-    PopoverView(AppModel& model, Queue& main, Action changed, Action quit);
+    PopoverView(AppModel& model, Updates& updates, Queue& main, Action changed, Action quit);
 
     View body();
 
@@ -31,6 +32,7 @@ private:
     Binding<bool> preference(bool& flag, const char* key);
 
     AppModel& model_;
+    Updates& updates_;
     const Action changed_;
     const Action quit_;
     PairingCard pairing_;

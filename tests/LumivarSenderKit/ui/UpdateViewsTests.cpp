@@ -1,0 +1,34 @@
+#include "LumivarSenderKit/ui/UpdateViews.h"
+
+#include "LumivarCore/services/L10n.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace lumivar::sender::ui {
+namespace {
+
+using Step = Updates::Activity::Step;
+
+TEST(UpdateButtonTitle, FollowsTheEngineAndKeepsItsPercentInRange) {
+    L10n::setLanguage(Language::english);
+    const std::pair<Updates::Activity, const char*> cases[] = {
+        {{Step::idle}, "Update"},
+        {{Step::settling}, "Update"},
+        {{Step::checking}, "Updating…"},
+        {{Step::downloading}, "Updating…"},
+        {{Step::downloading, 0.999}, "Updating… 99%"},
+        {{Step::downloading, 0.456}, "Updating… 45%"},
+        {{Step::downloading, 7.0}, "Updating… 100%"},
+        {{Step::downloading, NAN}, "Updating… 0%"},
+        {{Step::installing}, "Installing…"},
+    };
+    for (const auto& [activity, title] : cases)
+        EXPECT_EQ(updateButtonTitle(activity), title);
+    L10n::setLanguage(Language::korean);
+    EXPECT_EQ(updateButtonTitle({Step::downloading, 0.5}), "업데이트 중… 50%");
+}
+
+} // namespace
+} // namespace lumivar::sender::ui
