@@ -66,7 +66,9 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
       // Not `quit`, which any window may veto.
       terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }),
       snapshotSignal_(SIGUSR2, services_.screen.main, [] { ScreenSnapshot::write(); }),
-      menu_(model_, host_, [] { QCoreApplication::exit(0); }) {}
+      menu_(
+          model_, host_, [this] { return listener_ ? listener_->port() : std::uint16_t{0}; },
+          [] { QCoreApplication::exit(0); }) {}
 
 ReceiverAppDelegate::~ReceiverAppDelegate() = default;
 

@@ -28,8 +28,9 @@ void addInformation(QMenu& menu, const std::string& text) {
 
 } // namespace
 
-ReceiverMenu::ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<void()> quit)
-    : model_(model), host_(host), quit_(std::move(quit)) {
+ReceiverMenu::ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<std::uint16_t()> port,
+                           std::function<void()> quit)
+    : model_(model), host_(host), port_(std::move(port)), quit_(std::move(quit)) {
     menu_.setAccessibleName(QString::fromStdString(Product::receiverName()));
     QObject::connect(&menu_, &QMenu::aboutToShow, [this] { rebuild(); });
 }
@@ -50,9 +51,24 @@ void ReceiverMenu::rebuild() {
     addInformation(menu_, fmt::format("{} {} · {}×{} · macOS {}", t("Screen", "화면"),
                                       display ? display->name : "—", welcome.panelPixels.width,
                                       welcome.panelPixels.height, welcome.osVersion));
+    const bool developer = DeveloperTools::shown();
+    if (developer) {
+        const auto yes = [](bool supported) { return supported ? t("yes", "지원") : t("no", "미지원"); };
+        std::string gpus;
+        for (const std::string& gpu : welcome.gpuNames)
+            gpus += (gpus.empty() ? "" : ", ") + gpu;
+        addInformation(menu_, "GPU " + gpus);
+        addInformation(menu_, t("Hardware decode", "하드웨어 디코딩") + ": BC7 · HEVC " + yes(welcome.hevcDecode) +
+                                  " · Main10 " + yes(welcome.hevcMain10Decode) + " · H.264 " + yes(welcome.h264Decode));
+        const std::string port = std::to_string(port_());
+        addInformation(menu_, t("Listening on port " + port, "포트 " + port + "에서 대기 중"));
+    }
     menu_.addSeparator();
     addInformation(menu_, model_.status.lastSummary().shown());
-    addInformation(menu_, t("While streaming: Control + ← → switches desktops", "스트리밍 중: Control + ← →로 데스크톱 전환"));
+    addInformation(menu_, developer ? t("While streaming: ⌥⌘I toggles the HUD, Control + ← → switches desktops",
+                                        "스트리밍 중: ⌥⌘I로 HUD 켜기/끄기, Control + ← →로 데스크톱 전환")
+                                    : t("While streaming: Control + ← → switches desktops",
+                                        "스트리밍 중: Control + ← →로 데스크톱 전환"));
     menu_.addSeparator();
 
     if (host_.session())

@@ -5,6 +5,7 @@
 
 #include <QMenu>
 
+#include <cstdint>
 #include <functional>
 
 namespace lumivar::receiver {
@@ -13,7 +14,9 @@ namespace lumivar::receiver {
 /// It is made again each time it opens, so it keeps nothing of its own. Main queue.
 class ReceiverMenu {
 public:
-    ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<void()> quit);
+    /// `port` is the one that the receiver listens on, or 0.
+    ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<std::uint16_t()> port,
+                 std::function<void()> quit);
 
     /// At the status item, or where the pointer is when the tray does not say.
     void popUp(QPoint at);
@@ -23,6 +26,7 @@ private:
 
     ReceiverModel& model_;
     SessionHost& host_;
+    const std::function<std::uint16_t()> port_;
     const std::function<void()> quit_;
     QMenu menu_;
 };
