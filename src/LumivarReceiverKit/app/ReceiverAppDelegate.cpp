@@ -66,15 +66,19 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
       // Not `quit`, which any window may veto.
       terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }),
       snapshotSignal_(SIGUSR2, services_.screen.main, [] { ScreenSnapshot::write(); }),
-      menu_(
-          model_, host_, [this] { return listener_ ? listener_->port() : std::uint16_t{0}; },
-          [] { QCoreApplication::exit(0); }) {}
+      settingsWindow_(*services_.screen.main, model_.settings, services_.pairings, services_.screen.displays),
+      menu_(model_, host_,
+            {.port = [this] { return listener_ ? listener_->port() : std::uint16_t{0}; },
+             .showSettings = [this] { settingsWindow_.show(/*floating=*/false); },
+             .quit = [] { QCoreApplication::exit(0); }}) {}
 
 ReceiverAppDelegate::~ReceiverAppDelegate() = default;
 
 void ReceiverAppDelegate::applicationDidFinishLaunching() {
     keepAwake();
     showStatusItem();
+    // Over the full-screen stream, which would hide an ordinary window.
+    if (screen_) screen_->onSettingsRequest = lifetime_.guard([this] { settingsWindow_.show(/*floating=*/true); });
     coverIfRestarted();
     if (!oneOff_) installSuccessorLater();
     if (!screen_) {

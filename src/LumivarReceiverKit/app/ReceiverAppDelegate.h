@@ -8,6 +8,7 @@
 #include "LumivarReceiverKit/app/ReceiverServices.h"
 #include "LumivarReceiverKit/app/SessionHost.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
+#include "LumivarReceiverKit/ui/SettingsWindow.h"
 #include "LumivarReceiverKit/update/UpdateService.h"
 #include "Platform/posix/SignalWatch.h"
 
@@ -52,6 +53,7 @@ private:
     platform::SignalWatch terminateSignal_;
     platform::SignalWatch snapshotSignal_;
     std::unique_ptr<StatusItem> statusItem_;
+    SettingsWindow settingsWindow_;
     ReceiverMenu menu_;
     std::optional<Listener> listener_;
     std::optional<Advertiser> advertiser_;

@@ -28,9 +28,8 @@ void addInformation(QMenu& menu, const std::string& text) {
 
 } // namespace
 
-ReceiverMenu::ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<std::uint16_t()> port,
-                           std::function<void()> quit)
-    : model_(model), host_(host), port_(std::move(port)), quit_(std::move(quit)) {
+ReceiverMenu::ReceiverMenu(ReceiverModel& model, SessionHost& host, Actions actions)
+    : model_(model), host_(host), actions_(std::move(actions)) {
     menu_.setAccessibleName(QString::fromStdString(Product::receiverName()));
     QObject::connect(&menu_, &QMenu::aboutToShow, [this] { rebuild(); });
 }
@@ -60,7 +59,7 @@ void ReceiverMenu::rebuild() {
         addInformation(menu_, "GPU " + gpus);
         addInformation(menu_, t("Hardware decode", "하드웨어 디코딩") + ": BC7 · HEVC " + yes(welcome.hevcDecode) +
                                   " · Main10 " + yes(welcome.hevcMain10Decode) + " · H.264 " + yes(welcome.h264Decode));
-        const std::string port = std::to_string(port_());
+        const std::string port = std::to_string(actions_.port());
         addInformation(menu_, t("Listening on port " + port, "포트 " + port + "에서 대기 중"));
     }
     menu_.addSeparator();
@@ -73,13 +72,15 @@ void ReceiverMenu::rebuild() {
 
     if (host_.session())
         menu_.addAction(plain(t("Stop Streaming", "스트리밍 중지")), [this] { host_.stopStreaming(); });
+    menu_.addAction(plain(t("Settings…", "설정…")), [this] { actions_.showSettings(); })
+        ->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     if (const auto acknowledgements = AppVersion::acknowledgements()) {
         menu_.addAction(plain(t("Acknowledgements", "감사의 말")), [path = *acknowledgements] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
         });
     }
     addInformation(menu_, AppVersion::label());
-    menu_.addAction(plain(t("Quit " + name, name + " 종료")), [this] { quit_(); })
+    menu_.addAction(plain(t("Quit " + name, name + " 종료")), [this] { actions_.quit(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 }
 

@@ -14,9 +14,14 @@ namespace lumivar::receiver {
 /// It is made again each time it opens, so it keeps nothing of its own. Main queue.
 class ReceiverMenu {
 public:
-    /// `port` is the one that the receiver listens on, or 0.
-    ReceiverMenu(ReceiverModel& model, SessionHost& host, std::function<std::uint16_t()> port,
-                 std::function<void()> quit);
+    struct Actions {
+        /// The one that the receiver listens on, or 0.
+        std::function<std::uint16_t()> port;
+        std::function<void()> showSettings;
+        std::function<void()> quit;
+    };
+
+    ReceiverMenu(ReceiverModel& model, SessionHost& host, Actions actions);
 
     /// At the status item, or where the pointer is when the tray does not say.
     void popUp(QPoint at);
@@ -26,8 +31,7 @@ private:
 
     ReceiverModel& model_;
     SessionHost& host_;
-    const std::function<std::uint16_t()> port_;
-    const std::function<void()> quit_;
+    const Actions actions_;
     QMenu menu_;
 };
 

@@ -1,4 +1,5 @@
-"""The display's status item opens its menu, in English and in Korean, and the menu's last item quits the receiver."""
+"""The display's status item opens its menu, in English and in Korean; the menu opens the settings window, whose
+switches write the settings, and its last item quits the receiver."""
 
 import time
 
@@ -25,10 +26,36 @@ def open_menu(language):
     return receiver
 
 
+def settings_window():
+    """The box of the open settings window, or none."""
+    found = display.run("xdotool", "search", "--onlyvisible", "--name", "Settings|설정", check=False).split()
+    if not found:
+        return None
+    geometry = display.run("xdotool", "getwindowgeometry", "--shell", found[0])
+    values = dict(line.split("=") for line in geometry.split())
+    x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+    return x, y, x + width, y + height
+
+
 @scenario
 def receiver_menu():
     for language in ("english", "korean"):
         receiver = open_menu(language)
+        # From the foot up: Quit, Acknowledgements and Settings; the version between them cannot be chosen.
+        keys("Up", "Up", "Up", "Return", host=display)
+        box = until(settings_window, "the settings window")
+        time.sleep(1)
+        display.screenshot(f"{language}-receiver-settings", box)
+        # "Open at login" is the first control; the launch agent is there at once.
+        keys("Tab", "space", host=display)
+        agent = display.home / ".config/systemd/user"
+        until(lambda: agent.exists() and any(agent.iterdir()), "the launch agent written from the window")
+        keys("space", host=display)
+        until(lambda: not any(agent.iterdir()), "the launch agent removed from the window")
+        display.screenshot(f"{language}-receiver-settings-done", box)
+
+        click(*tray_icon(display), host=display)
+        time.sleep(1)
         # Up from nothing chosen reaches the last item.
         keys("Up", "Return", host=display)
         until(lambda: not receiver.running(), "the receiver to quit from its menu")

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "LumivarCore/services/ui/views/ViewHost.h"
+#include "LumivarCore/transport/PairingStoring.h"
+#include "LumivarReceiverKit/app/model/ReceiverSettings.h"
+#include "Platform/displays/Displays.h"
+
+#include <memory>
+
+namespace lumivar::receiver {
+
+/// The receiver's settings: what it accepts, where and how it shows the stream, and what it does with no sender. Every
+/// control writes straight into the settings, so the window has nothing to confirm. Made once and hidden on close.
+/// Main queue.
+class SettingsWindow {
+public:
+    SettingsWindow(Queue& main, ReceiverSettings& settings, PairingStoring& pairings, platform::Displays& displays);
+    ~SettingsWindow();
+
+    /// In front of everything, the stream included, when `floating`.
+    void show(bool floating);
+
+private:
+    lumivar::ui::View body();
+    lumivar::ui::View accessSection();
+    lumivar::ui::View displaySection();
+    lumivar::ui::View streamSections();
+    void reload();
+
+    ReceiverSettings& settings_;
+    PairingStoring& pairings_;
+    platform::Displays& displays_;
+    std::unique_ptr<lumivar::ui::ViewHost> window_;
+    std::vector<PairedPeer> paired_;
+    std::vector<ReceiverDisplay> screens_;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace lumivar::receiver
