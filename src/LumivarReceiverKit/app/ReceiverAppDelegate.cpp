@@ -103,8 +103,8 @@ void ReceiverAppDelegate::keepAwake() {
 }
 
 void ReceiverAppDelegate::showStatusItem() {
-    statusItem_ = std::make_unique<StatusItem>(*services_.screen.main, StatusIcon::image(std::nullopt, AppRole::receiver),
-                                               Product::receiverName());
+    statusItem_ = std::make_unique<StatusItem>(
+        *services_.screen.main, StatusIcon::image(std::nullopt, AppRole::receiver), Product::receiverName());
     statusItem_->onClick = [this] {
         const QRect item = statusItem_->geometry();
         menu_.popUp(item.isEmpty() ? QCursor::pos() : item.bottomLeft());

@@ -15,7 +15,8 @@ namespace {
 
 using L10n::t;
 
-/// A peer's name goes into these titles, and a menu takes "&" for the mark of a shortcut and a tab for the start of one.
+/// A peer's name goes into these titles, and a menu takes "&" for the mark of a shortcut and a tab for the start of
+/// one.
 QString plain(const std::string& text) {
     return ui::shown(text).replace('&', "&&").replace('\t', ' ');
 }
@@ -47,9 +48,8 @@ void ReceiverMenu::rebuild() {
     addInformation(menu_, name + ": " + model_.status.stateLine().shown());
     menu_.addSeparator();
     addInformation(menu_, welcome.marketingName);
-    addInformation(menu_, fmt::format("{} {} · {}×{} · macOS {}", t("Screen", "화면"),
-                                      display ? display->name : "—", welcome.panelPixels.width,
-                                      welcome.panelPixels.height, welcome.osVersion));
+    addInformation(menu_, fmt::format("{} {} · {}×{} · macOS {}", t("Screen", "화면"), display ? display->name : "—",
+                                      welcome.panelPixels.width, welcome.panelPixels.height, welcome.osVersion));
     const bool developer = DeveloperTools::shown();
     if (developer) {
         const auto yes = [](bool supported) { return supported ? t("yes", "지원") : t("no", "미지원"); };

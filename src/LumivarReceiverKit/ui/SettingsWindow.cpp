@@ -71,18 +71,18 @@ void SettingsWindow::reload() {
 }
 
 View SettingsWindow::body() {
-    return padded(margin, margin,
-                  column(sectionGap, {
-                                         switchRow(t("Open at login", "로그인 시 열기"),
-                                                   {settings_.launchAtLogin(),
-                                                    [this](bool on) {
-                                                        settings_.setLaunchAtLogin(on);
-                                                        window_->redrawSoon();
-                                                    }}),
-                                         accessSection(),
-                                         displaySection(),
-                                         streamSections(),
-                                     }));
+    return padded(
+        margin, margin,
+        column(sectionGap, {
+                               switchRow(t("Open at login", "로그인 시 열기"), {settings_.launchAtLogin(),
+                                                                                [this](bool on) {
+                                                                                    settings_.setLaunchAtLogin(on);
+                                                                                    window_->redrawSoon();
+                                                                                }}),
+                               accessSection(),
+                               displaySection(),
+                               streamSections(),
+                           }));
 }
 
 View SettingsWindow::accessSection() {
@@ -162,7 +162,9 @@ View SettingsWindow::displaySection() {
 
 View SettingsWindow::streamSections() {
     const std::string computer = ComputerName::current();
-    const auto picker = [](auto choices, const std::string& name) { return menuPicker(std::move(choices)).named(name); };
+    const auto picker = [](auto choices, const std::string& name) {
+        return menuPicker(std::move(choices)).named(name);
+    };
     const std::string shows = t("Show the stream", "스트림 표시 방식");
     const std::string effect = t("Connection effect", "연결 효과");
     const std::string idle = t("Display with no sender", "송신기가 없을 때 화면");
@@ -184,17 +186,18 @@ View SettingsWindow::streamSections() {
                                                                      {Effect::none, t("None", "없음")}}),
                             effect),
                      nextConnection()}),
-            section({heading(idle),
-                     picker(choices<OnDisconnect>(
-                                bind(settings_.onDisconnect),
-                                {{OnDisconnect::showDesktop, t("Show " + computer + "'s desktop", computer + " 데스크톱 보기")},
-                                 {OnDisconnect::sleepDisplay, t("Turn the display off", "화면 끄기")}}),
-                            idle),
-                     note(t("Stopping on " + computer + " always shows the desktop.",
-                            computer + "에서 중지하면 항상 데스크톱이 보입니다.")),
-                     note(t("To sleep or shut down the receiver, choose it in the sender's settings. That setting "
-                            "comes first.",
-                            "수신기를 잠자기로 전환하거나 종료하려면 송신기 설정에서 고르세요. 그 설정이 우선합니다."))}),
+            section(
+                {heading(idle),
+                 picker(choices<OnDisconnect>(bind(settings_.onDisconnect),
+                                              {{OnDisconnect::showDesktop,
+                                                t("Show " + computer + "'s desktop", computer + " 데스크톱 보기")},
+                                               {OnDisconnect::sleepDisplay, t("Turn the display off", "화면 끄기")}}),
+                        idle),
+                 note(t("Stopping on " + computer + " always shows the desktop.",
+                        computer + "에서 중지하면 항상 데스크톱이 보입니다.")),
+                 note(t("To sleep or shut down the receiver, choose it in the sender's settings. That setting "
+                        "comes first.",
+                        "수신기를 잠자기로 전환하거나 종료하려면 송신기 설정에서 고르세요. 그 설정이 우선합니다."))}),
         });
 }
 

@@ -29,8 +29,8 @@ struct CodeEntry {
     Action submit;
 };
 
-/// Six boxes that take the digits of a pairing code from the keyboard. They take the focus when they appear, and a click
-/// gives it back.
+/// Six boxes that take the digits of a pairing code from the keyboard. They take the focus when they appear, and a
+/// click gives it back.
 View codeBoxes(CodeEntry entry);
 
 } // namespace lumivar::sender::ui

@@ -46,8 +46,7 @@ View PairingCard::view() {
                                        Ink::red)),
                              spacer(),
                              button(t("Cancel", "취소"), [this] { model_.cancelPairing(); }),
-                             button(t("Pair", "페어링"), [this] { submit(); },
-                                    {.look = ButtonOptions::Look::prominent})
+                             button(t("Pair", "페어링"), [this] { submit(); }, {.look = ButtonOptions::Look::prominent})
                                  .enabled(complete),
                          }),
                 })

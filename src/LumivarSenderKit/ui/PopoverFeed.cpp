@@ -2,8 +2,7 @@
 
 namespace lumivar::sender::ui {
 
-PopoverFeed::PopoverFeed(AppModel& model, Updates& updates, const Observable<bool>& isOpen,
-                         lumivar::ui::ViewHost& host)
+PopoverFeed::PopoverFeed(AppModel& model, Updates& updates, const Observable<bool>& isOpen, lumivar::ui::ViewHost& host)
     : model_(model), updates_(updates), isOpen_(isOpen), host_(host) {
     subscriptions_.push_back(model_.willChange().connect([this] { changed(); }));
     subscriptions_.push_back(updates_.willChange().connect([this] { changed(); }));

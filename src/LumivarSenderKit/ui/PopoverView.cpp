@@ -39,8 +39,9 @@ bool PopoverView::isLive() const {
 
 View PopoverView::body() {
     const std::string page = *model_.isTesting ? "test" : isLive() ? "live" : "main";
-    return padded(0, margin, scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page,
-                                       padded(margin, 0, this->page()), padded(margin, 0, footer())));
+    return padded(0, margin,
+                  scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page, padded(margin, 0, this->page()),
+                            padded(margin, 0, footer())));
 }
 
 View PopoverView::page() {
@@ -112,13 +113,13 @@ View PopoverView::footer() {
     else if (message)
         middle = messageView();
 
-    return column(pageSpacing, {
-                                   divider(),
-                                   (testing || live) && message ? messageView() : View(),
-                                   line(defaultSpacing, {updateButton(updates_), middle, spacer(),
-                                                         button(t("Quit", "종료"), [this] { quit_(); },
-                                                                {.shortcut = "Ctrl+Q"})}),
-                               });
+    return column(pageSpacing,
+                  {
+                      divider(),
+                      (testing || live) && message ? messageView() : View(),
+                      line(defaultSpacing, {updateButton(updates_), middle, spacer(),
+                                            button(t("Quit", "종료"), [this] { quit_(); }, {.shortcut = "Ctrl+Q"})}),
+                  });
 }
 
 Binding<bool> PopoverView::flag(bool& flag) {

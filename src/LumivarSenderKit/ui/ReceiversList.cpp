@@ -22,12 +22,11 @@ std::string detailOf(const DiscoveredReceiver& receiver) {
 View receiverRow(AppModel& model, const DiscoveredReceiver& receiver) {
     const View name =
         line(4, {oneLine(receiver.name, {13, Ink::primary, Weight::medium}),
-                 model.isPaired(receiver)
-                     ? symbol("lock.fill", {10, Ink::secondary})
-                           .named(t("Paired", "페어링됨"))
-                           .help(t("Paired: connects over Ethernet and Wi-Fi without a code",
-                                   "페어링됨: 이더넷·Wi-Fi에서도 코드 없이 연결합니다"))
-                     : View()});
+                 model.isPaired(receiver) ? symbol("lock.fill", {10, Ink::secondary})
+                                                .named(t("Paired", "페어링됨"))
+                                                .help(t("Paired: connects over Ethernet and Wi-Fi without a code",
+                                                        "페어링됨: 이더넷·Wi-Fi에서도 코드 없이 연결합니다"))
+                                          : View()});
     return line(defaultSpacing,
                 {
                     column(2, {name, oneLine(detailOf(receiver), styles::caption)}),

@@ -53,8 +53,8 @@ View sessionHeader(const AppModel& model) {
     const SenderSnapshot& snapshot = *model.snapshot;
     // A receiver that cannot name its model says nothing.
     const std::string title = snapshot.peer && !snapshot.peer->marketingName.empty() ? snapshot.peer->marketingName
-                              : *model.activeReceiver                              ? **model.activeReceiver
-                                                                                   : t("Receiver", "수신기");
+                              : *model.activeReceiver                                ? **model.activeReceiver
+                                                                                     : t("Receiver", "수신기");
     const View status = snapshot.isStreaming ? oneLine("● " + t("Streaming", "스트리밍 중"), {11, Ink::green})
                                              : oneLine(snapshot.state, styles::caption);
     return line(defaultSpacing, {oneLine(title, styles::headline), spacer(), status});
@@ -67,13 +67,14 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
 
     Views figures{
         line(defaultSpacing, {linkName(snapshot.link, {13, Ink::primary, Weight::medium}), spacer(),
-                              oneLine(StatValue::quality(snapshot.cableScore), {13, tintOf(snapshot.cableScore),
-                                                                                 Weight::semibold, true})
+                              oneLine(StatValue::quality(snapshot.cableScore),
+                                      {13, tintOf(snapshot.cableScore), Weight::semibold, true})
                                   .named(StatName::quality())}),
         row(StatName::throughput(), throughputText(snapshot.throughputBitsPerSecond), true),
         row(StatName::latency(), StatValue::latency(snapshot.latencyMs), true),
         // A link not yet measured has no bar, rather than a full one.
-        snapshot.cableScore ? bar(std::clamp(*snapshot.cableScore, 0, 100) / 100.0, tintOf(snapshot.cableScore)) : View(),
+        snapshot.cableScore ? bar(std::clamp(*snapshot.cableScore, 0, 100) / 100.0, tintOf(snapshot.cableScore))
+                            : View(),
     };
     Views content{sectionTitle(StatName::connection(), std::move(expanded)), box(4, std::move(figures))};
 
@@ -118,8 +119,8 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
     const std::string receiver = receiverOf(model);
 
     const double shownFPS = snapshot.receiver ? snapshot.receiver->displayedFPS : 0;
-    const std::string frames = fmt::format("{} · {} · {}", wholeRate(snapshot.captureFPS), wholeRate(snapshot.sentFPS),
-                                           wholeRate(shownFPS));
+    const std::string frames =
+        fmt::format("{} · {} · {}", wholeRate(snapshot.captureFPS), wholeRate(snapshot.sentFPS), wholeRate(shownFPS));
     Views content{row(StatName::frames(), frames, true)
                       .help(t("Per second: frames " + computer + " drew, sent, and " + receiver +
                                   " showed; shown counts redraws too, so it can pass sent",
@@ -133,8 +134,7 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
             content.push_back(
                 switchRow(t("Show the HUD on " + receiver, receiver + "에 HUD 표시"),
                           {options->hud, [&model](bool on) { model.changeReceiver({.hud = on}); }})
-                    .help(t("Link and frame figures over the picture. ⌥⌘I on " + receiver +
-                                " also shows or hides them",
+                    .help(t("Link and frame figures over the picture. ⌥⌘I on " + receiver + " also shows or hides them",
                             "화면 위에 링크와 프레임 정보를 띄웁니다. " + receiver + "에서 ⌥⌘I로도 켜고 끕니다")));
         }
         content.push_back(row(StatName::compression(), StatValue::compression(snapshot.compressionRatio), true)
@@ -145,16 +145,17 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
     }
 
     constexpr std::array levels{Deband::off, Deband::weak, Deband::normal, Deband::strong};
-    content.push_back(controlRow(StatName::deband(),
-                                 segmentedPicker(choices<Deband>({*model.settings().deband,
-                                                                  [&model](Deband level) { model.setDeband(level); }},
-                                                                 levels, DebandLabel::name)))
-                          .help(t("Fills 8-bit steps in dark gradients on " + receiver +
-                                      ", in tile areas only, not in video. Higher reaches wider and uses more of its GPU",
-                                  "어두운 그라데이션의 8비트 계단을 " + receiver +
-                                      "에서 부드럽게 메웁니다. 타일로 보낸 영역에만 적용되고 비디오에는 적용되지 "
-                                      "않습니다. 강할수록 넓게 메우고 " +
-                                      receiver + " GPU를 더 씁니다")));
+    content.push_back(
+        controlRow(StatName::deband(),
+                   segmentedPicker(
+                       choices<Deband>({*model.settings().deband, [&model](Deband level) { model.setDeband(level); }},
+                                       levels, DebandLabel::name)))
+            .help(t("Fills 8-bit steps in dark gradients on " + receiver +
+                        ", in tile areas only, not in video. Higher reaches wider and uses more of its GPU",
+                    "어두운 그라데이션의 8비트 계단을 " + receiver +
+                        "에서 부드럽게 메웁니다. 타일로 보낸 영역에만 적용되고 비디오에는 적용되지 "
+                        "않습니다. 강할수록 넓게 메우고 " +
+                        receiver + " GPU를 더 씁니다")));
     return denseCard(StatName::picture(), std::move(content), std::move(expanded));
 }
 

@@ -34,18 +34,18 @@ std::string updateButtonTitle(const Updates::Activity& activity) {
 View updateCard(const Updates& updates) {
     const std::string name = Product::name();
     if (const auto& version = *updates.waiting) {
-        return card(t("Update", "업데이트"),
-                    {text(t(name + " " + *version + " installs when you open the lid or disconnect: " + name +
-                                " quits for a moment to install it, and with the lid closed this Mac would then sleep.",
-                            "덮개를 열거나 연결을 끊으면 " + name + " " + *version + "이(가) 설치됩니다. 설치하는 동안 " +
-                                name + "이(가) 잠시 종료되는데, 덮개를 닫은 상태에서는 이 Mac이 잠자기에 들어갑니다."),
-                          styles::label.in(Ink::secondary))});
+        return card(
+            t("Update", "업데이트"),
+            {text(t(name + " " + *version + " installs when you open the lid or disconnect: " + name +
+                        " quits for a moment to install it, and with the lid closed this Mac would then sleep.",
+                    "덮개를 열거나 연결을 끊으면 " + name + " " + *version + "이(가) 설치됩니다. 설치하는 동안 " +
+                        name + "이(가) 잠시 종료되는데, 덮개를 닫은 상태에서는 이 Mac이 잠자기에 들어갑니다."),
+                  styles::label.in(Ink::secondary))});
     }
     if (*updates.failure && *updates.available) {
-        return card(t("Update", "업데이트"),
-                    {text(t("The update did not install: " + **updates.failure,
-                            "업데이트를 설치하지 못했습니다: " + **updates.failure),
-                          styles::label.in(Ink::orange))});
+        return card(t("Update", "업데이트"), {text(t("The update did not install: " + **updates.failure,
+                                                     "업데이트를 설치하지 못했습니다: " + **updates.failure),
+                                                   styles::label.in(Ink::orange))});
     }
     return {};
 }

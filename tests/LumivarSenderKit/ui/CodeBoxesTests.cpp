@@ -41,12 +41,7 @@ TEST(Shake, SwingsThreeTimesAndComesToRest) {
 
 TEST(WholeRate, SaturatesWhatAPeerSends) {
     const std::pair<double, std::int64_t> cases[] = {
-        {59.5, 60},
-        {0.4, 0},
-        {-3, 0},
-        {NAN, 0},
-        {std::numeric_limits<double>::infinity(), 100'000},
-        {1e300, 100'000},
+        {59.5, 60}, {0.4, 0}, {-3, 0}, {NAN, 0}, {std::numeric_limits<double>::infinity(), 100'000}, {1e300, 100'000},
     };
     for (const auto& [rate, whole] : cases)
         EXPECT_EQ(wholeRate(rate), whole) << rate;
@@ -79,12 +74,11 @@ protected:
     ManualQueue main_;
     std::string code_;
     int submits_ = 0;
-    ViewHost host_{main_, 300, [this] {
-                       return codeBoxes({{code_, [this](std::string code) { code_ = std::move(code); }},
-                                         false,
-                                         0,
-                                         [this] { ++submits_; }});
-                   }};
+    ViewHost host_{
+        main_, 300, [this] {
+            return codeBoxes(
+                {{code_, [this](std::string code) { code_ = std::move(code); }}, false, 0, [this] { ++submits_; }});
+        }};
 };
 
 TEST_F(CodeBoxesTest, TakeTheFocusAndOnlyDigits) {
