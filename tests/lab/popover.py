@@ -11,6 +11,11 @@ from peer import advertised
 HUD_CORNER = (1420, 0, 1920, 400)
 
 
+def shows_hud():
+    """Whether the display's corner holds the many colours of the heads-up display's text, not a plain desktop."""
+    return len(display.screenshot(box=HUD_CORNER).getcolors(1 << 24)) > 200
+
+
 def tray_icon(host=computer):
     """The middle of the status item in the host's tray."""
     tree = host.run("xwininfo", "-root", "-tree")
@@ -19,15 +24,21 @@ def tray_icon(host=computer):
     return x + width // 2, y + height // 2
 
 
-def popover():
-    """The box (left, top, right, bottom) of the open popover, or none."""
-    found = computer.run("xdotool", "search", "--onlyvisible", "--name", "^Tavrin$", check=False).split()
+def window_box(title, host=computer):
+    """The box (left, top, right, bottom) of the first shown window whose title matches, or none."""
+    found = host.run("xdotool", "search", "--onlyvisible", "--name", title, check=False).split()
     if not found:
         return None
-    geometry = computer.run("xdotool", "getwindowgeometry", "--shell", found[0])
+    geometry = host.run("xdotool", "getwindowgeometry", "--shell", found[0])
     values = dict(line.split("=") for line in geometry.split())
     x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-    return (x, y, x + width, y + height) if width > 100 else None
+    return x, y, x + width, y + height
+
+
+def popover():
+    """The box of the open popover, or none. The app's other windows are tiny or have other titles."""
+    box = window_box("^Tavrin$")
+    return box if box and box[2] - box[0] > 100 else None
 
 
 def click(x, y, host=computer):
@@ -97,12 +108,14 @@ def use_by_hand(language):
     until(lambda: computer.screenshot(box=popover()) != first, "the live figures to change")
     keep(f"{language}-live")
 
-    # The picture card's title opens its figures, among them the display's heads-up display.
-    hud_before = display.screenshot(box=HUD_CORNER)
-    keys("Tab", "Tab", "space")
+    # Past the connection's title and its link picker, the picture card's title opens its figures; past the role
+    # picker among them is the switch of the display's heads-up display.
+    assert not shows_hud(), "no heads-up display before it is asked for"
+    keys("Tab", "Tab", "Tab", "space")
     keep(f"{language}-picture")
-    keys("Tab", "space")
-    until(lambda: display.screenshot(box=HUD_CORNER) != hud_before, "the heads-up display on the display")
+    # The role picker's two segments come first.
+    keys("Tab", "Tab", "Tab", "space")
+    until(shows_hud, "the heads-up display on the display")
     keep(f"{language}-hud")
     display.screenshot(f"{language}-display-hud")
 
@@ -112,10 +125,21 @@ def use_by_hand(language):
     open_popover()
     keep(f"{language}-disconnected")
 
+    # Opened afresh, the popover has no control in focus, and the first is the receiver's "Test".
+    keys("Escape")
+    until(lambda: not popover(), "the popover to close at Escape")
+    open_popover()
     keys("Tab", "Return")
     sender.await_log(r"quality test")
     open_popover()
     keep(f"{language}-quality")
+
+    quality = computer.screenshot(box=popover())
+    keys("ctrl+comma")
+    until(lambda: computer.screenshot(box=popover()) != quality, "the settings page at its shortcut")
+    keep(f"{language}-settings")
+    keys("ctrl+bracketleft")
+    until(lambda: computer.screenshot(box=popover()) == quality, "the main content again, at the shortcut of Back")
     assert sender.stop() == 0
     assert receiver.stop() == 0
 

@@ -80,7 +80,12 @@ private:
     }
 
     void mousePressEvent(QMouseEvent*) override { setFocus(Qt::MouseFocusReason); }
-    void showEvent(QShowEvent*) override { setFocus(Qt::OtherFocusReason); }
+    void showEvent(QShowEvent*) override {
+        setFocus(Qt::OtherFocusReason);
+        if (hasFocus()) caret_.start();
+    }
+    /// A closed popover keeps its focus, and would blink on unseen.
+    void hideEvent(QHideEvent*) override { caret_.stop(); }
     void focusInEvent(QFocusEvent*) override {
         caret_.start();
         update();

@@ -6,7 +6,7 @@ PopoverFeed::PopoverFeed(AppModel& model, Updates& updates, const Observable<boo
     : model_(model), updates_(updates), isOpen_(isOpen), host_(host) {
     subscriptions_.push_back(model_.willChange().connect([this] { changed(); }));
     subscriptions_.push_back(updates_.willChange().connect([this] { changed(); }));
-    subscriptions_.push_back(model_.settings().deband.onDidSet([this](Deband) { changed(); }));
+    subscriptions_.push_back(model_.settings().willChange().connect([this] { changed(); }));
     // The popover turns open before it is laid out, so the first picture is already the current one.
     subscriptions_.push_back(isOpen_.onDidSet([this](bool open) {
         if (open) host_.redraw();

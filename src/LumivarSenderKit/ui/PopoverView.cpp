@@ -7,6 +7,7 @@
 #include "LumivarCore/services/ui/views/Scrolling.h"
 #include "LumivarSenderKit/ui/ReceiversList.h"
 #include "LumivarSenderKit/ui/SessionView.h"
+#include "LumivarSenderKit/ui/SettingsPage.h"
 #include "LumivarSenderKit/ui/UpdateViews.h"
 
 #include <fmt/core.h>
@@ -38,13 +39,14 @@ bool PopoverView::isLive() const {
 }
 
 View PopoverView::body() {
-    const std::string page = *model_.isTesting ? "test" : isLive() ? "live" : "main";
+    const std::string page = *model_.showsSettings ? "settings" : *model_.isTesting ? "test" : isLive() ? "live" : "main";
     return padded(0, margin,
                   scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page, padded(margin, 0, this->page()),
-                            padded(margin, 0, footer())));
+                            *model_.showsSettings ? View() : padded(margin, 0, footer())));
 }
 
 View PopoverView::page() {
+    if (*model_.showsSettings) return settingsPage(model_, [this] { model_.showsSettings.set(false); });
     if (*model_.isTesting) return testPage();
     if (isLive()) return liveView().controls(RowControls::overhanging);
     return mainColumn();
@@ -117,8 +119,11 @@ View PopoverView::footer() {
                   {
                       divider(),
                       (testing || live) && message ? messageView() : View(),
-                      line(defaultSpacing, {updateButton(updates_), middle, spacer(),
-                                            button(t("Quit", "종료"), [this] { quit_(); }, {.shortcut = "Ctrl+Q"})}),
+                      line(defaultSpacing,
+                           {updateButton(updates_), middle, spacer(),
+                            button(t("Settings", "설정"), [this] { model_.showsSettings.set(true); },
+                                   {.shortcut = "Ctrl+,"}),
+                            button(t("Quit", "종료"), [this] { quit_(); }, {.shortcut = "Ctrl+Q"})}),
                   });
 }
 

@@ -8,6 +8,8 @@
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarCore/services/ui/views/Levels.h"
 #include "LumivarSenderKit/capture/HighRefresh.h"
+#include "LumivarSenderKit/ui/LinkPicker.h"
+#include "LumivarSenderKit/ui/RoleRows.h"
 
 #include <fmt/core.h>
 
@@ -67,6 +69,7 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
 
     Views figures{
         line(defaultSpacing, {linkName(snapshot.link, {13, Ink::primary, Weight::medium}), spacer(),
+                              *model.activeReceiver ? linkPicker(model, **model.activeReceiver) : View(),
                               oneLine(StatValue::quality(snapshot.cableScore),
                                       {13, tintOf(snapshot.cableScore), Weight::semibold, true})
                                   .named(StatName::quality())}),
@@ -121,11 +124,12 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
     const double shownFPS = snapshot.receiver ? snapshot.receiver->displayedFPS : 0;
     const std::string frames =
         fmt::format("{} · {} · {}", wholeRate(snapshot.captureFPS), wholeRate(snapshot.sentFPS), wholeRate(shownFPS));
-    Views content{row(StatName::frames(), frames, true)
+    Views content = roleRows(model.settings(), computer, receiver, RowControls::overhanging);
+    content.push_back(row(StatName::frames(), frames, true)
                       .help(t("Per second: frames " + computer + " drew, sent, and " + receiver +
                                   " showed; shown counts redraws too, so it can pass sent",
                               "초당 프레임: " + computer + "에서 그린 것, 보낸 것, " + receiver +
-                                  "에서 표시한 것. 표시에는 다시 그린 것도 들어가 보낸 것보다 많을 수 있습니다"))};
+                                  "에서 표시한 것. 표시에는 다시 그린 것도 들어가 보낸 것보다 많을 수 있습니다")));
     if (open && snapshot.config) {
         content.push_back(row(StatName::resolution(), StatValue::resolution(snapshot.config->streamPixels), true)
                               .help(t("The screen is drawn and sent at this size; still areas arrive at it as BC7",

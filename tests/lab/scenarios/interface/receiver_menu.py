@@ -4,7 +4,7 @@ switches write the settings, and its last item quits the receiver."""
 import time
 
 from lab import display, scenario, until
-from popover import click, keys, tray_icon
+from popover import click, keys, tray_icon, window_box
 
 # Where the menu opens, below the status item at the top right of the screen.
 MENU_CORNER = (1420, 0, 1920, 400)
@@ -28,13 +28,7 @@ def open_menu(language):
 
 def settings_window():
     """The box of the open settings window, or none."""
-    found = display.run("xdotool", "search", "--onlyvisible", "--name", "Settings|설정", check=False).split()
-    if not found:
-        return None
-    geometry = display.run("xdotool", "getwindowgeometry", "--shell", found[0])
-    values = dict(line.split("=") for line in geometry.split())
-    x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
-    return x, y, x + width, y + height
+    return window_box("Settings|설정", display)
 
 
 @scenario

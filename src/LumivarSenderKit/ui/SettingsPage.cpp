@@ -1,0 +1,132 @@
+#include "LumivarSenderKit/ui/SettingsPage.h"
+
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/ui/views/Cards.h"
+#include "LumivarSenderKit/app/settings/EndPower.h"
+#include "LumivarSenderKit/common/DisplaySize.h"
+#include "LumivarSenderKit/common/StreamResolution.h"
+#include "LumivarSenderKit/ui/RoleRows.h"
+
+#include <array>
+
+namespace lumivar::sender::ui {
+namespace {
+
+using L10n::t;
+
+constexpr int pageSpacing = 10;
+
+View header(Action back) {
+    return line(defaultSpacing, {button(t("Back", "뒤로"), std::move(back),
+                                        {.look = ButtonOptions::Look::link, .symbol = "chevron.left",
+                                         .shortcut = "Ctrl+["}),
+                                 spacer(), oneLine(t("Settings", "설정"), styles::headline), spacer(),
+                                 // As wide as the button, so that the title stands in the middle.
+                                 View().width(48)});
+}
+
+View displayCard(AppModel& model) {
+    SenderSettings& settings = model.settings();
+    const std::string mac = model.macName();
+    const auto panel = model.panelPoints();
+    constexpr std::array sizes{DisplaySize::largest, DisplaySize::larger, DisplaySize::standard, DisplaySize::more,
+                               DisplaySize::most};
+    const auto sizeTitle = [panel](DisplaySize size) {
+        if (!panel) return title(size);
+        const PixelSize points = lumivar::sender::points(size, *panel);
+        return title(size) + " · " + std::to_string(points.width) + " × " + std::to_string(points.height);
+    };
+    const bool fitsMac = *settings.displayRole == DisplayRole::mirror && *settings.mirrorFit == MirrorFit::mac;
+    constexpr std::array resolutions{StreamResolution::automatic, StreamResolution::panel, StreamResolution::reduced};
+    Views rows = roleRows(settings, mac, model.receiverName(), RowControls::regular);
+    rows.insert(rows.end(), {
+                    controlRow(t("Size", "크기"), menuPicker(choices(bind(settings.displaySize), sizes, sizeTitle)))
+                        .enabled(!fitsMac)
+                        .help(fitsMac ? t("Mirroring for " + mac + " shows its main display at its own size",
+                                          mac + "에 맞춘 복제는 주 디스플레이를 그 크기 그대로 보여 줍니다")
+                                      : t("Applies while streaming. System Settings → Displays lists the same sizes",
+                                          "스트리밍 중에 적용됩니다. 시스템 설정 → 디스플레이에도 같은 크기가 "
+                                          "있습니다")),
+                    controlRow(t("Transfer resolution", "전송 해상도"),
+                               menuPicker(choices(bind(settings.streamResolution), resolutions,
+                                                  [](StreamResolution each) { return title(each); }))),
+                });
+    return card(t("Display", "디스플레이"), std::move(rows));
+}
+
+View pairedCard(AppModel& model) {
+    Views lines;
+    if (model.pairedReceivers->empty()) {
+        lines.push_back(note(L10n::s("None yet. Over Ethernet, USB or Wi-Fi a receiver asks once for a code shown on "
+                                     "its screen; a Thunderbolt cable needs none.")));
+    }
+    for (const PairedPeer& peer : *model.pairedReceivers) {
+        lines.push_back(line(defaultSpacing, {oneLine(peer.name, styles::label), spacer(),
+                                              button(L10n::s("Remove"), [&model, id = peer.id] { model.removePairing(id); })
+                                                  .named(L10n::s("Remove") + " " + peer.name)})
+                            .key("paired " + peer.id));
+    }
+    return card(L10n::s("Paired receivers"), std::move(lines));
+}
+
+View connectionCard(AppModel& model) {
+    SenderSettings& settings = model.settings();
+    const std::string mac = model.macName();
+    const bool beta = Product::beta();
+    const auto last = settings.lastReceiver();
+    const std::string autoHelp =
+        last ? t("Connects to " + *last + " when its Thunderbolt cable is plugged in, as a monitor, and after sleep" +
+                     (beta ? "" : ". Wi-Fi connects from this menu only"),
+                 *last + "의 Thunderbolt 케이블을 연결하면 모니터처럼 연결되고, 잠자기에서 깨어나도 연결됩니다" +
+                     (beta ? "" : ". Wi-Fi는 이 메뉴에서만 연결합니다"))
+             : t("Connects to the receiver you last connected to, over a cable",
+                 "마지막으로 연결한 수신기에 케이블로 연결합니다");
+    constexpr std::array powers{ReceiverPower::keepOn, ReceiverPower::sleep, ReceiverPower::shutDown};
+    return card(t("Connection", "연결"),
+                {
+                    switchRow(t("Connect automatically over a cable", "케이블로 자동 연결"), bind(settings.autoConnect))
+                        .help(autoHelp),
+                    beta ? View()
+                         : switchRow(t("Thunderbolt cable only", "Thunderbolt 케이블만"), bind(settings.cableOnly))
+                               .help(t("Sessions run over the Thunderbolt cable only, never over Wi-Fi, Ethernet or a "
+                                       "USB network, where another machine could answer as the receiver",
+                                       "Thunderbolt 케이블로만 연결합니다. 다른 기기가 수신기인 척 응답할 수 있는 "
+                                       "Wi-Fi, 이더넷, USB 네트워크로는 연결하지 않습니다")),
+                    switchRow(t("Open at login", "로그인 시 열기"),
+                              {settings.launchAtLogin(), [&settings](bool on) { settings.setLaunchAtLogin(on); }})
+                        .help(t("Also opens " + Product::name() +
+                                    " again if it crashes, so a Mac with its lid closed gets its screen back. Quit "
+                                    "keeps it closed",
+                                Product::name() +
+                                    "이 비정상 종료되면 다시 열어, 덮개를 닫은 Mac도 화면을 되찾습니다. 종료를 누르면 "
+                                    "닫힌 채로 둡니다")),
+                    controlRow(t("Receiver power after disconnecting", "연결 끊은 뒤 수신기 전원"),
+                               menuPicker(choices(bind(settings.endPower), powers,
+                                                  [](ReceiverPower each) { return title(each); })))
+                        .help(receiverPowerHelp(mac)),
+                });
+}
+
+} // namespace
+
+View settingsPage(AppModel& model, Action back) {
+    SenderSettings& settings = model.settings();
+    constexpr std::array languages{Language::system, Language::english, Language::korean};
+    return column(pageSpacing,
+                  {
+                      header(std::move(back)),
+                      displayCard(model),
+                      pairedCard(model),
+                      connectionCard(model),
+                      card(L10n::s("Menu bar"), {switchRow(L10n::s("Show frame rate and throughput"),
+                                                           bind(settings.menuBarStats))
+                                                     .help(L10n::s("Off: the icon only"))}),
+                      Product::beta()
+                          ? View()
+                          : card(t("Language", "언어"), {menuPicker(choices(bind(settings.language), languages, L10n::name))
+                                                             .named(t("Language", "언어"))}),
+                  });
+}
+
+} // namespace lumivar::sender::ui
