@@ -77,6 +77,13 @@ def open_popover():
     until(opened, "the popover to open at a click on the status item")
 
 
+def reopen_popover():
+    """Closes the popover and opens it again, so that no control has the focus."""
+    keys("Escape")
+    until(lambda: not popover(), "the popover to close at Escape")
+    open_popover()
+
+
 def use_by_hand(language):
     """A person opens the popover, connects off the cable, pairs by typing the code that the display shows, watches the
     live figures, shows the display's heads-up display from here, disconnects, and runs the quality test. Each page is
@@ -108,10 +115,11 @@ def use_by_hand(language):
     until(lambda: computer.screenshot(box=popover()) != first, "the live figures to change")
     keep(f"{language}-live")
 
-    # Past the connection's title and its link picker, the picture card's title opens its figures; past the role
-    # picker among them is the switch of the display's heads-up display.
+    # Backwards from the footer's three buttons, past the smoothing picker's four segments and the role picker's two,
+    # is the picture card's title, which opens its figures; three steps on is the switch of the heads-up display.
     assert not shows_hud(), "no heads-up display before it is asked for"
-    keys("Tab", "Tab", "Tab", "space")
+    reopen_popover()
+    keys(*["shift+Tab"] * 10, "space")
     keep(f"{language}-picture")
     # The role picker's two segments come first.
     keys("Tab", "Tab", "Tab", "space")
@@ -125,10 +133,8 @@ def use_by_hand(language):
     open_popover()
     keep(f"{language}-disconnected")
 
-    # Opened afresh, the popover has no control in focus, and the first is the receiver's "Test".
-    keys("Escape")
-    until(lambda: not popover(), "the popover to close at Escape")
-    open_popover()
+    # The first control is the receiver's "Test".
+    reopen_popover()
     keys("Tab", "Return")
     sender.await_log(r"quality test")
     open_popover()

@@ -8,6 +8,7 @@
 #include "LumivarSenderKit/ui/ReceiversList.h"
 #include "LumivarSenderKit/ui/SessionView.h"
 #include "LumivarSenderKit/ui/SettingsPage.h"
+#include "LumivarSenderKit/ui/SoundCard.h"
 #include "LumivarSenderKit/ui/UpdateViews.h"
 
 #include <fmt/core.h>
@@ -96,6 +97,7 @@ View PopoverView::liveView() {
                                    sessionHeader(model_),
                                    pairing_.view(),
                                    updateCard(updates_),
+                                   soundCard(model_),
                                    connectionSection(model_, preference(showConnection_, connectionKey)),
                                    pictureCard(model_, preference(showPicture_, pictureKey)),
                                });

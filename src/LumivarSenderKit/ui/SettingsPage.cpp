@@ -6,6 +6,7 @@
 #include "LumivarSenderKit/app/settings/EndPower.h"
 #include "LumivarSenderKit/common/DisplaySize.h"
 #include "LumivarSenderKit/common/StreamResolution.h"
+#include "LumivarSenderKit/ui/AboutCard.h"
 #include "LumivarSenderKit/ui/RoleRows.h"
 
 #include <array>
@@ -126,6 +127,7 @@ View settingsPage(AppModel& model, Action back) {
                           ? View()
                           : card(t("Language", "언어"), {menuPicker(choices(bind(settings.language), languages, L10n::name))
                                                              .named(t("Language", "언어"))}),
+                      aboutCard(),
                   });
 }
 
