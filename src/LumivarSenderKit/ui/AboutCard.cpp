@@ -17,12 +17,13 @@ View aboutCard() {
                 {
                     line(defaultSpacing,
                          {text(AppVersion::label(), styles::caption, {.lines = 1, .selectable = true}), spacer(),
-                          notices ? linkButton(t("Acknowledgements", "감사의 말"),
-                                               [path = *notices] {
-                                                   QDesktopServices::openUrl(
-                                                       QUrl::fromLocalFile(QString::fromStdString(path.string())));
-                                               },
-                                               11)
+                          notices ? linkButton(
+                                        t("Acknowledgements", "감사의 말"),
+                                        [path = *notices] {
+                                            QDesktopServices::openUrl(
+                                                QUrl::fromLocalFile(QString::fromStdString(path.string())));
+                                        },
+                                        11)
                                   : View()}),
                 });
 }

@@ -23,8 +23,8 @@ View linkPicker(AppModel& model, const std::string& receiver) {
     Options<std::optional<LinkKind>> options{{std::nullopt, t("Automatic", "자동")}};
     for (const LinkChoice& choice : linkChoices(model.linksTo(receiver), current)) {
         options.emplace_back(choice.kind,
-                             LinkLabel::name(choice.kind) + (choice.reachable ? "" : t(" (not reachable now)",
-                                                                                       " (지금 연결 안 됨)")));
+                             LinkLabel::name(choice.kind) +
+                                 (choice.reachable ? "" : t(" (not reachable now)", " (지금 연결 안 됨)")));
     }
     return menuPicker(choices<std::optional<LinkKind>>(
                           {current, [&model](std::optional<LinkKind> kind) { model.setLink(kind); }}, options))

@@ -2,16 +2,14 @@
 
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/Product.h"
-#include "LumivarCore/services/statistics/StatValue.h"
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarCore/services/ui/views/Scrolling.h"
+#include "LumivarSenderKit/ui/QualityCard.h"
 #include "LumivarSenderKit/ui/ReceiversList.h"
 #include "LumivarSenderKit/ui/SessionView.h"
 #include "LumivarSenderKit/ui/SettingsPage.h"
 #include "LumivarSenderKit/ui/SoundCard.h"
 #include "LumivarSenderKit/ui/UpdateViews.h"
-
-#include <fmt/core.h>
 
 namespace lumivar::sender::ui {
 namespace {
@@ -22,10 +20,6 @@ constexpr int pageSpacing = 10;
 constexpr auto connectionKey = "popover.connection";
 constexpr auto pictureKey = "popover.picture";
 constexpr int margin = 12;
-
-View stageRow(const QualityTest::Stage& stage, const std::string& label) {
-    return row(label, fmt::format("{} fps · {:.1f} Gbps", wholeRate(stage.fps), stage.gbps), true);
-}
 
 } // namespace
 
@@ -40,7 +34,10 @@ bool PopoverView::isLive() const {
 }
 
 View PopoverView::body() {
-    const std::string page = *model_.showsSettings ? "settings" : *model_.isTesting ? "test" : isLive() ? "live" : "main";
+    const std::string page = *model_.showsSettings ? "settings"
+                             : *model_.isTesting   ? "test"
+                             : isLive()            ? "live"
+                                                   : "main";
     return padded(0, margin,
                   scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page, padded(margin, 0, this->page()),
                             *model_.showsSettings ? View() : padded(margin, 0, footer())));
@@ -55,40 +52,23 @@ View PopoverView::page() {
 
 View PopoverView::mainColumn() {
     const auto& report = *model_.testReport;
-    return column(pageSpacing,
-                  {
-                      oneLine(Product::name(), styles::headline),
-                      updateCard(updates_),
-                      report ? card(t("Quality test", "품질 테스트"),
-                                    [&] {
-                                        Views rows;
-                                        for (const auto& stage : report->stages)
-                                            rows.push_back(stageRow(stage, StatValue::resolution(stage.size)));
-                                        if (report->typical)
-                                            rows.push_back(stageRow(*report->typical, t("Typical use", "실사용")));
-                                        return rows;
-                                    }())
-                             : View(),
-                      card(t("Receivers", "수신기"), {receiversList(model_, flag(showOthers_))}),
-                  });
+    return column(pageSpacing, {
+                                   oneLine(Product::name(), styles::headline),
+                                   updateCard(updates_),
+                                   report ? qualityCard(*report, /*testing=*/false) : View(),
+                                   card(t("Receivers", "수신기"), {receiversList(model_, flag(showOthers_))}),
+                               });
 }
 
 View PopoverView::testPage() {
     const auto& report = *model_.testReport;
     const std::string name = report ? report->receiver : model_.receiverName();
-    Views rows;
-    if (report) {
-        for (const auto& stage : report->stages)
-            rows.push_back(stageRow(stage, StatValue::resolution(stage.size)));
-        if (report->typical) rows.push_back(stageRow(*report->typical, t("Typical use", "실사용")));
-        rows.push_back(row(t("Stages", "단계"), fmt::format("{} / {}", report->done(), report->total), true));
-    }
     return column(pageSpacing, {
                                    oneLine(t("Quality test", "품질 테스트"), styles::headline),
                                    pairing_.view(),
                                    note(t(name + " shows full-motion frames at each size for a few seconds.",
                                           name + "에 크기별로 몇 초씩 전체가 움직이는 화면이 나옵니다.")),
-                                   rows.empty() ? View() : box(4, std::move(rows)),
+                                   report ? qualityCard(*report, /*testing=*/true) : View(),
                                });
 }
 
@@ -121,11 +101,10 @@ View PopoverView::footer() {
                   {
                       divider(),
                       (testing || live) && message ? messageView() : View(),
-                      line(defaultSpacing,
-                           {updateButton(updates_), middle, spacer(),
-                            button(t("Settings", "설정"), [this] { model_.showsSettings.set(true); },
-                                   {.shortcut = "Ctrl+,"}),
-                            button(t("Quit", "종료"), [this] { quit_(); }, {.shortcut = "Ctrl+Q"})}),
+                      line(defaultSpacing, {updateButton(updates_), middle, spacer(),
+                                            button(t("Settings", "설정"), [this] { model_.showsSettings.set(true); },
+                                                   {.shortcut = "Ctrl+,"}),
+                                            button(t("Quit", "종료"), [this] { quit_(); }, {.shortcut = "Ctrl+Q"})}),
                   });
 }
 

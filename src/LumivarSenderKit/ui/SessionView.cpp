@@ -126,10 +126,10 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
         fmt::format("{} · {} · {}", wholeRate(snapshot.captureFPS), wholeRate(snapshot.sentFPS), wholeRate(shownFPS));
     Views content = roleRows(model.settings(), computer, receiver, RowControls::overhanging);
     content.push_back(row(StatName::frames(), frames, true)
-                      .help(t("Per second: frames " + computer + " drew, sent, and " + receiver +
-                                  " showed; shown counts redraws too, so it can pass sent",
-                              "초당 프레임: " + computer + "에서 그린 것, 보낸 것, " + receiver +
-                                  "에서 표시한 것. 표시에는 다시 그린 것도 들어가 보낸 것보다 많을 수 있습니다")));
+                          .help(t("Per second: frames " + computer + " drew, sent, and " + receiver +
+                                      " showed; shown counts redraws too, so it can pass sent",
+                                  "초당 프레임: " + computer + "에서 그린 것, 보낸 것, " + receiver +
+                                      "에서 표시한 것. 표시에는 다시 그린 것도 들어가 보낸 것보다 많을 수 있습니다")));
     if (open && snapshot.config) {
         content.push_back(row(StatName::resolution(), StatValue::resolution(snapshot.config->streamPixels), true)
                               .help(t("The screen is drawn and sent at this size; still areas arrive at it as BC7",

@@ -19,12 +19,12 @@ using L10n::t;
 constexpr int pageSpacing = 10;
 
 View header(Action back) {
-    return line(defaultSpacing, {button(t("Back", "뒤로"), std::move(back),
-                                        {.look = ButtonOptions::Look::link, .symbol = "chevron.left",
-                                         .shortcut = "Ctrl+["}),
-                                 spacer(), oneLine(t("Settings", "설정"), styles::headline), spacer(),
-                                 // As wide as the button, so that the title stands in the middle.
-                                 View().width(48)});
+    return line(defaultSpacing,
+                {button(t("Back", "뒤로"), std::move(back),
+                        {.look = ButtonOptions::Look::link, .symbol = "chevron.left", .shortcut = "Ctrl+["}),
+                 spacer(), oneLine(t("Settings", "설정"), styles::headline), spacer(),
+                 // As wide as the button, so that the title stands in the middle.
+                 View().width(48)});
 }
 
 View displayCard(AppModel& model) {
@@ -41,7 +41,8 @@ View displayCard(AppModel& model) {
     const bool fitsMac = *settings.displayRole == DisplayRole::mirror && *settings.mirrorFit == MirrorFit::mac;
     constexpr std::array resolutions{StreamResolution::automatic, StreamResolution::panel, StreamResolution::reduced};
     Views rows = roleRows(settings, mac, model.receiverName(), RowControls::regular);
-    rows.insert(rows.end(), {
+    rows.insert(rows.end(),
+                {
                     controlRow(t("Size", "크기"), menuPicker(choices(bind(settings.displaySize), sizes, sizeTitle)))
                         .enabled(!fitsMac)
                         .help(fitsMac ? t("Mirroring for " + mac + " shows its main display at its own size",
@@ -63,10 +64,11 @@ View pairedCard(AppModel& model) {
                                      "its screen; a Thunderbolt cable needs none.")));
     }
     for (const PairedPeer& peer : *model.pairedReceivers) {
-        lines.push_back(line(defaultSpacing, {oneLine(peer.name, styles::label), spacer(),
-                                              button(L10n::s("Remove"), [&model, id = peer.id] { model.removePairing(id); })
-                                                  .named(L10n::s("Remove") + " " + peer.name)})
-                            .key("paired " + peer.id));
+        lines.push_back(
+            line(defaultSpacing, {oneLine(peer.name, styles::label), spacer(),
+                                  button(L10n::s("Remove"), [&model, id = peer.id] { model.removePairing(id); })
+                                      .named(L10n::s("Remove") + " " + peer.name)})
+                .key("paired " + peer.id));
     }
     return card(L10n::s("Paired receivers"), std::move(lines));
 }
@@ -114,21 +116,21 @@ View connectionCard(AppModel& model) {
 View settingsPage(AppModel& model, Action back) {
     SenderSettings& settings = model.settings();
     constexpr std::array languages{Language::system, Language::english, Language::korean};
-    return column(pageSpacing,
-                  {
-                      header(std::move(back)),
-                      displayCard(model),
-                      pairedCard(model),
-                      connectionCard(model),
-                      card(L10n::s("Menu bar"), {switchRow(L10n::s("Show frame rate and throughput"),
-                                                           bind(settings.menuBarStats))
-                                                     .help(L10n::s("Off: the icon only"))}),
-                      Product::beta()
-                          ? View()
-                          : card(t("Language", "언어"), {menuPicker(choices(bind(settings.language), languages, L10n::name))
-                                                             .named(t("Language", "언어"))}),
-                      aboutCard(),
-                  });
+    return column(
+        pageSpacing,
+        {
+            header(std::move(back)),
+            displayCard(model),
+            pairedCard(model),
+            connectionCard(model),
+            card(L10n::s("Menu bar"), {switchRow(L10n::s("Show frame rate and throughput"), bind(settings.menuBarStats))
+                                           .help(L10n::s("Off: the icon only"))}),
+            Product::beta()
+                ? View()
+                : card(t("Language", "언어"), {menuPicker(choices(bind(settings.language), languages, L10n::name))
+                                                   .named(t("Language", "언어"))}),
+            aboutCard(),
+        });
 }
 
 } // namespace lumivar::sender::ui

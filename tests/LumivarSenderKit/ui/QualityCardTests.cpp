@@ -1,0 +1,21 @@
+#include "LumivarSenderKit/ui/QualityCard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace lumivar::sender::ui {
+namespace {
+
+TEST(StageInk, GreenOnceSmoothYellowFromHalfTheRate) {
+    const double smooth = QualityTest::smoothFPS(60);
+    const std::pair<double, Ink> cases[] = {
+        {60, Ink::green}, {smooth, Ink::green}, {smooth - 0.1, Ink::yellow}, {30, Ink::yellow}, {29.9, Ink::red},
+        {0, Ink::red},    {NAN, Ink::red},
+    };
+    for (const auto& [fps, ink] : cases)
+        EXPECT_EQ(stageInk(fps, 60), ink) << fps;
+}
+
+} // namespace
+} // namespace lumivar::sender::ui
