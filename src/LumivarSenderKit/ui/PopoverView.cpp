@@ -62,7 +62,7 @@ View PopoverView::mainColumn() {
 
 View PopoverView::testPage() {
     const auto& report = *model_.testReport;
-    const std::string name = report ? report->receiver : model_.receiverName();
+    const std::string name = report && !report->receiver.empty() ? report->receiver : model_.receiverName();
     return column(pageSpacing, {
                                    oneLine(t("Quality test", "품질 테스트"), styles::headline),
                                    pairing_.view(),

@@ -76,7 +76,9 @@ View qualityCard(const QualityTest::Report& report, bool testing) {
         const double total = std::max(report.total, 1);
         content.push_back(line(defaultSpacing, {bar(report.done() / total, Ink::accent), note(progressText(report))}));
     }
-    return card(t("Quality test · ", "품질 테스트 · ") + report.receiver, std::move(content));
+    // A report that is still starting may not know its receiver yet.
+    const std::string title = t("Quality test", "품질 테스트");
+    return card(report.receiver.empty() ? title : title + " · " + report.receiver, std::move(content));
 }
 
 } // namespace lumivar::sender::ui
