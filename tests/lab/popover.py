@@ -29,9 +29,11 @@ def window_box(title, host=computer):
     found = host.run("xdotool", "search", "--onlyvisible", "--name", title, check=False).split()
     if not found:
         return None
-    geometry = host.run("xdotool", "getwindowgeometry", "--shell", found[0])
-    values = dict(line.split("=") for line in geometry.split())
-    x, y, width, height = (int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+    # Where the window itself is on the screen, without the frame that the window manager puts around it.
+    listed = host.run("xwininfo", "-id", found[0])
+    facts = dict(re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", listed, re.M))
+    fields = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+    x, y, width, height = (int(facts[key]) for key in fields)
     return x, y, x + width, y + height
 
 
