@@ -67,9 +67,14 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
       terminateSignal_(SIGTERM, services_.screen.main, [] { QCoreApplication::exit(0); }),
       snapshotSignal_(SIGUSR2, services_.screen.main, [] { ScreenSnapshot::write(); }),
       settingsWindow_(*services_.screen.main, model_.settings, services_.pairings, services_.screen.displays),
+      setup_(*services_.screen.main, model_.settings,
+             {.visibility = [this] { return advertiser_ ? std::optional(advertiser_->visibility()) : std::nullopt; },
+              .hasSession = [this] { return host_.session() != nullptr; }}),
       menu_(model_, host_,
             {.port = [this] { return listener_ ? listener_->port() : std::uint16_t{0}; },
              .showSettings = [this] { settingsWindow_.show(/*floating=*/false); },
+             .showSetup = [this] { setup_.show(); },
+             .setupMissing = [this] { return !setup_.setup().missing().empty(); },
              .quit = [] { QCoreApplication::exit(0); }}) {}
 
 ReceiverAppDelegate::~ReceiverAppDelegate() = default;
@@ -90,6 +95,7 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     startListening();
     if (listener_) startUpdates();
     confirmTrialLater();
+    setup_.read();
 }
 
 void ReceiverAppDelegate::applicationWillTerminate() {
@@ -124,6 +130,7 @@ void ReceiverAppDelegate::coverIfRestarted() {
     const auto until = defaults.number(coverAfterRestartKey);
     if (!until) return;
     defaults.remove(coverAfterRestartKey);
+    setup_.holdBack();
     if (screen_ && *until > toSeconds(std::chrono::system_clock::now().time_since_epoch()))
         screen_->coverAfterRestart();
 }
@@ -151,6 +158,7 @@ void ReceiverAppDelegate::startAdvertising() {
                         Advertiser::Services{services_.network, services_.publisher, services_.screen.main,
                                              std::make_shared<SerialQueue>("lumivar.advertiser")});
     refreshTXTRecord();
+    advertiser_->onVisibility = [this] { setup_.read(); };
     advertiser_->start();
     subscriptions_.push_back(settings.cableOnly.onDidSet([this](bool on) { advertiser_->setCableOnly(on); }));
     subscriptions_.push_back(settings.display.onDidSet([this](const auto&) { refreshTXTRecord(); }));

@@ -7,6 +7,7 @@
 #include "LumivarReceiverKit/app/ReceiverMenu.h"
 #include "LumivarReceiverKit/app/ReceiverServices.h"
 #include "LumivarReceiverKit/app/SessionHost.h"
+#include "LumivarReceiverKit/app/SetupAttendant.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
 #include "LumivarReceiverKit/ui/SettingsWindow.h"
 #include "LumivarReceiverKit/update/UpdateService.h"
@@ -54,6 +55,7 @@ private:
     platform::SignalWatch snapshotSignal_;
     std::unique_ptr<StatusItem> statusItem_;
     SettingsWindow settingsWindow_;
+    SetupAttendant setup_;
     ReceiverMenu menu_;
     std::optional<Listener> listener_;
     std::optional<Advertiser> advertiser_;

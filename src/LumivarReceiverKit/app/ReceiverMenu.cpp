@@ -72,6 +72,9 @@ void ReceiverMenu::rebuild() {
 
     if (host_.session())
         menu_.addAction(plain(t("Stop Streaming", "스트리밍 중지")), [this] { host_.stopStreaming(); });
+    menu_.addAction(
+        plain(actions_.setupMissing() ? t("Finish Setup…", "설정 준비 마치기…") : t("Setup…", "설정 준비…")),
+        [this] { actions_.showSetup(); });
     menu_.addAction(plain(t("Settings…", "설정…")), [this] { actions_.showSettings(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     if (const auto acknowledgements = AppVersion::acknowledgements()) {

@@ -18,6 +18,9 @@ public:
         /// The one that the receiver listens on, or 0.
         std::function<std::uint16_t()> port;
         std::function<void()> showSettings;
+        std::function<void()> showSetup;
+        /// A required item of the setup is not done.
+        std::function<bool()> setupMissing;
         std::function<void()> quit;
     };
 

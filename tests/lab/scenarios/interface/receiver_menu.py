@@ -1,5 +1,5 @@
 """The display's status item opens its menu, in English and in Korean; the menu opens the settings window, whose
-switches write the settings, and its last item quits the receiver."""
+switches write the settings, and the setup checklist, and its last item quits the receiver."""
 
 import time
 
@@ -47,6 +47,14 @@ def receiver_menu():
         keys("space", host=display)
         until(lambda: not any(agent.iterdir()), "the launch agent removed from the window")
         display.screenshot(f"{language}-receiver-settings-done", box)
+
+        # Above Settings is the setup checklist, which is done here but for the optional items.
+        click(*tray_icon(display), host=display)
+        time.sleep(1)
+        keys("Up", "Up", "Up", "Up", "Return", host=display)
+        box = until(lambda: window_box("Setup|설정 준비", display), "the setup window")
+        time.sleep(1)
+        display.screenshot(f"{language}-receiver-setup", box)
 
         click(*tray_icon(display), host=display)
         time.sleep(1)

@@ -1,0 +1,104 @@
+#include "LumivarReceiverKit/app/SetupAttendant.h"
+
+#include "LumivarReceiverKit/session/display/ReceiverLog.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace lumivar::receiver {
+namespace {
+
+/// Only so long after launch does a missing item open the window, and the facts are read every second.
+constexpr auto openingTime = 60s;
+constexpr auto readingTime = 61s;
+constexpr auto readingInterval = 1s;
+/// Long enough for the user to see the last item turn done.
+constexpr auto closingDelay = 1500ms;
+/// A registration that nobody has answered for this long waits for the user's permission.
+constexpr auto unansweredAfter = 5s;
+
+std::string contentsOf(const char* path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::string userName() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_name ? entry->pw_name : "";
+}
+
+} // namespace
+
+SetupAttendant::SetupAttendant(Queue& main, ReceiverSettings& settings, Sources sources)
+    : main_(main), settings_(settings), sources_(std::move(sources)), launchedAt_(main.now()),
+      window_(
+          main, setup_, settings, [this] { read(); }, [this] { userClosed(); }) {
+    subscriptions_.push_back(
+        setup_.rows().onDidSet([this](const auto&) { main_.post(lifetime_.guard([this] { rowsChanged(); })); }));
+    ticks_ = main_.every(readingInterval, [this] {
+        if (main_.now() - launchedAt_ < readingTime || window_.isVisible()) read();
+    });
+}
+
+void SetupAttendant::read() {
+    setup_.update({
+        .network = network(),
+        .openAtLogin = settings_.launchAtLogin(),
+        .automaticLogin = ReceiverSetup::logsInAutomatically(contentsOf("/etc/gdm3/daemon.conf"),
+                                                             contentsOf("/etc/lightdm/lightdm.conf"), userName()),
+    });
+}
+
+ReceiverSetup::Network SetupAttendant::network() const {
+    using Network = ReceiverSetup::Network;
+    using State = Advertiser::Visibility::State;
+    const auto visibility = sources_.visibility();
+    if (!visibility) return Network::notAdvertised;
+    switch (visibility->state) {
+    case State::waiting: return main_.now() - visibility->since < unansweredAfter ? Network::up : Network::unanswered;
+    case State::notAdvertised: return Network::notAdvertised;
+    case State::up: return Network::up;
+    case State::denied: return Network::denied;
+    }
+    return Network::notAdvertised;
+}
+
+void SetupAttendant::show() {
+    mayOpen_ = false;
+    openedForSetup_ = false;
+    closing_.cancel();
+    window_.show();
+}
+
+void SetupAttendant::userClosed() {
+    mayOpen_ = false;
+    openedForSetup_ = false;
+    closing_.cancel();
+}
+
+void SetupAttendant::rowsChanged() {
+    const auto missing = setup_.missing();
+    if (!missing.empty()) {
+        closing_.cancel();
+        if (!mayOpen_ || main_.now() - launchedAt_ >= openingTime || window_.isVisible() || sources_.hasSession())
+            return;
+        mayOpen_ = false;
+        std::string items;
+        for (const auto item : missing)
+            items += (items.empty() ? "" : ", ") + std::string(ReceiverSetup::storedText(item));
+        receiverLog("Setup: " + items + " missing; the window opens");
+        window_.show();
+        openedForSetup_ = true;
+    } else if (openedForSetup_ && window_.isVisible() && !closing_.pending()) {
+        closing_ = main_.after(closingDelay, [this] {
+            if (!openedForSetup_) return;
+            receiverLog("Setup: all done; the window closes");
+            window_.close();
+        });
+    }
+}
+
+} // namespace lumivar::receiver

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Base/Lifetime.h"
+#include "LumivarReceiverKit/app/model/ReceiverSetup.h"
+#include "LumivarReceiverKit/session/advertiser/Advertiser.h"
+#include "LumivarReceiverKit/ui/SetupWindow.h"
+
+#include <functional>
+#include <optional>
+
+namespace lumivar::receiver {
+
+/// Keeps the setup checklist up to date and shows it: by itself soon after launch while something required is missing
+/// and no sender is there, closing again once all is done, and whenever the user asks. Main queue.
+class SetupAttendant {
+public:
+    struct Sources {
+        /// None while the receiver does not advertise itself.
+        std::function<std::optional<Advertiser::Visibility>()> visibility;
+        std::function<bool()> hasSession;
+    };
+
+    SetupAttendant(Queue& main, ReceiverSettings& settings, Sources sources);
+
+    const ReceiverSetup& setup() const { return setup_; }
+
+    /// After a restart for an update, the window stays shut unless the user asks for it.
+    void holdBack() { mayOpen_ = false; }
+    void read();
+    /// The user's own request: from now on the window neither opens nor closes by itself.
+    void show();
+
+private:
+    void rowsChanged();
+    void userClosed();
+    ReceiverSetup::Network network() const;
+
+    Queue& main_;
+    ReceiverSettings& settings_;
+    const Sources sources_;
+    const Instant launchedAt_;
+    ReceiverSetup setup_;
+    SetupWindow window_;
+    bool mayOpen_ = true;
+    bool openedForSetup_ = false;
+    Timer ticks_;
+    Timer closing_;
+    std::vector<Subscription> subscriptions_;
+    Lifetime lifetime_;
+};
+
+} // namespace lumivar::receiver
