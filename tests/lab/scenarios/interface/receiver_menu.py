@@ -7,7 +7,7 @@ from lab import display, scenario, until
 from popover import click, keys, tray_icon, window_box
 
 # Where the menu opens, below the status item at the top right of the screen.
-MENU_CORNER = (1420, 0, 1920, 400)
+MENU_CORNER = (1120, 0, 1920, 420)
 
 
 def open_menu(language):
