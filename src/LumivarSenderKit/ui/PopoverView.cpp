@@ -44,7 +44,7 @@ View PopoverView::body() {
 }
 
 View PopoverView::page() {
-    if (*model_.showsSettings) return settingsPage(model_, [this] { model_.showsSettings.set(false); });
+    if (*model_.showsSettings) return settingsPage(model_, updates_, [this] { model_.showsSettings.set(false); });
     if (*model_.isTesting) return testPage();
     if (isLive()) return liveView().controls(RowControls::overhanging);
     return mainColumn();

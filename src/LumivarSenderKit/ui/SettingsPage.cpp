@@ -8,6 +8,7 @@
 #include "LumivarSenderKit/common/StreamResolution.h"
 #include "LumivarSenderKit/ui/AboutCard.h"
 #include "LumivarSenderKit/ui/RoleRows.h"
+#include "LumivarSenderKit/ui/UpdateViews.h"
 
 #include <array>
 
@@ -113,7 +114,7 @@ View connectionCard(AppModel& model) {
 
 } // namespace
 
-View settingsPage(AppModel& model, Action back) {
+View settingsPage(AppModel& model, Updates& updates, Action back) {
     SenderSettings& settings = model.settings();
     constexpr std::array languages{Language::system, Language::english, Language::korean};
     return column(
@@ -129,6 +130,7 @@ View settingsPage(AppModel& model, Action back) {
                 ? View()
                 : card(t("Language", "언어"), {menuPicker(choices(bind(settings.language), languages, L10n::name))
                                                    .named(t("Language", "언어"))}),
+            updates.offered() ? updatesSettingsCard(updates) : View(),
             aboutCard(),
         });
 }

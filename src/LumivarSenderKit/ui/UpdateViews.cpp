@@ -64,4 +64,45 @@ View updateButton(Updates& updates) {
                     "이(가) 연결된 채로 다시 열립니다."));
 }
 
+std::optional<std::string> updateStatus(const Updates& updates) {
+    const std::string name = Product::name();
+    if (const auto& version = *updates.waiting)
+        return t(name + " " + *version + " installs when you open the lid or disconnect.",
+                 "덮개를 열거나 연결을 끊으면 " + name + " " + *version + "이(가) 설치됩니다.");
+    switch (updates.activity->step) {
+    case Step::downloading:
+    case Step::installing: return t("Updating…", "업데이트 중…");
+    case Step::checking: return t("Checking…", "확인 중…");
+    case Step::idle:
+    case Step::settling: break;
+    }
+    if (const auto& failure = *updates.failure) return *failure;
+    if (const auto& version = *updates.available)
+        return t(name + " " + *version + " is available.", name + " " + *version + "을(를) 사용할 수 있습니다.");
+    if (*updates.upToDate) return t(name + " is up to date.", name + "이(가) 최신 버전입니다.");
+    return std::nullopt;
+}
+
+View updatesSettingsCard(Updates& updates) {
+    const std::string name = Product::name();
+    const std::string host = updates.feedHost();
+    const auto status = updateStatus(updates);
+    const bool offersUpdate = *updates.available && !*updates.waiting && updates.activity->step == Step::idle;
+    return card(
+        t("Updates", "업데이트"),
+        {
+            switchRow(t("Check for updates automatically", "자동으로 업데이트 확인"), bind(updates.automaticChecks))
+                .help(t("Once a day " + name + " asks " + host +
+                            " whether a newer version is out, and shows Update in its menu. It sends nothing else",
+                        "하루에 한 번 " + name + "이(가) " + host +
+                            "에 새 버전이 있는지 묻고 메뉴에 업데이트를 표시합니다. 다른 정보는 보내지 않습니다")),
+            line(defaultSpacing,
+                 {status ? note(*status, *updates.failure ? Ink::orange : Ink::secondary) : View(), spacer(),
+                  offersUpdate
+                      ? button(t("Update", "업데이트"), [&updates] { updates.update(); },
+                               {.look = ButtonOptions::Look::prominent})
+                      : button(t("Check Now", "지금 확인"), [&updates] { updates.check(); }).enabled(!updates.busy())}),
+        });
+}
+
 } // namespace lumivar::sender::ui
