@@ -9,32 +9,11 @@
 #include "Platform/bundle/Bundle.h"
 
 namespace lumivar::sender {
-namespace {
-
-class CameraBridges final : public MediaBridges {
-public:
-    explicit CameraBridges(CameraLending camera) : camera_(std::move(camera)) {}
-
-    bool hasVirtualMicrophone() override { return false; }
-    bool hasVirtualCamera() override { return camera_.hasVirtualCamera(); }
-    std::shared_ptr<AudioBridging> makeAudio(bool, std::shared_ptr<const SoundRoute>, std::shared_ptr<const SoundRoute>,
-                                             std::function<void(AudioBridging::State)>) override {
-        return nullptr;
-    }
-    std::shared_ptr<CameraBridging> makeCamera(std::function<void(CameraWanted)> onWanted) override {
-        return camera_.makeCamera(std::move(onWanted));
-    }
-
-private:
-    const CameraLending camera_;
-};
-
-} // namespace
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
       power_(main, Product::name()), backlight_(main),
-      media_(std::make_unique<CameraBridges>(CameraLending(main, cameras_))),
+      camera_(main, cameras_), media_({.outputs = soundOutputs_, .taps = soundTaps_, .camera = &camera_}),
       planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),
       sessions_{.main = main,
                 .background = background_,
@@ -50,7 +29,7 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
                 .panel = panel_,
                 .encoders = Encoders::system(),
                 .makeTestPattern = makeTestPattern,
-                .media = media_.get(),
+                .media = &media_,
                 .pushReceiverUpdate = [this](const Welcome& welcome,
                                              const Route& route) { receiverUpdates_.offer(welcome, route); },
                 .switches = switches} {}

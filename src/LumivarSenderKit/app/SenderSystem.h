@@ -3,9 +3,11 @@
 #include "LumivarCore/services/brightness/PanelBrightness.h"
 #include "LumivarCore/transport/SocketConnector.h"
 #include "LumivarSenderKit/app/model/AppEnvironment.h"
-#include "LumivarSenderKit/media/CameraLending.h"
+#include "LumivarSenderKit/media/SenderMedia.h"
 #include "LumivarSenderKit/session/routes/RoutePlanner.h"
 #include "LumivarSenderKit/session/update/ReceiverUpdatePush.h"
+#include "Platform/audio/PipeWireSoundTaps.h"
+#include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/camera/SocketVirtualCameras.h"
 #include "Platform/discovery/AvahiServiceBrowser.h"
@@ -41,12 +43,14 @@ private:
     platform::X11WindowManager windowManager_;
     platform::LogindPower power_;
     platform::SysfsBacklight backlight_;
+    platform::PulseSoundOutputs soundOutputs_;
+    platform::PipeWireSoundTaps soundTaps_;
 
     platform::SocketVirtualCameras cameras_;
 
     PanelBrightness panel_{backlight_};
-    /// Until the sound's bridges join it, the camera's alone.
-    std::unique_ptr<MediaBridges> media_;
+    CameraLending camera_;
+    SenderMedia media_;
     RoutePlanner planner_;
     SocketConnector connector_{network_, background_};
     ReceiverUpdatePush receiverUpdates_{CarriedReceiver::ofThisApp(), connector_};
