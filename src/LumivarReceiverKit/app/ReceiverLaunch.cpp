@@ -16,6 +16,9 @@
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "LumivarReceiverKit/update/UpdateTrial.h"
+#include "LumivarReceiverKit/window/OutputSound.h"
+#include "Platform/audio/PipeWireAudioOutputs.h"
+#include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
 #include "Platform/displays/X11Displays.h"
@@ -49,6 +52,9 @@ namespace {
     platform::AvahiServicePublisher publisher;
     platform::SecretServiceKeychain keychain;
     KeychainPairingStore pairings(keychain, Product::receiverPairingService());
+    platform::PipeWireAudioOutputs audioOutputs;
+    platform::PulseSoundOutputs soundOutputs;
+    OutputSound sound(audioOutputs, soundOutputs, main);
 
     const ReceiverServices services{
         .screen =
@@ -61,6 +67,7 @@ namespace {
                 .backlight = backlight,
                 .defaults = platform::Defaults::standard(),
                 .gpus = GPUChoice::gpus(),
+                .sound = &sound,
             },
         .background = std::make_shared<ConcurrentQueue>("lumivar.background"),
         .network = network,
