@@ -1,0 +1,36 @@
+"""The computer's sound plays on the display and not at home while a session streams, with the computer's level and
+mute; it comes back home when the sender is killed, and the display's own level comes back when its session ends."""
+
+import signal
+
+from lab import computer, display, scenario, until
+from tones import heard, level, play, silent, write_tone
+
+TONE = 440
+
+
+@scenario
+def sound():
+    tone = play(computer, write_tone(computer.home / "tone.wav", TONE, 600))
+    heard(computer, "speakers.monitor", TONE)
+    display.run("pactl", "set-sink-volume", "speakers", "90%")
+
+    receiver = display.start_app("receiver")
+    receiver.await_log("Waiting for a sender")
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    sender.await_log("session streaming to display over thunderbolt0")
+    heard(display, "speakers.monitor", TONE)
+    silent(computer, "speakers.monitor", TONE)
+
+    for volume, muted in ((40, False), (40, True), (75, False)):
+        computer.run("pactl", "set-sink-volume", "speakers", f"{volume}%")
+        computer.run("pactl", "set-sink-mute", "speakers", int(muted))
+        until(lambda: level(display) == (volume, muted), f"the display's level at {volume}%, muted {muted}")
+
+    sender.stop(signal.SIGKILL)
+    heard(computer, "speakers.monitor", TONE)
+    receiver.await_log("Session ended")
+    silent(display, "speakers.monitor", TONE)
+    until(lambda: level(display) == (90, False), "the display's own level again")
+    assert tone.running()
+    assert receiver.stop() == 0
