@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Platform/audio/DeviceNodes.h"
+
+#include <mutex>
+
+namespace lumivar::platform {
+
+class PipeWireLoop;
+
+/// Devices as two PipeWire streams in one `node.group`: a capture stream that shows as an internal sink, so that it
+/// never becomes the default output, and a playback stream that shows as a source.
+class PipeWireDeviceNodes final : public DeviceNodeHost {
+public:
+    PipeWireDeviceNodes();
+    ~PipeWireDeviceNodes() override;
+
+    std::unique_ptr<DeviceNodes> publish(const Device& device, Callbacks callbacks) override;
+    bool lost() const override;
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<PipeWireLoop> loop_;
+};
+
+} // namespace lumivar::platform
