@@ -13,10 +13,12 @@
 #include "LumivarReceiverKit/app/ReceiverAppDelegate.h"
 #include "LumivarReceiverKit/render/GPUChoice.h"
 #include "LumivarReceiverKit/session/CameraRecorder.h"
+#include "LumivarReceiverKit/session/MicrophoneRecorder.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "LumivarReceiverKit/update/UpdateTrial.h"
 #include "LumivarReceiverKit/window/OutputSound.h"
+#include "Platform/audio/PipeWireAudioInputs.h"
 #include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
@@ -55,6 +57,7 @@ namespace {
     platform::PipeWireAudioOutputs audioOutputs;
     platform::PulseSoundOutputs soundOutputs;
     OutputSound sound(audioOutputs, soundOutputs, main);
+    platform::PipeWireAudioInputs audioInputs;
 
     const ReceiverServices services{
         .screen =
@@ -74,7 +77,8 @@ namespace {
         .publisher = publisher,
         .pairings = pairings,
         .decoders = platform::DecoderSupport::current(),
-        .devices = {.camera = CameraRecorder::make(platform::Defaults::standard())},
+        .devices = {.camera = CameraRecorder::make(platform::Defaults::standard()),
+                    .microphone = std::make_shared<MicrophoneRecorder>(audioInputs, platform::Defaults::standard())},
     };
     ReceiverAppDelegate delegate(services, options);
     delegate.applicationDidFinishLaunching();

@@ -10,6 +10,15 @@
 #include <mutex>
 
 namespace lumivar::platform {
+
+struct NodeSearch {
+    /// The property that is compared, and whether its value need only begin with `value`.
+    const char* key;
+    std::string_view value;
+    bool prefix = false;
+    std::optional<std::uint32_t> id;
+};
+
 namespace {
 
 /// The daemon answers a round trip at once; this only bounds a daemon that hangs.
@@ -40,17 +49,14 @@ void awaitRoundTrip(pw_thread_loop* loop, pw_core* core, RoundTrip& trip) {
     spa_hook_remove(&hook);
 }
 
-struct NodeSearch {
-    std::string_view name;
-    std::optional<std::uint32_t> id;
-};
-
 void registryGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
                     const spa_dict* properties) {
     auto& search = *static_cast<NodeSearch*>(data);
     if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !properties) return;
-    const char* name = spa_dict_lookup(properties, PW_KEY_NODE_NAME);
-    if (name && search.name == name) search.id = id;
+    const char* found = spa_dict_lookup(properties, search.key);
+    if (!found || search.id) return;
+    const std::string_view text = found;
+    if (search.prefix ? text.starts_with(search.value) : text == search.value) search.id = id;
 }
 
 } // namespace
@@ -106,9 +112,16 @@ void PipeWireLoop::roundTrip() const {
 }
 
 std::optional<std::uint32_t> PipeWireLoop::node(std::string_view name) const {
+    return find({PW_KEY_NODE_NAME, name});
+}
+
+std::optional<std::uint32_t> PipeWireLoop::nodeOfClass(std::string_view mediaClass) const {
+    return find({PW_KEY_MEDIA_CLASS, mediaClass, true});
+}
+
+std::optional<std::uint32_t> PipeWireLoop::find(NodeSearch search) const {
     pw_registry* registry = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
     if (!registry) return std::nullopt;
-    NodeSearch search{name};
     spa_hook hook{};
     static constexpr pw_registry_events events = {.version = PW_VERSION_REGISTRY_EVENTS, .global = registryGlobal};
     pw_registry_add_listener(registry, &hook, &events, &search);

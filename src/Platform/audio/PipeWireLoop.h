@@ -15,6 +15,9 @@ struct pw_core;
 
 namespace lumivar::platform {
 
+/// What a registry search looks for.
+struct NodeSearch;
+
 /// One connection to the PipeWire daemon, served by a thread of its own. Everything that touches the connection's
 /// objects happens with the loop locked; PipeWire calls back on that thread, with the lock held.
 class PipeWireLoop {
@@ -47,9 +50,13 @@ public:
     void roundTrip() const;
     /// The id of the node named so, from the daemon's registry. Locked, not on the loop's thread.
     std::optional<std::uint32_t> node(std::string_view name) const;
+    /// The first node whose media class begins so. Locked, not on the loop's thread.
+    std::optional<std::uint32_t> nodeOfClass(std::string_view mediaClass) const;
 
 private:
     PipeWireLoop() = default;
+
+    std::optional<std::uint32_t> find(NodeSearch search) const;
 
     static void coreError(void* data, std::uint32_t id, int sequence, int result, const char* message);
 

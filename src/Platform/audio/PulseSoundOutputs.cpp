@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include <unistd.h>
 
 namespace lumivar::platform {
 namespace {
@@ -62,6 +65,65 @@ void serverInfo(pa_context*, const pa_server_info* info, void* data) {
 
 void succeeded(pa_context*, int, void* data) {
     pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(data), 0);
+}
+
+struct SourceQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    std::optional<SoundInputs::Input> input;
+    std::uint32_t index = PA_INVALID_INDEX;
+};
+
+void sourceInfo(pa_context*, const pa_source_info* info, int last, void* data) {
+    auto& query = *static_cast<SourceQuery*>(data);
+    if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
+    const char* bus = pa_proplist_gets(info->proplist, PA_PROP_DEVICE_BUS);
+    const char* api = pa_proplist_gets(info->proplist, "device.api");
+    const bool plugged = (bus && (std::strcmp(bus, "usb") == 0 || std::strcmp(bus, "bluetooth") == 0)) ||
+                         (api && std::strcmp(api, "bluez5") == 0);
+    query.input = SoundInputs::Input{.uid = info->name ? info->name : "",
+                                     .name = info->description ? info->description : "",
+                                     .builtIn = !plugged && info->monitor_of_sink == PA_INVALID_INDEX};
+    query.index = info->index;
+}
+
+struct ServerInputQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    std::optional<std::string> defaultSource;
+};
+
+void serverInputInfo(pa_context*, const pa_server_info* info, void* data) {
+    auto& query = *static_cast<ServerInputQuery*>(data);
+    if (info && info->default_source_name) query.defaultSource = info->default_source_name;
+    pa_threaded_mainloop_signal(query.loop, 0);
+}
+
+struct Outcome {
+    pa_threaded_mainloop* loop = nullptr;
+    bool success = false;
+};
+
+void finished(pa_context*, int success, void* data) {
+    auto& outcome = *static_cast<Outcome*>(data);
+    outcome.success = success != 0;
+    pa_threaded_mainloop_signal(outcome.loop, 0);
+}
+
+struct RecorderQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    std::uint32_t source = PA_INVALID_INDEX;
+    std::vector<SoundInputs::Recorder> recorders;
+};
+
+void sourceOutputInfo(pa_context*, const pa_source_output_info* info, int last, void* data) {
+    auto& query = *static_cast<RecorderQuery*>(data);
+    if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
+    if (info->source != query.source) return;
+    const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+    const char* application = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_ID);
+    const long number = pid ? std::strtol(pid, nullptr, 10) : 0;
+    // A recorder whose process cannot be told is not counted, nor this process itself.
+    if (number <= 0 || number == static_cast<long>(getpid())) return;
+    query.recorders.push_back({static_cast<std::uint32_t>(number), application ? application : ""});
 }
 
 } // namespace
@@ -244,6 +306,45 @@ std::unique_ptr<SoundOutputs::Watch> PulseSoundOutputs::watch(std::function<void
     if (!ready()) return nullptr;
     watchers_.push_front(std::move(onChange));
     return std::make_unique<PulseWatch>(*this, watchers_.begin());
+}
+
+std::optional<SoundInputs::Input> PulseSoundOutputs::defaultInput() {
+    std::optional<std::string> name;
+    {
+        const Locked locked(loop_);
+        if (!ready()) return std::nullopt;
+        ServerInputQuery query{loop_};
+        await(pa_context_get_server_info(context_, serverInputInfo, &query));
+        name = query.defaultSource;
+    }
+    return name ? input(*name) : std::nullopt;
+}
+
+std::optional<SoundInputs::Input> PulseSoundOutputs::input(const std::string& uid) {
+    const Locked locked(loop_);
+    if (!ready()) return std::nullopt;
+    SourceQuery query{loop_};
+    await(pa_context_get_source_info_by_name(context_, uid.c_str(), sourceInfo, &query));
+    return query.input;
+}
+
+bool PulseSoundOutputs::setDefaultInput(const std::string& uid) {
+    const Locked locked(loop_);
+    if (!ready()) return false;
+    Outcome outcome{loop_};
+    await(pa_context_set_default_source(context_, uid.c_str(), finished, &outcome));
+    return outcome.success;
+}
+
+std::vector<SoundInputs::Recorder> PulseSoundOutputs::recorders(const std::string& uid) {
+    const Locked locked(loop_);
+    if (!ready()) return {};
+    SourceQuery source{loop_};
+    await(pa_context_get_source_info_by_name(context_, uid.c_str(), sourceInfo, &source));
+    if (!source.input) return {};
+    RecorderQuery query{loop_, source.index};
+    await(pa_context_get_source_output_info_list(context_, sourceOutputInfo, &query));
+    return query.recorders;
 }
 
 } // namespace lumivar::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/audio/SoundInputs.h"
 #include "Platform/audio/SoundOutputs.h"
 
 #include <list>
@@ -15,7 +16,7 @@ namespace lumivar::platform {
 /// and volumes on the desktop's own scale in less code than PipeWire's nodes do. A server that went away is looked for
 /// again by the next call, and meanwhile the watchers are told each second to look again, so that they follow a server
 /// that restarts.
-class PulseSoundOutputs final : public SoundOutputs {
+class PulseSoundOutputs final : public SoundOutputs, public SoundInputs {
 public:
     PulseSoundOutputs();
     ~PulseSoundOutputs() override;
@@ -26,6 +27,11 @@ public:
     void setVolume(std::uint32_t id, double volume) override;
     void setMuted(std::uint32_t id, bool muted) override;
     std::unique_ptr<Watch> watch(std::function<void()> onChange) override;
+
+    std::optional<Input> defaultInput() override;
+    std::optional<Input> input(const std::string& uid) override;
+    bool setDefaultInput(const std::string& uid) override;
+    std::vector<Recorder> recorders(const std::string& uid) override;
 
 private:
     class Locked;
