@@ -36,7 +36,10 @@ void runApplication(SenderSystem& system, const LaunchOptions& options) {
     if (options.test) delegate.autoConnect(*options.test, /*test=*/true);
 
     if (!options.oneOff) LaunchRoute::Surroundings::system().copies.announce(true);
+    // A loan of the default input that an earlier run could not give back is finished first, and ours at the end.
+    system.media().microphones().finish();
     QCoreApplication::exec();
+    system.media().microphones().finish();
 }
 
 /// Lines of the launch that come before the log file does, or in place of it.

@@ -13,7 +13,12 @@ namespace lumivar::sender {
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
       power_(main, Product::name()), backlight_(main),
-      camera_(main, cameras_), media_({.outputs = soundOutputs_, .taps = soundTaps_, .camera = &camera_}),
+      camera_(main, cameras_), media_({.outputs = soundOutputs_,
+              .taps = soundTaps_,
+              .playback = audioOutputs_,
+              .inputs = soundOutputs_,
+              .defaults = platform::Defaults::standard(),
+              .camera = &camera_}),
       planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),
       sessions_{.main = main,
                 .background = background_,

@@ -6,6 +6,7 @@
 #include "LumivarSenderKit/media/SenderMedia.h"
 #include "LumivarSenderKit/session/routes/RoutePlanner.h"
 #include "LumivarSenderKit/session/update/ReceiverUpdatePush.h"
+#include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PipeWireSoundTaps.h"
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
@@ -30,6 +31,7 @@ public:
 
     AppEnvironment environment();
     platform::WindowManager& windowManager() { return windowManager_; }
+    SenderMedia& media() { return media_; }
 
 private:
     const QueueRef background_;
@@ -45,6 +47,7 @@ private:
     platform::SysfsBacklight backlight_;
     platform::PulseSoundOutputs soundOutputs_;
     platform::PipeWireSoundTaps soundTaps_;
+    platform::PipeWireAudioOutputs audioOutputs_;
 
     platform::SocketVirtualCameras cameras_;
 

@@ -6,10 +6,11 @@
 namespace lumivar::sender {
 
 SenderMedia::SenderMedia(Services services)
-    : services_(services), audio_(std::make_shared<SerialQueue>("lumivar.audio")) {}
+    : services_(services), audio_(std::make_shared<SerialQueue>("lumivar.audio")),
+      microphones_({services.playback, services.inputs, services.defaults, audio_}) {}
 
 bool SenderMedia::hasVirtualMicrophone() {
-    return services_.microphones != nullptr;
+    return microphones_.present();
 }
 
 bool SenderMedia::hasVirtualCamera() {
@@ -19,8 +20,8 @@ bool SenderMedia::hasVirtualCamera() {
 std::shared_ptr<AudioBridging> SenderMedia::makeAudio(bool sound, std::shared_ptr<const SoundRoute> soundRoute,
                                                       std::shared_ptr<const SoundRoute> controlRoute,
                                                       std::function<void(AudioBridging::State)> onState) {
-    return SessionAudio::make({services_.outputs, services_.taps, services_.microphones, audio_}, sound,
-                              std::move(soundRoute), std::move(controlRoute), std::move(onState));
+    return SessionAudio::make({services_.outputs, services_.taps, &microphones_, audio_}, sound, std::move(soundRoute),
+                              std::move(controlRoute), std::move(onState));
 }
 
 std::shared_ptr<CameraBridging> SenderMedia::makeCamera(std::function<void(CameraWanted)> onWanted) {

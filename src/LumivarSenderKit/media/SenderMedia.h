@@ -2,7 +2,7 @@
 
 #include "Base/Queue.h"
 #include "LumivarSenderKit/media/CameraLending.h"
-#include "LumivarSenderKit/media/MicrophoneDevices.h"
+#include "LumivarSenderKit/media/LoopbackMicrophones.h"
 #include "LumivarSenderKit/session/MediaBridges.h"
 #include "Platform/audio/SoundOutputs.h"
 #include "Platform/audio/SoundTap.h"
@@ -15,8 +15,10 @@ public:
     struct Services {
         platform::SoundOutputs& outputs;
         platform::SoundTaps& taps;
-        /// Null where no loopback device can be had.
-        MicrophoneDevices* microphones = nullptr;
+        /// Where the receiver's microphone is played.
+        platform::AudioOutputs& playback;
+        platform::SoundInputs& inputs;
+        platform::Defaults& defaults;
         /// Null where no virtual camera can be had.
         const CameraLending* camera = nullptr;
     };
@@ -30,10 +32,13 @@ public:
                                              std::function<void(AudioBridging::State)> onState) override;
     std::shared_ptr<CameraBridging> makeCamera(std::function<void(CameraWanted)> onWanted) override;
 
+    LoopbackMicrophones& microphones() { return microphones_; }
+
 private:
     const Services services_;
     /// The one audio queue of the process, which every session's audio and the default input's loan share.
     const QueueRef audio_;
+    LoopbackMicrophones microphones_;
 };
 
 } // namespace lumivar::sender

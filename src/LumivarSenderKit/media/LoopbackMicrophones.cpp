@@ -1,0 +1,184 @@
+#include "LumivarSenderKit/media/LoopbackMicrophones.h"
+
+#include "Base/Clock.h"
+#include "LumivarCore/services/audio/AudioPlayer.h"
+#include "LumivarSenderKit/common/SenderLog.h"
+
+#include <fmt/format.h>
+
+namespace lumivar::sender {
+namespace {
+
+constexpr const char* loanKey = "microphoneLoan";
+constexpr const char* deviceName = "Tavrin Microphone";
+/// How often the recorders are looked at, and the player healed.
+constexpr Duration lookInterval = 250ms;
+constexpr Duration healInterval = 2s;
+/// Without a recorder for this long the receiver's microphone is let go.
+constexpr Duration quietPeriod = 3s;
+constexpr Duration stallLimit = 1s;
+
+std::string sinkOf(const std::string& uid) {
+    return uid + ".sink";
+}
+
+std::string sourceOf(const std::string& uid) {
+    return uid + ".source";
+}
+
+/// Plays the receiver's microphone into the device's sink while some program records from its source.
+class LoopbackBridge final : public MicrophoneBridge {
+public:
+    LoopbackBridge(platform::AudioOutputs& outputs, platform::SoundInputs& inputs, const std::string& uid,
+                   QueueRef home, std::function<void(bool)> onWanted)
+        : inputs_(inputs), source_(sourceOf(uid)), home_(std::move(home)), onWanted_(std::move(onWanted)),
+          player_(outputs, sinkOf(uid)) {
+        looks_ = home_->every(lookInterval, [this] { look(); });
+        heals_ = home_->every(healInterval, [this] { heal(); });
+        look();
+    }
+
+    ~LoopbackBridge() override { stop(); }
+
+    void play(const AudioWire::Packet& packet) override {
+        if (!wanted_) return;
+        if (packet.channels != 1) return player_.play(packet);
+        // The device is stereo: each sample goes to both sides.
+        AudioWire::Packet stereo{packet.sampleRate, 2, {}};
+        stereo.samples.reserve(packet.samples.size() * 2);
+        for (const std::int16_t sample : packet.samples)
+            stereo.samples.insert(stereo.samples.end(), {sample, sample});
+        player_.play(stereo);
+    }
+
+    bool wanted() const override { return wanted_; }
+
+    void stop() override {
+        looks_.cancel();
+        heals_.cancel();
+        quiet_.reset();
+        wanted_ = false;
+        player_.stop();
+    }
+
+private:
+    void look() {
+        const auto recorders = inputs_.recorders(source_);
+        if (!recorders.empty()) {
+            quiet_.reset();
+            if (wanted_) return;
+            wanted_ = true;
+            std::vector<std::string> labels;
+            for (const auto& recorder : recorders)
+                labels.push_back(recorder.application.empty() ? fmt::format("pid {}", recorder.pid)
+                                                              : recorder.application);
+            senderLog(fmt::format("microphone: {} records from {}; asking the receiver", fmt::join(labels, ", "),
+                                  deviceName));
+            return onWanted_(true);
+        }
+        if (!wanted_) return;
+        if (!quiet_) quiet_ = home_->now();
+        if (home_->now() - *quiet_ < quietPeriod) return;
+        quiet_.reset();
+        wanted_ = false;
+        player_.stop();
+        senderLog(fmt::format("microphone: no app records from {}; receiver's microphone off", deviceName));
+        onWanted_(false);
+    }
+
+    void heal() {
+        if (!wanted_ || !player_.stalled(stallLimit)) return;
+        senderLog(fmt::format("microphone: {} stopped taking sound; starting the player again", deviceName));
+        player_.stop();
+    }
+
+    platform::SoundInputs& inputs_;
+    const std::string source_;
+    const QueueRef home_;
+    const std::function<void(bool)> onWanted_;
+    AudioPlayer player_;
+    bool wanted_ = false;
+    /// Since when no program records.
+    std::optional<Instant> quiet_;
+    Timer looks_;
+    Timer heals_;
+};
+
+} // namespace
+
+LoopbackMicrophones::LoopbackMicrophones(Services services) : services_(services) {}
+
+std::string LoopbackMicrophones::driverName() const {
+    return deviceName;
+}
+
+std::optional<std::string> LoopbackMicrophones::find() const {
+    const auto chosen = services_.defaults.text("microphoneDevice");
+    const std::string uid = chosen && !chosen->empty() ? *chosen : carriedUID;
+    // Both halves must be there: a source alone is no loopback device.
+    if (!services_.inputs.input(sourceOf(uid))) return std::nullopt;
+    return uid;
+}
+
+std::unique_ptr<MicrophoneBridge> LoopbackMicrophones::bridge(QueueRef home, std::function<void(bool)> onWanted) {
+    const auto uid = find();
+    if (!uid) return nullptr;
+    return std::make_unique<LoopbackBridge>(services_.outputs, services_.inputs, *uid, std::move(home),
+                                            std::move(onWanted));
+}
+
+void LoopbackMicrophones::lend() {
+    pending_.cancel();
+    const auto uid = find();
+    const auto current = services_.inputs.defaultInput();
+    if (!uid || !current || current->uid == sourceOf(*uid)) return;
+    if (!current->builtIn)
+        return senderLog(fmt::format("microphone: {} stays this Mac's input (chosen, not built in)", current->name));
+    services_.defaults.set(loanKey, platform::Defaults::Record{{"previous", current->uid}, {"device", sourceOf(*uid)}});
+    retries_ = 0;
+    if (!services_.inputs.setDefaultInput(sourceOf(*uid))) {
+        services_.defaults.remove(loanKey);
+        return senderLog(fmt::format("microphone: could not make {} the input", deviceName));
+    }
+    senderLog(fmt::format("microphone: {} is this Mac's input instead of {}", deviceName, current->name));
+}
+
+void LoopbackMicrophones::giveBack(Duration delay) {
+    pending_.cancel();
+    if (!services_.defaults.record(loanKey)) return;
+    pending_ = services_.queue->after(delay, [this] { giveBackNow(); });
+}
+
+void LoopbackMicrophones::finish() {
+    services_.queue->sync([this] { giveBackNow(); });
+}
+
+void LoopbackMicrophones::giveBackNow() {
+    pending_.cancel();
+    const auto loan = services_.defaults.record(loanKey);
+    if (!loan) return;
+    const auto current = services_.inputs.defaultInput();
+    if (!current) return retry();
+    const auto device = loan->find("device");
+    // The user chose another input meanwhile, or the device is gone: the loan is forgotten.
+    if (device == loan->end() || current->uid != device->second) {
+        services_.defaults.remove(loanKey);
+        retries_ = 0;
+        return;
+    }
+    const auto previous = loan->find("previous");
+    const auto earlier = previous == loan->end() ? std::nullopt : services_.inputs.input(previous->second);
+    if (!earlier || !services_.inputs.setDefaultInput(earlier->uid)) return retry();
+    services_.defaults.remove(loanKey);
+    retries_ = 0;
+    senderLog(fmt::format("microphone: {} is this Mac's input again", earlier->name));
+}
+
+void LoopbackMicrophones::retry() {
+    if (retries_ > retryLimit)
+        return senderLog("microphone: could not give the input back; the next launch tries again");
+    ++retries_;
+    giveBack(retryPause);
+}
+
+} // namespace lumivar::sender

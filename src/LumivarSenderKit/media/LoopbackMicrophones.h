@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Base/Timer.h"
+#include "LumivarSenderKit/media/MicrophoneDevices.h"
+#include "Platform/audio/AudioOutput.h"
+#include "Platform/audio/SoundInputs.h"
+#include "Platform/defaults/Defaults.h"
+
+#include <optional>
+
+namespace lumivar::sender {
+
+/// The carried virtual microphone as the audio host publishes it, a sink and a source of one device, or the device that
+/// the user chose under "microphoneDevice". Lends it as the default input in place of a built-in one; the loan is
+/// stored first, so that a give-back that fails, or a process that ends before it, is repaired later. On the audio
+/// queue.
+class LoopbackMicrophones final : public MicrophoneDevices {
+public:
+    struct Services {
+        platform::AudioOutputs& outputs;
+        platform::SoundInputs& inputs;
+        platform::Defaults& defaults;
+        /// The one audio queue of the process.
+        QueueRef queue;
+    };
+
+    explicit LoopbackMicrophones(Services services);
+
+    std::string driverName() const override;
+    std::unique_ptr<MicrophoneBridge> bridge(QueueRef home, std::function<void(bool)> onWanted) override;
+    void lend() override;
+    void giveBack(Duration delay) override;
+    /// Gives back a loan that an earlier run left, at launch, or the present one at quit.
+    void finish();
+    /// Whether the device is there. Any queue.
+    bool present() const { return find().has_value(); }
+
+    /// The device's UID, which both its nodes carry; what the nodes are named after.
+    static constexpr const char* carriedUID = "corvane.tavrin.microphone";
+    /// Failed give-backs beyond this many wait for the next launch.
+    static constexpr int retryLimit = 5;
+    static constexpr Duration retryPause = 5s;
+
+private:
+    /// The device's UID when it is present.
+    std::optional<std::string> find() const;
+    void giveBackNow();
+    void retry();
+
+    const Services services_;
+    Timer pending_;
+    int retries_ = 0;
+};
+
+} // namespace lumivar::sender
