@@ -1,0 +1,156 @@
+#include "LumivarSenderKit/media/LoopbackMicrophones.h"
+
+#include "Base/ManualQueue.h"
+#include "support/FakeAudioOutputs.h"
+#include "support/TemporaryFolder.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+
+namespace lumivar::sender {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr const char* loopback = "corvane.tavrin.microphone.source";
+
+/// Inputs in a map, with the default among them and the recorders of each.
+class FakeSoundInputs final : public platform::SoundInputs {
+public:
+    std::optional<Input> defaultInput() override { return current ? input(*current) : std::nullopt; }
+    std::optional<Input> input(const std::string& uid) override {
+        const auto found = inputs.find(uid);
+        return found == inputs.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool setDefaultInput(const std::string& uid) override {
+        if (refuses || !inputs.contains(uid)) return false;
+        current = uid;
+        return true;
+    }
+    std::vector<Recorder> recorders(const std::string& uid) override {
+        return uid == loopback ? recording : std::vector<Recorder>{};
+    }
+
+    std::map<std::string, Input> inputs = {
+        {"alsa_input.pci.analog", {"alsa_input.pci.analog", "Built-in Microphone", true}},
+        {"alsa_input.usb.headset", {"alsa_input.usb.headset", "Headset", false}},
+        {loopback, {loopback, "Tavrin Microphone", false}},
+    };
+    std::optional<std::string> current = "alsa_input.pci.analog";
+    std::vector<Recorder> recording;
+    bool refuses = false;
+};
+
+struct LoopbackMicrophonesTest : testing::Test {
+    bool lent() const { return defaults.record("microphoneLoan").has_value(); }
+
+    test::TemporaryFolder folder;
+    platform::Defaults defaults{folder.path() / "defaults.json"};
+    test::FakeAudioOutputs outputs;
+    FakeSoundInputs inputs;
+    const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
+    LoopbackMicrophones microphones{{outputs, inputs, defaults, queue}};
+};
+
+TEST_F(LoopbackMicrophonesTest, LendsInPlaceOfTheBuiltInInputAndGivesItBack) {
+    microphones.lend();
+    EXPECT_EQ(inputs.current, loopback);
+    EXPECT_TRUE(lent());
+
+    microphones.giveBack(5s);
+    queue->advance(4s);
+    // The microphone starts again before the give-back: the loan stays.
+    microphones.lend();
+    queue->advance(10s);
+    EXPECT_EQ(inputs.current, loopback);
+
+    microphones.giveBack(5s);
+    queue->advance(5s);
+    EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
+    EXPECT_FALSE(lent());
+}
+
+TEST_F(LoopbackMicrophonesTest, LeavesAChosenInputAndOneThatTheUserPicksMeanwhile) {
+    inputs.current = "alsa_input.usb.headset";
+    microphones.lend();
+    EXPECT_EQ(inputs.current, "alsa_input.usb.headset");
+    EXPECT_FALSE(lent());
+
+    inputs.current = "alsa_input.pci.analog";
+    microphones.lend();
+    inputs.current = "alsa_input.usb.headset";
+    microphones.finish();
+    EXPECT_EQ(inputs.current, "alsa_input.usb.headset");
+    EXPECT_FALSE(lent());
+
+    inputs.refuses = true;
+    inputs.current = "alsa_input.pci.analog";
+    microphones.lend();
+    EXPECT_FALSE(lent());
+}
+
+TEST_F(LoopbackMicrophonesTest, TriesSevenTimesForAnAbsentInputThenLeavesTheLoanForTheNextLaunch) {
+    microphones.lend();
+    inputs.inputs.erase("alsa_input.pci.analog");
+    microphones.giveBack(0s);
+    queue->advance(0s);
+    for (int attempt = 0; attempt < 10; ++attempt)
+        queue->advance(LoopbackMicrophones::retryPause);
+    EXPECT_TRUE(lent());
+
+    inputs.inputs.emplace("alsa_input.pci.analog", FakeSoundInputs::Input{"alsa_input.pci.analog", "Mic", true});
+    microphones.finish();
+    EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
+    EXPECT_FALSE(lent());
+}
+
+TEST_F(LoopbackMicrophonesTest, WantsTheReceiversMicrophoneWhileAProgramRecords) {
+    std::vector<bool> wishes;
+    const auto bridge = microphones.bridge(queue, [&wishes](bool wanted) { wishes.push_back(wanted); });
+    ASSERT_NE(bridge, nullptr);
+    bridge->play({48'000, 1, {1, 2}});
+    EXPECT_THAT(outputs.opened, IsEmpty());
+
+    inputs.recording = {{41, ""}};
+    queue->advance(1s);
+    inputs.recording.push_back({42, "recorder"});
+    queue->advance(1s);
+    EXPECT_THAT(wishes, ElementsAre(true));
+    bridge->play({48'000, 1, {1, 2}});
+    ASSERT_EQ(outputs.opened.size(), 1u);
+    EXPECT_EQ(outputs.opened[0]->device, "corvane.tavrin.microphone.sink");
+    EXPECT_EQ(outputs.opened[0]->format.channels, 2);
+
+    // A pause of two seconds between two recordings keeps the microphone.
+    inputs.recording.clear();
+    queue->advance(2s);
+    inputs.recording = {{43, ""}};
+    queue->advance(1s);
+    inputs.recording.clear();
+    queue->advance(2900ms);
+    EXPECT_THAT(wishes, ElementsAre(true));
+    queue->advance(500ms);
+    EXPECT_THAT(wishes, ElementsAre(true, false));
+    EXPECT_FALSE(bridge->wanted());
+
+    bridge->stop();
+    bridge->stop();
+    inputs.recording = {{44, ""}};
+    queue->advance(1s);
+    EXPECT_THAT(wishes, ElementsAre(true, false));
+}
+
+TEST_F(LoopbackMicrophonesTest, FindsNoDeviceWithoutItsSourceOrWhenTheChosenOneIsAbsent) {
+    defaults.set("microphoneDevice", std::string("elsewhere"));
+    EXPECT_FALSE(microphones.present());
+    EXPECT_EQ(microphones.bridge(queue, [](bool) {}), nullptr);
+    defaults.remove("microphoneDevice");
+    EXPECT_TRUE(microphones.present());
+    inputs.inputs.erase(loopback);
+    EXPECT_FALSE(microphones.present());
+}
+
+} // namespace
+} // namespace lumivar::sender
