@@ -206,6 +206,22 @@ TEST_F(ReceiverSessionTest, TheCameraRecordsWhileItIsWantedAndAllowed) {
     EXPECT_FALSE(camera->sink);
 }
 
+TEST_F(ReceiverSessionTest, TheMicrophoneIsLentOnlyOverTheCableOrAProvenKey) {
+    policy.pairedOnly = false;
+    for (const auto& [kind, lent] : {std::pair{LinkKind::ethernet, false}, std::pair{LinkKind::thunderbolt, true}}) {
+        stream({.takesMicrophone = true}, tileStream, kind);
+        ASSERT_EQ(welcome().lendsMicrophone, true) << rawValue(kind);
+        say({{Type::microphoneWanted, 0, MicrophoneWantedWire::encode(true)}});
+        EXPECT_EQ(microphone->sink != nullptr, lent) << rawValue(kind);
+        if (microphone->sink) microphone->sink({7});
+        settle();
+        EXPECT_EQ(sent(control, Type::microphone).size(), lent ? 1u : 0u) << rawValue(kind);
+        session->stop("done", false);
+        settle();
+        microphone->stop();
+    }
+}
+
 TEST_F(ReceiverSessionTest, EachWayOfLeavingSendsItsOwnBye) {
     stream();
     session->stop("Stopped", true);
