@@ -1,12 +1,11 @@
 #include "Platform/audio/PipeWireAudioOutputs.h"
 
 #include "Platform/audio/PipeWireLoop.h"
+#include "Platform/audio/PipeWireStream.h"
 
 #include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
-#include <array>
 
 namespace lumivar::platform {
 namespace {
@@ -27,11 +26,7 @@ public:
 
     /// Locked.
     bool connect(const std::optional<std::string>& device, Duration period) {
-        const auto frames = std::max<long long>(
-            1, std::chrono::duration_cast<std::chrono::microseconds>(period).count() * format_.rate / 1'000'000);
-        pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
-                                                      PW_KEY_MEDIA_ROLE, "Music", PW_KEY_APP_NAME, "Lumivar", nullptr);
-        pw_properties_setf(properties, PW_KEY_NODE_LATENCY, "%lld/%d", frames, format_.rate);
+        pw_properties* properties = streamProperties("Playback", "Music", format_, period);
         if (device) {
             pw_properties_set(properties, PW_KEY_TARGET_OBJECT, device->c_str());
             // Otherwise the session manager moves the stream to the default output when the device goes.
@@ -41,23 +36,7 @@ public:
         if (!stream_) return false;
         static constexpr pw_stream_events events = {.version = PW_VERSION_STREAM_EVENTS, .process = process};
         pw_stream_add_listener(stream_, &hook_, &events, this);
-
-        std::array<std::uint8_t, 1024> space{};
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-        spa_audio_info_raw info{};
-        info.format = SPA_AUDIO_FORMAT_S16;
-        info.rate = static_cast<std::uint32_t>(format_.rate);
-        info.channels = static_cast<std::uint32_t>(format_.channels);
-        if (format_.channels == 1) {
-            info.position[0] = SPA_AUDIO_CHANNEL_MONO;
-        } else {
-            info.position[0] = SPA_AUDIO_CHANNEL_FL;
-            info.position[1] = SPA_AUDIO_CHANNEL_FR;
-        }
-        const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                        PW_STREAM_FLAG_RT_PROCESS);
-        return pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters, 1) == 0;
+        return connectS16(stream_, false, format_);
     }
 
 private:

@@ -1,0 +1,40 @@
+#include "Platform/audio/PipeWireStream.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+
+#include <algorithm>
+#include <array>
+
+namespace lumivar::platform {
+
+pw_properties* streamProperties(const char* category, const char* role, AudioOutput::Format format, Duration period) {
+    const auto frames = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(period).count() *
+                                                   format.rate / 1'000'000);
+    pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, category,
+                                                  PW_KEY_MEDIA_ROLE, role, PW_KEY_APP_NAME, "Lumivar", nullptr);
+    pw_properties_setf(properties, PW_KEY_NODE_LATENCY, "%lld/%d", frames, format.rate);
+    return properties;
+}
+
+bool connectS16(pw_stream* stream, bool capture, AudioOutput::Format format) {
+    std::array<std::uint8_t, 1024> space{};
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_S16;
+    info.rate = static_cast<std::uint32_t>(format.rate);
+    info.channels = static_cast<std::uint32_t>(format.channels);
+    if (format.channels == 1) {
+        info.position[0] = SPA_AUDIO_CHANNEL_MONO;
+    } else {
+        info.position[0] = SPA_AUDIO_CHANNEL_FL;
+        info.position[1] = SPA_AUDIO_CHANNEL_FR;
+    }
+    const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                    PW_STREAM_FLAG_RT_PROCESS);
+    return pw_stream_connect(stream, capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters,
+                             1) == 0;
+}
+
+} // namespace lumivar::platform
