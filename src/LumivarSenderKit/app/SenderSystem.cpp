@@ -12,8 +12,8 @@ namespace lumivar::sender {
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
-      power_(main, Product::name()), backlight_(main),
-      camera_(main, cameras_), media_({.outputs = soundOutputs_,
+      power_(main, Product::name()), backlight_(main), camera_(main, cameras_),
+      media_({.outputs = soundOutputs_,
               .taps = soundTaps_,
               .playback = audioOutputs_,
               .inputs = soundOutputs_,
