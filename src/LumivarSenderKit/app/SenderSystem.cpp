@@ -43,6 +43,8 @@ AppEnvironment SenderSystem::environment() {
     return {.system = sessions_,
             .browser = browser_,
             .frontApplication = [this] { return windowManager_.frontApplication(); },
+            .soundOutputs = &soundOutputs_,
+            .audio = media_.audioQueue(),
             .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); }};
 }
 

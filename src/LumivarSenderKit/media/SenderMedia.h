@@ -33,6 +33,8 @@ public:
     std::shared_ptr<CameraBridging> makeCamera(std::function<void(CameraWanted)> onWanted) override;
 
     LoopbackMicrophones& microphones() { return microphones_; }
+    /// The one audio queue of the process.
+    const QueueRef& audioQueue() const { return audio_; }
 
 private:
     const Services services_;

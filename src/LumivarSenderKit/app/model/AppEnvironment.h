@@ -8,7 +8,8 @@
 
 namespace lumivar::platform {
 class ServiceBrowser;
-}
+class SoundOutputs;
+} // namespace lumivar::platform
 
 namespace lumivar::sender {
 
@@ -20,8 +21,9 @@ struct AppEnvironment {
 
     /// Names the program in front, for the log.
     std::function<std::optional<std::string>()> frontApplication = {};
-    /// Sets this computer's sound output to a volume, 0...1, unmuted. It must return at once.
-    std::function<void(double)> setOutputVolume = {};
+    /// This computer's sound outputs, whose level the model follows and sets, and the queue on which to ask them.
+    platform::SoundOutputs* soundOutputs = nullptr;
+    QueueRef audio = {};
     /// The user has turned the receiver's camera on.
     std::function<void()> activateCamera = {};
 };

@@ -8,6 +8,7 @@
 #include "LumivarSenderKit/app/model/LinkSwitcher.h"
 #include "LumivarSenderKit/app/model/SettingEffects.h"
 #include "LumivarSenderKit/app/model/SleepCycle.h"
+#include "LumivarSenderKit/app/model/VolumeWatch.h"
 #include "LumivarSenderKit/session/routes/Discovery.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ struct AppModel::Parts {
         }));
         discovery.onChange = [this](const auto& receivers) { discovered(receivers); };
         discovery.start();
+        if (environment.soundOutputs && environment.audio)
+            volume.emplace(context, *environment.soundOutputs, environment.audio);
     }
 
     void discovered(const std::vector<DiscoveredReceiver>& receivers) {
@@ -77,6 +80,7 @@ struct AppModel::Parts {
     CableWake cableWake{context, keeper, autoConnect, survey};
     SleepCycle sleep{context, keeper, autoConnect, cableWake};
     SettingEffects settingEffects{context, keeper, autoConnect, lid};
+    std::optional<VolumeWatch> volume;
     std::vector<Subscription> subscriptions;
 };
 
@@ -188,7 +192,7 @@ void AppModel::setMacBrightness(double level) {
 }
 
 void AppModel::setMacVolume(double volume) {
-    if (environment().setOutputVolume) environment().setOutputVolume(volume);
+    if (parts_->volume) parts_->volume->set(volume);
 }
 
 void AppModel::microphoneBecameReady(const std::string& deviceName) {

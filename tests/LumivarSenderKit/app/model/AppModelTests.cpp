@@ -3,6 +3,7 @@
 #include "LumivarCore/wire/Bye.h"
 #include "LumivarCore/wire/SmallPayloads.h"
 #include "LumivarSenderKit/app/model/AppModel.h"
+#include "support/FakeSoundOutputs.h"
 #include "support/SenderComputer.h"
 #include "support/TemporaryFolder.h"
 
@@ -188,6 +189,34 @@ TEST_F(Model, OnlyTheUsersOwnConnectAsksForScreenRecording) {
     model->connect(model->receivers->front());
     EXPECT_FALSE(model->isActive());
     EXPECT_THAT(*model->lastMessage, Optional(testing::StartsWith("Allow Screen Recording for ")));
+}
+
+TEST_F(Model, FollowsThisComputersOutputLevelAndSetsItUnmuted) {
+    test::FakeSoundOutputs outputs;
+    model.emplace(settings,
+                  AppEnvironment{.system = environment, .browser = browser, .soundOutputs = &outputs, .audio = queue});
+    queue->advance(1s);
+    EXPECT_THAT(*model->macVolume, Optional(OutputLevel{0.5, false}));
+
+    outputs.turn(0.8);
+    queue->advance(1s);
+    EXPECT_THAT(*model->macVolume, Optional(OutputLevel{0.8, false}));
+
+    outputs.outputs.at(7).muted = true;
+    model->setMacVolume(0.25);
+    queue->advance(1s);
+    EXPECT_THAT(outputs.writes, testing::ElementsAre("volume 25", "unmute"));
+    EXPECT_THAT(*model->macVolume, Optional(OutputLevel{0.8, false})) << "the level follows the server's notice";
+    outputs.notify();
+    queue->advance(1s);
+    EXPECT_THAT(*model->macVolume, Optional(OutputLevel{0.25, false}));
+
+    outputs.current.reset();
+    outputs.notify();
+    queue->advance(1s);
+    EXPECT_EQ(*model->macVolume, std::nullopt);
+    model.reset();
+    queue->advance(1s);
 }
 
 } // namespace
