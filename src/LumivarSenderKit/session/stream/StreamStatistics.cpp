@@ -44,6 +44,14 @@ std::string statisticsLine(const SenderSnapshot& snapshot) {
                        receiver.cpuPercent, receiver.gpuPercent, receiver.lateFrames, snapshot.lossyTiles, sound);
 }
 
+/// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline. A link's one-way
+/// time is taken as half its round trip.
+std::string stagesLine(const SenderSnapshot& snapshot) {
+    const ReceiverStats receiver = snapshot.receiver.value_or(ReceiverStats{});
+    return fmt::format("stages encode {:.2f} ms  wire {:.2f} ms  expand {:.2f} ms  upload {:.2f} ms", snapshot.encodeMs,
+                       snapshot.latencyMs.value_or(0) / 2, receiver.decompressMs, receiver.uploadMs);
+}
+
 } // namespace
 
 void StreamStatistics::start() {
@@ -83,6 +91,7 @@ void StreamStatistics::tick() {
     stats.language = rawValue(L10n::shown());
     link_.send(MessageType::senderStats, stats);
     logDetail(statisticsLine(snapshot));
+    logDetail(stagesLine(snapshot));
     context_.session.publish();
 }
 

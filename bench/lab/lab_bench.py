@@ -1,0 +1,140 @@
+"""One run of the end-to-end benchmark (scripts/bench lab): the real apps with default settings in the two-host lab.
+
+The computer paints numbered frames on its added display (lab_probe paint); readers on both screens tell when each
+number shows (lab_probe read). The reader on the computer's own screen gives the floor of the same run: what painting
+and reading cost with no stream between them. Writes one JSON record of figures to $BENCH_RECORD.
+"""
+
+import json
+import os
+import re
+import statistics
+import time
+from pathlib import Path
+
+import numpy
+
+from desktop import added_display, park_pointer
+from lab import BUILD, computer, display, psnr, until
+
+PROBE = BUILD / "bin/lab_probe"
+RECORD = Path(os.environ["BENCH_RECORD"])
+# Set by scripts/bench: the egress rate of both cables, as tc writes it, or nothing for the bare link.
+SHAPE = os.environ.get("BENCH_SHAPE")
+SECONDS = float(os.environ.get("BENCH_SECONDS", 6))
+# The first frames of a motion meet a stream at rest; what is measured is the motion under way.
+SETTLING = 1.0
+BACKGROUND = (47, 79, 111)
+STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?fps (\d+)/(\d+)/(\d+) .* encode ([\d.]+) ms .*$", re.M)
+STAGES = re.compile(r"^\[sender\] (?:[\d:]+ )?stages (.*)$", re.M)
+
+
+def frames(process):
+    """The "NUMBER NANOSECONDS" lines of a painter or reader, by number."""
+    process.wait()
+    return {int(number): int(at) for number, at in re.findall(r"^(\d+) (\d+)$", process.log(), re.M)}
+
+
+def figures(painted, seen):
+    """Painted-to-shown latency and distinct frames a second over the motion under way."""
+    start = min(painted.values()) + SETTLING * 1e9
+    measured = {number: at for number, at in painted.items() if at >= start}
+    shown = [seen[number] - at for number, at in measured.items() if number in seen]
+    span = (max(measured.values()) - start) / 1e9 if measured else 0
+    return {
+        "fps": len(shown) / span if span else 0,
+        "latency_ms": statistics.median(shown) / 1e6 if shown else None,
+        "shown": len(shown),
+        "painted": len(measured),
+    }
+
+
+def cpu_seconds(pid):
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def resident_mib(pid):
+    return int(re.search(r"^VmRSS:\s+(\d+) kB", Path(f"/proc/{pid}/status").read_text(), re.M)[1]) / 1024
+
+
+def resting_cpu(apps, seconds=5):
+    """Each app's share of one core while nothing on the desktop changes, in percent."""
+    before = {name: cpu_seconds(app.pid) for name, app in apps.items()}
+    time.sleep(seconds)
+    return {name: 100 * (cpu_seconds(app.pid) - before[name]) / seconds for name, app in apps.items()}
+
+
+def shows_background(x, y):
+    picture = numpy.asarray(display.screenshot(box=(x - 4, y - 4, x + 4, y + 4)).convert("RGB"), numpy.int32)
+    return numpy.abs(picture - BACKGROUND).max() <= 6
+
+
+def motion(name, box, width, height, stage_lines, sender):
+    """Paints one kind of motion and answers its figures, and the floor's."""
+    hold = 2.0
+    readers = [host.start(PROBE, "read", x, y, SECONDS + hold + 1) for host, x, y in
+               ((display, 0, 0), (computer, box[0], box[1]))]
+    time.sleep(0.3)
+    since = len(sender.log())
+    painter = computer.start(PROBE, "paint", box[0], box[1], width, height, name, SECONDS, hold)
+    # The painter writes its frames when the motion stops, and holds the last one: time to look at both screens.
+    painter.await_log(r"^\d+ \d+$")
+    computer.screenshot(f"computer-{name}", box=box)
+    display.screenshot(f"display-{name}")
+    painted = frames(painter)
+    stage_lines.extend(STATISTICS.findall(sender.log()[since:]))
+    stage_lines.extend(STAGES.findall(sender.log()[since:]))
+    result = figures(painted, frames(readers[0]))
+    floor = figures(painted, frames(readers[1]))
+    return result, floor
+
+
+def bench():
+    computer.run("xsetroot", "-solid", "#{:02x}{:02x}{:02x}".format(*BACKGROUND))
+    if SHAPE:
+        for host in (computer, display):
+            for interface in ("thunderbolt0", "eth1"):
+                host.run("tc", "qdisc", "replace", "dev", interface, "root", "tbf", "rate", SHAPE,
+                         "burst", "1mbit", "latency", "50ms")
+    receiver = display.start_app("receiver")
+    # The receiver is waiting for a computer before the sender starts.
+    time.sleep(2)
+    launched = time.monotonic()
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    box = added_display()
+    width, height = box[2] - box[0], box[3] - box[1]
+    park_pointer()
+    until(lambda: shows_background(width // 2, height // 2), "the first picture")
+    first_picture = time.monotonic() - launched
+    time.sleep(1)
+
+    record = {"panel": f"{width}x{height}", "shape": SHAPE, "first_picture_s": first_picture, "motions": {}}
+    for name in ("type", "scroll", "photo"):
+        lines = []
+        shown, floor = motion(name, box, width, height, lines, sender)
+        record["motions"][name] = {"shown": shown, "floor": floor, "sender": lines}
+    record["settled_db"] = settled_page(box, width, height)
+    time.sleep(2)
+    apps = {"sender": sender, "receiver": receiver}
+    record["resting_cpu_percent"] = resting_cpu(apps)
+    record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
+    RECORD.write_text(json.dumps(record))
+
+
+def settled_page(box, width, height):
+    """How alike the display is to a page of text one second after the page stopped scrolling, in dB."""
+    painter = computer.start(PROBE, "paint", box[0], box[1], width, height, "scroll", 2, 3)
+    # The painter writes its frames when the motion stops.
+    painter.await_log(r"^\d+ \d+$")
+    time.sleep(1)
+    likeness = psnr(computer.screenshot("computer-page", box=box).convert("RGB"),
+                    display.screenshot("display-page").convert("RGB"))
+    painter.wait()
+    return likeness
+
+
+if __name__ == "__main__":
+    from lab import scenario
+
+    scenario(bench)

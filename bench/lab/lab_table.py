@@ -1,0 +1,74 @@
+"""Prints the table of the end-to-end benchmark from the records of its runs: medians over the runs of each setting.
+
+    lab_table.py RECORD...
+"""
+
+import json
+import statistics
+import sys
+from collections import defaultdict
+
+def median(values):
+    values = [value for value in values if value is not None]
+    return statistics.median(values) if values else None
+
+
+def number(value, form):
+    return "-" if value is None else format(value, form)
+
+
+def setting(record):
+    return record["panel"] + (f" at {record['shape']}" if record["shape"] else "")
+
+
+def stages(record, motion):
+    """The sender's mean stage times over the motion, from its "stages" lines, in ms."""
+    lines = [line for line in record["motions"][motion]["sender"] if isinstance(line, str)]
+    sums = defaultdict(list)
+    for line in lines:
+        words = line.split()
+        for index in range(0, len(words) - 2, 3):
+            if float(words[index + 1]) > 0:
+                sums[words[index]].append(float(words[index + 1]))
+    return {stage: statistics.mean(values) for stage, values in sums.items()}
+
+
+def table(records):
+    by_setting = defaultdict(list)
+    for record in records:
+        by_setting[setting(record)].append(record)
+    rows = []
+    for name, runs in by_setting.items():
+        for motion in ("type", "scroll", "photo"):
+            shown = [run["motions"][motion]["shown"] for run in runs]
+            floor = [run["motions"][motion]["floor"] for run in runs]
+            spent = [stages(run, motion) for run in runs]
+            row = {
+                "work": f"{motion} {name}",
+                "fps": median([figures["fps"] for figures in shown]),
+                "ms": median([figures["latency_ms"] for figures in shown]),
+                "floor fps": median([figures["fps"] for figures in floor]),
+                "floor ms": median([figures["latency_ms"] for figures in floor]),
+            }
+            for stage in ("encode", "wire", "expand", "upload"):
+                row[stage] = median([spent_run.get(stage) for spent_run in spent])
+            rows.append(row)
+    print(f"{'work':34} {'fps':>6} {'ms':>7} {'floor fps':>10} {'floor ms':>9}   stages, ms: "
+          f"{'encode':>6} {'wire':>6} {'expand':>6} {'upload':>6}")
+    for row in rows:
+        print(f"{row['work']:34} {number(row['fps'], '6.1f')} {number(row['ms'], '7.2f')} "
+              f"{number(row['floor fps'], '10.1f')} {number(row['floor ms'], '9.2f')}   {'':11} "
+              + " ".join(number(row[stage], "6.2f") for stage in ("encode", "wire", "expand", "upload")))
+    print()
+    print(f"{'setting':26} {'runs':>4} {'first picture s':>16} {'page after motion dB':>21} "
+          f"{'resting cpu % s/r':>18} {'resident MiB s/r':>17}")
+    for name, runs in by_setting.items():
+        cpu = [median([run["resting_cpu_percent"][app] for run in runs]) for app in ("sender", "receiver")]
+        memory = [median([run["resident_mib"][app] for run in runs]) for app in ("sender", "receiver")]
+        likeness = median([run["settled_db"] for run in runs])
+        print(f"{name:26} {len(runs):4} {number(median([run['first_picture_s'] for run in runs]), '16.2f')} "
+              f"{number(likeness, '21.1f')} {cpu[0]:8.1f} /{cpu[1]:7.1f} {memory[0]:8.0f} /{memory[1]:6.0f}")
+
+
+if __name__ == "__main__":
+    table([json.loads(open(name).read()) for name in sys.argv[1:]])
