@@ -22,6 +22,8 @@ RECORD = Path(os.environ["BENCH_RECORD"])
 # Set by scripts/bench: the egress rate of both cables, as tc writes it, or nothing for the bare link.
 SHAPE = os.environ.get("BENCH_SHAPE")
 SECONDS = float(os.environ.get("BENCH_SECONDS", 6))
+# How long to keep the stream in motion while watching resident memory; none by default, ten minutes for the record.
+SOAK = float(os.environ.get("BENCH_SOAK", 0))
 # The first frames of a motion meet a stream at rest; what is measured is the motion under way.
 SETTLING = 1.0
 BACKGROUND = (47, 79, 111)
@@ -119,7 +121,23 @@ def bench():
     apps = {"sender": sender, "receiver": receiver}
     record["resting_cpu_percent"] = resting_cpu(apps)
     record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
+    if SOAK:
+        record["soak_mib"] = soak(apps, box, width, height)
     RECORD.write_text(json.dumps(record))
+
+
+def soak(apps, box, width, height, sample=10):
+    """Each app's resident memory every `sample` seconds while photographs and text alternate for SOAK seconds."""
+    samples = {name: [] for name in apps}
+    end = time.monotonic() + SOAK
+    motions = ("photo", "scroll")
+    while time.monotonic() < end:
+        painter = computer.start(PROBE, "paint", box[0], box[1], width, height, motions[0], sample, 0)
+        painter.wait()
+        motions = motions[::-1]
+        for name, app in apps.items():
+            samples[name].append(resident_mib(app.pid))
+    return samples
 
 
 def settled_page(box, width, height):

@@ -27,9 +27,11 @@ def stages(record, motion):
     sums = defaultdict(list)
     for line in lines:
         words = line.split()
-        for index in range(0, len(words) - 2, 3):
-            if float(words[index + 1]) > 0:
-                sums[words[index]].append(float(words[index + 1]))
+        spent = {words[index]: float(words[index + 1]) for index in range(0, len(words) - 2, 3)}
+        # A second in which nothing was encoded says nothing of the stages.
+        if spent.get("encode", 0) > 0:
+            for stage, milliseconds in spent.items():
+                sums[stage].append(milliseconds)
     return {stage: statistics.mean(values) for stage, values in sums.items()}
 
 
@@ -50,15 +52,15 @@ def table(records):
                 "floor fps": median([figures["fps"] for figures in floor]),
                 "floor ms": median([figures["latency_ms"] for figures in floor]),
             }
-            for stage in ("encode", "wire", "expand", "upload"):
+            for stage in ("encode", "wire", "unpack", "expand"):
                 row[stage] = median([spent_run.get(stage) for spent_run in spent])
             rows.append(row)
     print(f"{'work':34} {'fps':>6} {'ms':>7} {'floor fps':>10} {'floor ms':>9}   stages, ms: "
-          f"{'encode':>6} {'wire':>6} {'expand':>6} {'upload':>6}")
+          f"{'encode':>6} {'wire':>6} {'unpack':>6} {'expand':>6}")
     for row in rows:
         print(f"{row['work']:34} {number(row['fps'], '6.1f')} {number(row['ms'], '7.2f')} "
               f"{number(row['floor fps'], '10.1f')} {number(row['floor ms'], '9.2f')}   {'':11} "
-              + " ".join(number(row[stage], "6.2f") for stage in ("encode", "wire", "expand", "upload")))
+              + " ".join(number(row[stage], "6.2f") for stage in ("encode", "wire", "unpack", "expand")))
     print()
     print(f"{'setting':26} {'runs':>4} {'first picture s':>16} {'page after motion dB':>21} "
           f"{'resting cpu % s/r':>18} {'resident MiB s/r':>17}")
@@ -68,6 +70,10 @@ def table(records):
         likeness = median([run["settled_db"] for run in runs])
         print(f"{name:26} {len(runs):4} {number(median([run['first_picture_s'] for run in runs]), '16.2f')} "
               f"{number(likeness, '21.1f')} {cpu[0]:8.1f} /{cpu[1]:7.1f} {memory[0]:8.0f} /{memory[1]:6.0f}")
+    for record in records:
+        for app, samples in record.get("soak_mib", {}).items():
+            print(f"{setting(record)}: {app} resident over the soak, MiB: first {samples[0]:.0f}, "
+                  f"last {samples[-1]:.0f}, most {max(samples):.0f}")
 
 
 if __name__ == "__main__":

@@ -44,11 +44,12 @@ std::string statisticsLine(const SenderSnapshot& snapshot) {
                        receiver.cpuPercent, receiver.gpuPercent, receiver.lateFrames, snapshot.lossyTiles, sound);
 }
 
-/// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline. A link's one-way
-/// time is taken as half its round trip.
+/// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline. Encoding runs until
+/// the connection has the packed frame; a link's one-way time is taken as half its round trip; the receiver unpacks
+/// a frame, then expands its blocks into the picture (on a GPU, uploads them).
 std::string stagesLine(const SenderSnapshot& snapshot) {
     const ReceiverStats receiver = snapshot.receiver.value_or(ReceiverStats{});
-    return fmt::format("stages encode {:.2f} ms  wire {:.2f} ms  expand {:.2f} ms  upload {:.2f} ms", snapshot.encodeMs,
+    return fmt::format("stages encode {:.2f} ms  wire {:.2f} ms  unpack {:.2f} ms  expand {:.2f} ms", snapshot.encodeMs,
                        snapshot.latencyMs.value_or(0) / 2, receiver.decompressMs, receiver.uploadMs);
 }
 
