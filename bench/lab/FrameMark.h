@@ -1,9 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 
 namespace lumivar::bench {
+
+/// The clock on which a painter and a reader note their moments: one for all the lab's hosts, which share the machine.
+inline std::int64_t nowNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 /// A frame's number, painted into the picture's top-left corner as a row of black and white cells, so that a reader
 /// of any screen that shows the picture knows which frame it sees. A cell is 8 pixels, two whole 4x4 blocks, so that

@@ -18,12 +18,6 @@ namespace {
 // Often enough to place a frame to a fraction of a millisecond, seldom enough to leave the machine to the apps.
 constexpr long pollNanoseconds = 250'000;
 
-std::int64_t nowNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
 } // namespace
 
 void MarkReader::run(double seconds) const {

@@ -29,12 +29,6 @@ constexpr std::string_view lines[] = {
     "A frame is captured, encoded as tiles, packed, sent, expanded, debanded and presented.",
 };
 
-std::int64_t nowNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
 void sleepUntil(std::int64_t nanoseconds) {
     const timespec until{static_cast<time_t>(nanoseconds / 1'000'000'000),
                          static_cast<long>(nanoseconds % 1'000'000'000)};

@@ -27,7 +27,7 @@ SOAK = float(os.environ.get("BENCH_SOAK", 0))
 # The first frames of a motion meet a stream at rest; what is measured is the motion under way.
 SETTLING = 1.0
 BACKGROUND = (47, 79, 111)
-STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?fps (\d+)/(\d+)/(\d+) .* encode ([\d.]+) ms .*$", re.M)
+STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?(fps .*)$", re.M)
 STAGES = re.compile(r"^\[sender\] (?:[\d:]+ )?stages (.*)$", re.M)
 
 
@@ -43,9 +43,13 @@ def figures(painted, seen):
     measured = {number: at for number, at in painted.items() if at >= start}
     shown = [seen[number] - at for number, at in measured.items() if number in seen]
     span = (max(measured.values()) - start) / 1e9 if measured else 0
+    # A receiver that falls behind must drop frames rather than let the delay grow: compare the last second.
+    end = max(measured.values(), default=0) - 1e9
+    last = [seen[number] - at for number, at in measured.items() if number in seen and at >= end]
     return {
         "fps": len(shown) / span if span else 0,
         "latency_ms": statistics.median(shown) / 1e6 if shown else None,
+        "last_second_ms": statistics.median(last) / 1e6 if last else None,
         "shown": len(shown),
         "painted": len(measured),
     }
@@ -72,8 +76,8 @@ def shows_background(x, y):
     return numpy.abs(picture - BACKGROUND).max() <= 6
 
 
-def motion(name, box, width, height, stage_lines, sender):
-    """Paints one kind of motion and answers its figures, and the floor's."""
+def motion(name, box, width, height, sender):
+    """Paints one kind of motion and answers its figures, the floor's, and the sender's log lines meanwhile."""
     hold = 2.0
     readers = [host.start(PROBE, "read", x, y, SECONDS + hold + 1) for host, x, y in
                ((display, 0, 0), (computer, box[0], box[1]))]
@@ -85,11 +89,12 @@ def motion(name, box, width, height, stage_lines, sender):
     computer.screenshot(f"computer-{name}", box=box)
     display.screenshot(f"display-{name}")
     painted = frames(painter)
-    stage_lines.extend(STATISTICS.findall(sender.log()[since:]))
-    stage_lines.extend(STAGES.findall(sender.log()[since:]))
-    result = figures(painted, frames(readers[0]))
-    floor = figures(painted, frames(readers[1]))
-    return result, floor
+    log = sender.log()[since:]
+    return {
+        "shown": figures(painted, frames(readers[0])),
+        "floor": figures(painted, frames(readers[1])),
+        "sender": {"statistics": STATISTICS.findall(log), "stages": STAGES.findall(log)},
+    }
 
 
 def bench():
@@ -113,9 +118,7 @@ def bench():
 
     record = {"panel": f"{width}x{height}", "shape": SHAPE, "first_picture_s": first_picture, "motions": {}}
     for name in ("type", "scroll", "photo"):
-        lines = []
-        shown, floor = motion(name, box, width, height, lines, sender)
-        record["motions"][name] = {"shown": shown, "floor": floor, "sender": lines}
+        record["motions"][name] = motion(name, box, width, height, sender)
     record["settled_db"] = settled_page(box, width, height)
     time.sleep(2)
     apps = {"sender": sender, "receiver": receiver}

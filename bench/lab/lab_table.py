@@ -14,7 +14,7 @@ def median(values):
 
 
 def number(value, form):
-    return "-" if value is None else format(value, form)
+    return "-".rjust(int(form.split(".")[0])) if value is None else format(value, form)
 
 
 def setting(record):
@@ -23,7 +23,7 @@ def setting(record):
 
 def stages(record, motion):
     """The sender's mean stage times over the motion, from its "stages" lines, in ms."""
-    lines = [line for line in record["motions"][motion]["sender"] if isinstance(line, str)]
+    lines = record["motions"][motion]["sender"]["stages"]
     sums = defaultdict(list)
     for line in lines:
         words = line.split()
@@ -49,16 +49,17 @@ def table(records):
                 "work": f"{motion} {name}",
                 "fps": median([figures["fps"] for figures in shown]),
                 "ms": median([figures["latency_ms"] for figures in shown]),
+                "end ms": median([figures.get("last_second_ms") for figures in shown]),
                 "floor fps": median([figures["fps"] for figures in floor]),
                 "floor ms": median([figures["latency_ms"] for figures in floor]),
             }
             for stage in ("encode", "wire", "unpack", "expand"):
                 row[stage] = median([spent_run.get(stage) for spent_run in spent])
             rows.append(row)
-    print(f"{'work':34} {'fps':>6} {'ms':>7} {'floor fps':>10} {'floor ms':>9}   stages, ms: "
+    print(f"{'work':34} {'fps':>6} {'ms':>7} {'end ms':>7} {'floor fps':>10} {'floor ms':>9}   stages, ms: "
           f"{'encode':>6} {'wire':>6} {'unpack':>6} {'expand':>6}")
     for row in rows:
-        print(f"{row['work']:34} {number(row['fps'], '6.1f')} {number(row['ms'], '7.2f')} "
+        print(f"{row['work']:34} {number(row['fps'], '6.1f')} {number(row['ms'], '7.2f')} {number(row['end ms'], '7.2f')} "
               f"{number(row['floor fps'], '10.1f')} {number(row['floor ms'], '9.2f')}   {'':11} "
               + " ".join(number(row[stage], "6.2f") for stage in ("encode", "wire", "unpack", "expand")))
     print()
