@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LumivarCore/wire/FrameReader.h"
+#include "LumivarCore/wire/FramingError.h"
+
+#include <cstring>
+#include <vector>
+
+namespace lumivar::fuzz {
+
+/// The messages framed in a peer's bytes, as far as they are well framed: the session never sees the rest.
+inline std::vector<Message> peerMessages(ByteSpan stream) {
+    FrameReader reader(BufferPool::shared(), [&](std::span<std::uint8_t> destination) -> std::ptrdiff_t {
+        const std::size_t count = std::min(destination.size(), stream.size());
+        std::memcpy(destination.data(), stream.data(), count);
+        stream = stream.subspan(count);
+        return static_cast<std::ptrdiff_t>(count);
+    });
+    std::vector<Message> messages;
+    try {
+        while (auto message = reader.next())
+            messages.push_back(std::move(*message));
+    } catch (const FramingError&) {
+    }
+    return messages;
+}
+
+} // namespace lumivar::fuzz
