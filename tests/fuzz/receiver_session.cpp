@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     SessionRig rig;
     rig.connect();
-    rig.say(messages);
+    // One at a time, as a reading thread hands them over: a frame that finds no free slot waits inside `receive`
+    // for the session to give one back, which it cannot do while the same thread is still handing over.
+    for (const Message& message : messages)
+        rig.say({message});
     rig.idle(2s);
     rig.control->hangUp();
     rig.settle();
