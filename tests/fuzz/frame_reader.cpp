@@ -1,13 +1,10 @@
 // A peer's byte stream, cut into messages. The first byte sets how much each read returns, so that headers and
 // payloads also arrive split.
 
-#include "LumivarCore/wire/FrameReader.h"
 #include "LumivarCore/wire/Framing.h"
-#include "LumivarCore/wire/FramingError.h"
+#include "fuzz/PeerMessages.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 using namespace lumivar;
 
@@ -16,12 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t readSize = std::size_t{1} << (data[0] % 18);
     ByteSpan stream(data + 1, size - 1);
 
-    FrameReader reader(BufferPool::shared(), [&](std::span<std::uint8_t> destination) -> std::ptrdiff_t {
-        const std::size_t count = std::min({readSize, destination.size(), stream.size()});
-        std::memcpy(destination.data(), stream.data(), count);
-        stream = stream.subspan(count);
-        return static_cast<std::ptrdiff_t>(count);
-    });
+    FrameReader reader(BufferPool::shared(), fuzz::memorySource(stream, readSize));
 
     std::size_t consumed = 0;
     try {
