@@ -27,7 +27,9 @@ def launcher_failures():
     fails_saying("receiver", f"no Frameworks folder in {contents.parent}")
     (contents / "Frameworks").mkdir()
     fails_saying("receiver", f"cannot load {contents}/Frameworks/Receiver.dylib: ")
-    shutil.copy("/lib/x86_64-linux-gnu/libz.so.1", contents / "Frameworks/Sender.dylib")
+    # A library of ours whose only export is another entry.
+    driver = APP.parents[1] / "Library/Audio/TavrinMicrophone.driver/Contents/MacOS/TavrinMicrophone"
+    shutil.copy(driver, contents / "Frameworks/Sender.dylib")
     fails_saying("sender", f"{contents}/Frameworks/Sender.dylib has no zur_role_main")
 
 
