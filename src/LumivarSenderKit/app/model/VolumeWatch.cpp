@@ -1,6 +1,5 @@
 #include "LumivarSenderKit/app/model/VolumeWatch.h"
 
-#include "Base/Lifetime.h"
 #include "LumivarCore/services/audio/OutputWatcher.h"
 
 namespace lumivar::sender {
