@@ -154,6 +154,7 @@ TEST_F(RealInput, TheHUDTakesThePointerAndOffersTheMenu) {
     keep("menu");
     xdotool("key Up Return");
     EXPECT_TRUE(soon([&] { return settings == 1; }));
+    ASSERT_TRUE(soon([] { return !qApp->activePopupWidget(); })) << "the menu closes after its choice";
     EXPECT_THAT(take(0), testing::Not(testing::Contains(testing::StartsWith("down"))));
 
     xdotool("mousemove_relative 60 0");
