@@ -50,6 +50,14 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
         if (idleWork_) main_.post(lifetime_.guard([this] { runIdleWork(); }));
     }));
     connectPopover();
+
+    subscriptions_.push_back(model_.setup.rows().onDidSet([this](const auto&) {
+        std::vector<std::string> missing;
+        for (const auto item : model_.setup.missing())
+            missing.emplace_back(SetupChecklist::storedText(item));
+        setupFlow_.missingChanged(missing);
+    }));
+    model_.refreshSetup();
 }
 
 void SenderAppDelegate::connectPopover() {

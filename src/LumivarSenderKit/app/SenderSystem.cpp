@@ -5,10 +5,27 @@
 #include "LumivarCore/services/Product.h"
 #include "LumivarCore/transport/KeychainPairingStore.h"
 #include "LumivarSenderKit/capture/pattern/DrawnTestPattern.h"
+#include "LumivarSenderKit/media/CameraBridge.h"
 #include "LumivarSenderKit/media/CameraExtension.h"
 #include "Platform/bundle/Bundle.h"
+#include "Platform/folders/Folders.h"
 
 namespace lumivar::sender {
+namespace {
+
+/// The virtual microphone's driver as the app carries it, and as it is installed for the sound host.
+struct MicrophoneDriver {
+    platform::Path carried;
+    platform::Path installed;
+
+    static MicrophoneDriver current() {
+        const std::string bundle = Product::name() + "Microphone.driver";
+        return {platform::Bundle::main().path() / "Contents/Library/Audio" / bundle,
+                platform::Folders::current().audioPlugIns() / bundle};
+    }
+};
+
+} // namespace
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
@@ -45,7 +62,29 @@ AppEnvironment SenderSystem::environment() {
             .frontApplication = [this] { return windowManager_.frontApplication(); },
             .soundOutputs = &soundOutputs_,
             .audio = media_.audioQueue(),
-            .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); }};
+            .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); },
+            .readSetupDevices = [this] { return setupDevices(); },
+            .carriesCamera =
+                [] { return CameraExtension::shared().state()->kind != CameraExtension::State::Kind::notCarried; }};
+}
+
+/// Each fact is what really works: the device that the sound host publishes, an input that the sound server offers,
+/// a camera that answers on its socket.
+SetupChecklist::Devices SenderSystem::setupDevices() {
+    const MicrophoneDriver driver = MicrophoneDriver::current();
+    std::error_code error;
+    const bool installed = std::filesystem::exists(driver.installed, error);
+    LoopbackMicrophones& microphones = media_.microphones();
+    return {
+        .microphone = {.driver = microphones.present() ? SetupChecklist::Driver::ready
+                                 : installed           ? SetupChecklist::Driver::notLoaded
+                                                       : SetupChecklist::Driver::missing,
+                       .carried = std::filesystem::exists(driver.carried, error)
+                                      ? std::optional(microphones.driverName())
+                                      : std::nullopt},
+        .microphoneAllowed = soundOutputs_.defaultInput().has_value(),
+        .cameraInstalled = !CameraBridge::devices(cameras_.list()).empty(),
+    };
 }
 
 } // namespace lumivar::sender

@@ -34,6 +34,8 @@ public:
     SenderMedia& media() { return media_; }
 
 private:
+    SetupChecklist::Devices setupDevices();
+
     const QueueRef background_;
     platform::KernelNetwork network_;
     platform::AvahiServiceBrowser browser_;

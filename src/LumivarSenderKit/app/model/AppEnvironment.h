@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LumivarSenderKit/app/model/SetupChecklist.h"
 #include "LumivarSenderKit/session/SessionEnvironment.h"
 
 #include <functional>
@@ -26,6 +27,11 @@ struct AppEnvironment {
     QueueRef audio = {};
     /// The user has turned the receiver's camera on.
     std::function<void()> activateCamera = {};
+    /// What the setup checklist reads of the sound server and the cameras. It may block, so it is called in the
+    /// background.
+    std::function<SetupChecklist::Devices()> readSetupDevices = {};
+    /// The app carries a virtual camera.
+    std::function<bool()> carriesCamera = {};
 };
 
 } // namespace lumivar::sender

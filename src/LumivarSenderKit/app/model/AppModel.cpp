@@ -7,6 +7,7 @@
 #include "LumivarSenderKit/app/model/DisplayWatch.h"
 #include "LumivarSenderKit/app/model/LinkSwitcher.h"
 #include "LumivarSenderKit/app/model/SettingEffects.h"
+#include "LumivarSenderKit/app/model/SetupReader.h"
 #include "LumivarSenderKit/app/model/SleepCycle.h"
 #include "LumivarSenderKit/app/model/VolumeWatch.h"
 #include "LumivarSenderKit/session/routes/Discovery.h"
@@ -80,6 +81,7 @@ struct AppModel::Parts {
     CableWake cableWake{context, keeper, autoConnect, survey};
     SleepCycle sleep{context, keeper, autoConnect, cableWake};
     SettingEffects settingEffects{context, keeper, autoConnect, lid};
+    SetupReader setup{context, context.state.setup};
     std::optional<VolumeWatch> volume;
     std::vector<Subscription> subscriptions;
 };
@@ -168,6 +170,14 @@ void AppModel::refreshLinks() {
 
 void AppModel::refreshScreenRecording() {
     parts_->context.mayRecordScreen();
+}
+
+void AppModel::refreshSetup() {
+    parts_->setup.refresh();
+}
+
+bool AppModel::readingSetup() const {
+    return parts_->setup.reading();
 }
 
 void AppModel::changeReceiver(const ReceiverOptionsChange& change) {

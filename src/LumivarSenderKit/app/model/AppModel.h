@@ -53,6 +53,9 @@ public:
     void setLink(std::optional<LinkKind> kind);
     void refreshLinks();
     void refreshScreenRecording();
+    /// Reads the facts of the setup checklist again, unless a reading is under way; the rows change later.
+    void refreshSetup();
+    bool readingSetup() const;
 
     void changeReceiver(const ReceiverOptionsChange& change);
     void setDeband(Deband level);

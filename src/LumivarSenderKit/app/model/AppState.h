@@ -3,6 +3,7 @@
 #include "Base/Observable.h"
 #include "LumivarCore/transport/PairingStoring.h"
 #include "LumivarCore/wire/OutputLevel.h"
+#include "LumivarSenderKit/app/model/SetupChecklist.h"
 #include "LumivarSenderKit/session/SenderSnapshot.h"
 #include "LumivarSenderKit/session/routes/DiscoveredReceiver.h"
 
@@ -44,6 +45,7 @@ public:
     Observable<int> wrongCodes;
     /// Of this computer's sound output.
     Observable<std::optional<OutputLevel>> macVolume;
+    SetupChecklist setup;
 
     // Written by the interface.
     Observable<bool> showsSettings;
