@@ -4,10 +4,12 @@
 #include "LumivarCore/services/Product.h"
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarCore/services/ui/views/Scrolling.h"
+#include "LumivarSenderKit/ui/BrightnessCard.h"
 #include "LumivarSenderKit/ui/QualityCard.h"
 #include "LumivarSenderKit/ui/ReceiversList.h"
 #include "LumivarSenderKit/ui/SessionView.h"
 #include "LumivarSenderKit/ui/SettingsPage.h"
+#include "LumivarSenderKit/ui/SetupCard.h"
 #include "LumivarSenderKit/ui/SoundCard.h"
 #include "LumivarSenderKit/ui/UpdateViews.h"
 
@@ -20,13 +22,26 @@ constexpr int pageSpacing = 10;
 constexpr auto connectionKey = "popover.connection";
 constexpr auto pictureKey = "popover.picture";
 constexpr int margin = 12;
+constexpr auto setupInterval = 1s;
 
 } // namespace
 
-PopoverView::PopoverView(AppModel& model, Updates& updates, Queue& main, Action changed, Action quit)
+PopoverView::PopoverView(AppModel& model, Updates& updates, Queue& main, const Observable<bool>& isOpen, Action changed,
+                         Action quit)
     : model_(model), updates_(updates), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed),
       showConnection_(model.settings().defaults().flag(connectionKey).value_or(false)),
-      showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)) {}
+      showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)), main_(main),
+      // A closed popover reads nothing.
+      opening_(isOpen.onDidSet([this](bool open) {
+          if (!open) {
+              setupTicks_.cancel();
+              return;
+          }
+          model_.refreshSetup();
+          setupTicks_ = main_.every(setupInterval, [this] {
+              if (setupShown_) model_.refreshSetup();
+          });
+      })) {}
 
 /// A session that connects or pairs is live before it streams, and a stream outlives its session by a moment.
 bool PopoverView::isLive() const {
@@ -34,26 +49,41 @@ bool PopoverView::isLive() const {
 }
 
 View PopoverView::body() {
+    const bool setupWasShown = std::exchange(setupShown_, false);
     const std::string page = *model_.showsSettings ? "settings"
                              : *model_.isTesting   ? "test"
                              : isLive()            ? "live"
                                                    : "main";
-    return padded(0, margin,
-                  scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page, padded(margin, 0, this->page()),
-                            *model_.showsSettings ? View() : padded(margin, 0, footer())));
+    View body = padded(0, margin,
+                       scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page, padded(margin, 0, this->page()),
+                                 *model_.showsSettings ? View() : padded(margin, 0, footer())));
+    // A setup card that comes on screen reads its facts at once.
+    if (setupShown_ && !setupWasShown) main_.post([this] { model_.refreshSetup(); });
+    return body;
 }
 
 View PopoverView::page() {
-    if (*model_.showsSettings) return settingsPage(model_, updates_, [this] { model_.showsSettings.set(false); });
+    if (*model_.showsSettings) {
+        showsSetup(true);
+        return settingsPage(
+            model_, updates_, [this] { model_.showsSettings.set(false); }, quit_);
+    }
     if (*model_.isTesting) return testPage();
     if (isLive()) return liveView().controls(RowControls::overhanging);
     return mainColumn();
 }
 
+void PopoverView::showsSetup(bool shown) {
+    setupShown_ = setupShown_ || shown;
+}
+
 View PopoverView::mainColumn() {
     const auto& report = *model_.testReport;
+    const View setup = setupCard(model_, /*always=*/false, quit_);
+    showsSetup(bool(setup));
     return column(pageSpacing, {
                                    oneLine(Product::name(), styles::headline),
+                                   setup,
                                    updateCard(updates_),
                                    report ? qualityCard(*report, /*testing=*/false) : View(),
                                    card(t("Receivers", "수신기"), {receiversList(model_, flag(showOthers_))}),
@@ -78,6 +108,7 @@ View PopoverView::liveView() {
                                    pairing_.view(),
                                    updateCard(updates_),
                                    soundCard(model_),
+                                   model_.snapshot->isStreaming ? brightnessCard(model_) : View(),
                                    connectionSection(model_, preference(showConnection_, connectionKey)),
                                    pictureCard(model_, preference(showPicture_, pictureKey)),
                                });

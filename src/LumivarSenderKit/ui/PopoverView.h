@@ -15,8 +15,9 @@ class PopoverView {
 public:
     static constexpr int width = 380;
 
-    /// `changed` draws the popover again, on a later turn.
-    PopoverView(AppModel& model, Updates& updates, Queue& main, Action changed, Action quit);
+    /// `changed` draws the popover again, on a later turn. `isOpen` tells while the popover shows.
+    PopoverView(AppModel& model, Updates& updates, Queue& main, const Observable<bool>& isOpen, Action changed,
+                Action quit);
 
     View body();
 
@@ -27,6 +28,8 @@ private:
     View testPage();
     View liveView();
     View footer();
+    /// Says that the page holds the setup card, whose facts are then read again each second while the popover is open.
+    void showsSetup(bool shown);
     Binding<bool> flag(bool& flag);
     /// The same for a flag that is kept across launches under that key.
     Binding<bool> preference(bool& flag, const char* key);
@@ -41,6 +44,11 @@ private:
     // Which sections of the live figures are expanded.
     bool showConnection_;
     bool showPicture_;
+
+    Queue& main_;
+    bool setupShown_ = false;
+    Timer setupTicks_;
+    Subscription opening_;
 };
 
 } // namespace lumivar::sender::ui

@@ -2,12 +2,17 @@
 
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/install/RoleSwitch.h"
+#include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarSenderKit/app/settings/EndPower.h"
 #include "LumivarSenderKit/common/DisplaySize.h"
 #include "LumivarSenderKit/common/StreamResolution.h"
 #include "LumivarSenderKit/ui/AboutCard.h"
+#include "LumivarSenderKit/ui/ReceiverDevicesCard.h"
+#include "LumivarSenderKit/ui/ReceiverOptionsCard.h"
 #include "LumivarSenderKit/ui/RoleRows.h"
+#include "LumivarSenderKit/ui/SetupCard.h"
 #include "LumivarSenderKit/ui/UpdateViews.h"
 
 #include <array>
@@ -26,6 +31,22 @@ View header(Action back) {
                  spacer(), oneLine(t("Settings", "설정"), styles::headline), spacer(),
                  // As wide as the button, so that the title stands in the middle.
                  View().width(48)});
+}
+
+/// The picker shows the role that runs; choosing the other offers the switch, which quits this copy.
+View roleCard(AppModel& model, const Action& quit) {
+    constexpr std::array roles{AppRole::sender, AppRole::receiver};
+    const auto choose = [main = model.environment().system.main, quit](AppRole role) {
+        if (role != AppRole::receiver) return;
+        // Not within the picker's own change, which the question would hold open.
+        main->post([quit] {
+            if (AppRoles::offerSwitch(AppRole::receiver, Installation::running(showAlert))) quit();
+        });
+    };
+    return card(AppRoles::sectionTitle(),
+                {controlRow(t("Role", "역할"),
+                            menuPicker(choices(Binding<AppRole>{AppRole::sender, choose}, roles, AppRoles::title)))
+                     .help(AppRoles::explanation())});
 }
 
 View displayCard(AppModel& model) {
@@ -53,8 +74,26 @@ View displayCard(AppModel& model) {
                                           "있습니다")),
                     controlRow(t("Transfer resolution", "전송 해상도"),
                                menuPicker(choices(bind(settings.streamResolution), resolutions,
-                                                  [](StreamResolution each) { return title(each); }))),
+                                                  [](StreamResolution each) { return title(each); })))
+                        .help(t("Automatic: the panel's resolution when the measured link is fast enough, four fifths "
+                                "otherwise (5K iMac: 5120 × 2880 from about 0.5 Gbps, else 4096 × 2304). At four "
+                                "fifths the desktop switches to half that size, the sharpest there (5K iMac: looks "
+                                "like 2048 × 1152); at the panel's resolution it returns to the size above",
+                                "자동: 측정한 링크가 충분히 빠르면 패널 해상도, 아니면 4/5 해상도로 보냅니다(5K iMac: "
+                                "약 0.5Gbps부터 5120 × 2880, 그 아래는 4096 × 2304). 4/5 해상도에서는 데스크톱이 그 "
+                                "절반 크기로 바뀌어 가장 선명하게 보이고(5K iMac: 2048 × 1152처럼 보임), 패널 "
+                                "해상도에서는 위의 크기로 돌아갑니다")),
                 });
+    if (DeveloperTools::shown()) {
+        rows.push_back(switchRow(t("120 fps (experimental)", "120fps (실험)"), bind(settings.highRefresh))
+                           .help(t("For receivers at 120 Hz or more over Thunderbolt: " + mac +
+                                       "'s encoder is timed when connecting, and the stream goes at 120 fps when it "
+                                       "takes under half a frame. Off: up to 60 fps. Applies from the next connection",
+                                   "120Hz 이상인 수신 화면에 Thunderbolt로 연결할 때, 연결하면서 " + mac +
+                                       "의 인코딩 시간을 재서 한 프레임의 절반 안에 끝나면 120fps로 보냅니다. 끄면 "
+                                       "최대 60fps입니다. 다음 연결부터 적용됩니다")));
+    }
+    rows.push_back(settingsLink(t("Arrange Displays…", "디스플레이 배치…"), SystemSettings::Page::displays));
     return card(t("Display", "디스플레이"), std::move(rows));
 }
 
@@ -114,16 +153,28 @@ View connectionCard(AppModel& model) {
 
 } // namespace
 
-View settingsPage(AppModel& model, Updates& updates, Action back) {
+/// Only while the receiver streams and takes changes from here.
+View optionsCard(AppModel& model) {
+    const SenderSnapshot& snapshot = *model.snapshot;
+    if (!snapshot.isStreaming || !snapshot.receiverOptions || !snapshot.receiverOptions->editable) return View();
+    return receiverOptionsCard(*snapshot.receiverOptions, model.receiverName(),
+                               [&model](const ReceiverOptionsChange& change) { model.changeReceiver(change); });
+}
+
+View settingsPage(AppModel& model, Updates& updates, Action back, const Action& quit) {
     SenderSettings& settings = model.settings();
     constexpr std::array languages{Language::system, Language::english, Language::korean};
     return column(
         pageSpacing,
         {
             header(std::move(back)),
+            Product::unified() ? roleCard(model, quit) : View(),
+            setupCard(model, /*always=*/true, quit),
             displayCard(model),
             pairedCard(model),
             connectionCard(model),
+            receiverDevicesCard(model),
+            optionsCard(model),
             card(L10n::s("Menu bar"), {switchRow(L10n::s("Show frame rate and throughput"), bind(settings.menuBarStats))
                                            .help(L10n::s("Off: the icon only"))}),
             Product::beta()

@@ -8,8 +8,9 @@ namespace lumivar::sender::ui {
 
 using namespace lumivar::ui;
 
-/// The popover's second face: the display, the paired receivers, the connection, the menu bar and the language.
-/// Every control writes straight into the settings. `back` returns to the main content.
-View settingsPage(AppModel& model, Updates& updates, Action back);
+/// The popover's second face: the role, the setup, the display, the paired receivers, the connection, the receiver's
+/// devices and its own settings, the menu bar and the language. Every control writes straight into the settings.
+/// `back` returns to the main content; `quit` ends the app, for a switch of role or a reopening.
+View settingsPage(AppModel& model, Updates& updates, Action back, const Action& quit);
 
 } // namespace lumivar::sender::ui

@@ -30,6 +30,8 @@ struct AppEnvironment {
     /// What the setup checklist reads of the sound server and the cameras. It may block, so it is called in the
     /// background.
     std::function<SetupChecklist::Devices()> readSetupDevices = {};
+    /// Installs, updates or loads the virtual microphone's driver; none where this app cannot.
+    std::function<void()> setUpMicrophone = {};
     /// The app carries a virtual camera.
     std::function<bool()> carriesCamera = {};
 };

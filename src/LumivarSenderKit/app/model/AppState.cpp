@@ -10,7 +10,7 @@ AppState::AppState() {
     };
     announce(receivers, links, snapshot, activeReceiver, lastMessage, screenRecordingGranted, localNetworkDenied,
              isTesting, testReport, pairedReceivers, pairingWith, pairingAttempt, wrongCodes, macVolume, showsSettings,
-             popoverHeight, flashBlocks, setup.rows(), setup.microphone());
+             popoverHeight, flashBlocks, setup.rows(), setup.devices());
 }
 
 const DiscoveredReceiver* AppState::receiverNamed(const std::optional<std::string>& name) const {

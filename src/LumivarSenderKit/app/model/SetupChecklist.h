@@ -51,6 +51,8 @@ public:
         bool microphoneAllowed = false;
         /// A virtual camera of the product is there.
         bool cameraInstalled = false;
+
+        bool operator==(const Devices&) const = default;
     };
 
     struct Facts {
@@ -78,17 +80,19 @@ public:
 
     /// Publishes only rows that differ.
     void apply(const Facts& facts);
-    void publish(const Microphone& microphone) { microphone_.update(microphone); }
+    void publish(const Devices& devices) { devices_.update(devices); }
 
     const Observable<std::vector<Row>>& rows() const { return rows_; }
-    const Observable<Microphone>& microphone() const { return microphone_; }
+    /// As last read; none before the first reading.
+    const Observable<std::optional<Devices>>& devices() const { return devices_; }
+    Microphone microphone() const { return devices_->value_or(Devices{}).microphone; }
     bool missingRequired() const;
     /// Required and not done, in row order.
     std::vector<Item> missing() const;
 
 private:
     Observable<std::vector<Row>> rows_;
-    Observable<Microphone> microphone_;
+    Observable<std::optional<Devices>> devices_;
 };
 
 } // namespace lumivar::sender

@@ -22,7 +22,7 @@ void SetupReader::finish(const SetupChecklist::Devices& devices) {
     reading_ = false;
     const SessionSwitches& switches = context_.system.switches;
     const auto& carries = context_.environment.carriesCamera;
-    checklist_.publish(devices.microphone);
+    checklist_.publish(devices);
     checklist_.apply({
         .screenRecording = context_.mayRecordScreen(),
         .localNetworkDenied = *context_.state.localNetworkDenied,

@@ -126,7 +126,7 @@ TEST_F(Reading, RestsOnWhatTheSystemAnswers) {
     model->localNetworkDenied.set(true);
     queue->advance(10ms);
     EXPECT_THAT(model->setup.missing(), ElementsAre(Item::localNetwork)) << "a new answer of the network reads again";
-    EXPECT_EQ(model->setup.microphone()->carried, "Tavrin Microphone");
+    EXPECT_EQ(model->setup.microphone().carried, "Tavrin Microphone");
     EXPECT_TRUE(*model->screenRecordingGranted);
 }
 

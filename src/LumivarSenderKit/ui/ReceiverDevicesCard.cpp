@@ -1,0 +1,132 @@
+#include "LumivarSenderKit/ui/ReceiverDevicesCard.h"
+
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/ui/views/Cards.h"
+
+#include <algorithm>
+
+namespace lumivar::sender::ui {
+namespace {
+
+using L10n::t;
+using Driver = SetupChecklist::Driver;
+using Camera = CameraExtension::State::Kind;
+using Item = SetupChecklist::Item;
+
+/// A feature whose row the last reading did not have, or had as done, lacks nothing.
+bool lacks(const SetupChecklist& setup, Item item) {
+    return std::ranges::any_of(*setup.rows(), [item](const auto& row) { return row.item == item && !row.done; });
+}
+
+Views statusLines(const DeviceStatus& status, const Action& action) {
+    return {note(status.text), status.action && action ? linkButton(*status.action, action) : View()};
+}
+
+} // namespace
+
+std::optional<DeviceStatus> microphoneStatus(const SetupChecklist::Microphone& microphone) {
+    const std::string product = Product::name();
+    const std::string name = microphone.carried.value_or("BlackHole 2ch");
+    switch (microphone.driver) {
+    case Driver::notLoaded:
+        return DeviceStatus{t(name + " is installed but not loaded yet: this Mac's sound system restarts to load it",
+                              name + "이(가) 설치됐지만 아직 불러오지 않았습니다. 불러오려면 이 Mac의 사운드 시스템을 "
+                                     "다시 시작합니다"),
+                            t("Restart Sound…", "사운드 다시 시작…")};
+    case Driver::missing:
+        if (microphone.carried)
+            return DeviceStatus{t("The microphone needs " + name + ", which comes with " + product,
+                                  "마이크를 쓰려면 " + product + "에 들어 있는 " + name + "이(가) 필요합니다"),
+                                t("Install " + name + "…", name + " 설치…")};
+        return DeviceStatus{t("The microphone needs BlackHole 2ch (free, by Existential Audio)",
+                              "마이크를 쓰려면 BlackHole 2ch(Existential Audio의 무료 드라이버)가 필요합니다"),
+                            t("Install BlackHole…", "BlackHole 설치…")};
+    case Driver::ready:
+        if (!microphone.update) return std::nullopt;
+        return DeviceStatus{t("This version of " + product + " has a newer " + name +
+                                  ". Installing it stops sound on this Mac for a few seconds.",
+                              "이 버전의 " + product + "에 더 새로운 " + name +
+                                  "이(가) 있습니다. 설치하는 동안 이 Mac의 소리가 몇 초간 멈춥니다."),
+                            t("Update…", "업데이트…")};
+    }
+    return std::nullopt;
+}
+
+DeviceStatus cameraStatus(const CameraExtension::State& camera) {
+    const std::string name = Product::cameraName();
+    const std::string product = Product::name();
+    switch (camera.kind) {
+    case Camera::notCarried:
+    case Camera::notRequested:
+    case Camera::active:
+        return {t(name + " is not installed on this Mac", name + "이(가) 이 Mac에 설치되어 있지 않습니다"), {}};
+    case Camera::needsApplications:
+        return {t("Move " + product + " to the Applications folder: macOS adds its camera only from there",
+                  product + "을(를) 응용 프로그램 폴더로 옮기세요. macOS는 그곳에 있는 앱의 카메라만 추가합니다"),
+                {}};
+    case Camera::activating:
+    case Camera::activeAfterRestart:
+        return {t(name + " is being added; a restart of this Mac may finish it",
+                  name + "을(를) 추가하는 중입니다. 이 Mac을 다시 시작해야 끝날 수도 있습니다"),
+                {}};
+    case Camera::needsApproval:
+        return {t("Allow " + name + ": System Settings → General → Login Items & Extensions → Camera Extensions",
+                  name + "을(를) 허용하세요: 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램 → 카메라 확장 프로그램"),
+                t("Open System Settings", "시스템 설정 열기")};
+    case Camera::failed:
+        return {t("macOS did not add " + name + ": " + camera.failure,
+                  "macOS가 " + name + "을(를) 추가하지 못했습니다: " + camera.failure),
+                {}};
+    }
+    return {};
+}
+
+View receiverDevicesCard(AppModel& model) {
+    SenderSettings& settings = model.settings();
+    const std::string receiver = model.receiverName();
+    const std::string product = Product::name();
+    const SetupChecklist& setup = model.setup;
+    const SetupChecklist::Microphone microphone = setup.microphone();
+    const auto& devices = *setup.devices();
+
+    Views content{
+        switchRow(t("Keyboard and mouse of " + receiver, receiver + "의 키보드와 마우스"), bind(settings.forwardInput))
+            .help(t("The keyboard and mouse attached to " + receiver +
+                        " work this Mac while connected, as a monitor's "
+                        "would. Needs Accessibility for " +
+                        product + ". A change starts the session again",
+                    "연결된 동안 " + receiver + "에 연결된 키보드와 마우스로 모니터처럼 이 Mac을 조작합니다. " +
+                        product + "에 손쉬운 사용 권한이 필요합니다. 바꾸면 세션을 다시 시작합니다")),
+    };
+    if (*settings.forwardInput && lacks(setup, Item::accessibility))
+        content.push_back(
+            note(t("Needs Accessibility: System Settings → Privacy & Security → Accessibility → " + product,
+                   "손쉬운 사용 권한 필요: 시스템 설정 → 개인정보 보호 및 보안 → 손쉬운 사용 → " + product)));
+
+    content.push_back(
+        switchRow(t("Microphone of " + receiver, receiver + "의 마이크"), bind(settings.forwardMicrophone))
+            .help(t(receiver + "'s microphone is this Mac's input while connected, through " +
+                        microphone.carried.value_or("BlackHole 2ch") +
+                        ", and is on only while an app here records. A change starts the session again",
+                    "연결된 동안 " + receiver + "의 마이크가 " + microphone.carried.value_or("BlackHole 2ch") +
+                        "을(를) 거쳐 이 Mac의 입력이 되며, 이 Mac의 앱이 녹음할 때만 켜집니다. 바꾸면 세션을 다시 "
+                        "시작합니다")));
+    if (const auto status = microphoneStatus(microphone); status && *settings.forwardMicrophone) {
+        std::ranges::move(statusLines(*status, model.environment().setUpMicrophone), std::back_inserter(content));
+    }
+
+    content.push_back(switchRow(t("Camera of " + receiver, receiver + "의 카메라"), bind(settings.forwardCamera))
+                          .help(t(receiver + "'s camera shows in " + Product::cameraName() +
+                                      " while an app here uses it. A change starts the session again",
+                                  "이 Mac의 앱이 " + Product::cameraName() + "을(를) 쓰는 동안 " + receiver +
+                                      "의 카메라가 보입니다. 바꾸면 세션을 다시 시작합니다")));
+    if (*settings.forwardCamera && devices && !devices->cameraInstalled) {
+        const DeviceStatus status = cameraStatus(*CameraExtension::shared().state());
+        content.push_back(note(status.text));
+        if (status.action) content.push_back(settingsLink(*status.action, SystemSettings::Page::loginItems));
+    }
+    return card(t("Keyboard, microphone and camera", "키보드, 마이크, 카메라"), std::move(content));
+}
+
+} // namespace lumivar::sender::ui

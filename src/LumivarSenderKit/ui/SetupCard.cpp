@@ -1,0 +1,202 @@
+#include "LumivarSenderKit/ui/SetupCard.h"
+
+#include "Base/Log.h"
+#include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/install/AppRelaunch.h"
+#include "LumivarCore/services/ui/views/Cards.h"
+#include "Platform/bundle/Bundle.h"
+
+#include <system_error>
+
+namespace lumivar::sender::ui {
+namespace {
+
+using L10n::t;
+using Item = SetupChecklist::Item;
+using Driver = SetupChecklist::Driver;
+using Camera = CameraExtension::State::Kind;
+
+constexpr auto outsideDriver = "BlackHole 2ch";
+
+std::string driverName(const SetupChecklist::Microphone& microphone) {
+    return microphone.carried.value_or(outsideDriver);
+}
+
+SetupHelp microphoneHelp(const SetupSituation& situation) {
+    const std::string name = Product::name();
+    const SetupChecklist::Microphone& microphone = situation.microphone;
+    // Nothing here could install it, so no button would do anything.
+    const auto action = [&](std::string text) {
+        return SetupHelp{std::move(text), situation.installsMicrophone ? std::vector{SetupAction::microphoneDriver}
+                                                                       : std::vector<SetupAction>{}};
+    };
+    switch (microphone.driver) {
+    case Driver::notLoaded:
+        return action(t("Installed but not loaded yet: this Mac's sound system restarts to load it",
+                        "설치했지만 아직 불러오지 않았습니다. 불러오려면 이 Mac의 사운드 시스템을 다시 시작합니다"));
+    case Driver::missing:
+        if (!microphone.carried)
+            return action(t("Free, by Existential Audio; installed from here with your password",
+                            "Existential Audio의 무료 드라이버로, 여기서 암호를 입력해 설치합니다"));
+        return action(t("Comes with " + name + "; installed from here with your password",
+                        name + "에 들어 있으며, 여기서 암호를 입력해 설치합니다"));
+    case Driver::ready:
+        return action(
+            t("This version of " + name + " has a newer one. Installing it stops sound on this Mac for a few seconds.",
+              "이 버전의 " + name +
+                  "에 더 새로운 드라이버가 있습니다. 설치하는 동안 이 Mac의 소리가 몇 초간 "
+                  "멈춥니다."));
+    }
+    return {};
+}
+
+SetupHelp cameraHelp(const CameraExtension::State& camera) {
+    const std::string name = Product::name();
+    switch (camera.kind) {
+    case Camera::notCarried:
+    case Camera::notRequested:
+    case Camera::active:
+        return {t("Shows the receiver's camera to apps on this Mac", "수신기의 카메라를 이 Mac의 앱에 보여 줍니다"),
+                {SetupAction::addCamera}};
+    case Camera::needsApplications:
+        return {t("macOS adds it only for " + name + " in the Applications folder",
+                  "macOS는 응용 프로그램 폴더에 있는 " + name + "에만 추가합니다"),
+                {}};
+    case Camera::activating:
+    case Camera::activeAfterRestart:
+        return {t("Being added; a restart of this Mac may finish it",
+                  "추가하는 중입니다. 이 Mac을 다시 시작해야 끝날 수도 있습니다"),
+                {}};
+    case Camera::needsApproval:
+        return {t("Allow it: System Settings → General → Login Items & Extensions → Camera Extensions",
+                  "허용하세요: 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램 → 카메라 확장 프로그램"),
+                {SetupAction::openCameraApproval}};
+    case Camera::failed: return {camera.failure, {SetupAction::addCamera}};
+    }
+    return {};
+}
+
+View actionButton(SetupAction action, AppModel& model, const Action& quit) {
+    const std::string allow = t("Allow…", "허용…");
+    switch (action) {
+    // Nothing asks: the grant is the capability working, which the desktop's privacy page governs where it has one.
+    case SetupAction::allowScreenRecording: return settingsLink(allow, SystemSettings::Page::privacy);
+    case SetupAction::reopen:
+        return linkButton(t("Reopen " + Product::name(), Product::name() + " 다시 열기"), [quit] {
+            try {
+                AppRelaunch::openWhenThisEnds(platform::Bundle::main().path());
+                quit();
+            } catch (const std::system_error& error) {
+                logLine(std::string("setup: the app cannot be reopened: ") + error.what());
+            }
+        });
+    case SetupAction::openLocalNetwork: return settingsLink(SystemSettings::Page::network);
+    case SetupAction::allowAccessibility: return settingsLink(allow, SystemSettings::Page::accessibility);
+    case SetupAction::openMicrophone: return settingsLink(SystemSettings::Page::microphone);
+    case SetupAction::openCameraApproval: return settingsLink(SystemSettings::Page::loginItems);
+    case SetupAction::addCamera: {
+        const auto& activate = model.environment().activateCamera;
+        return activate ? linkButton(t("Add…", "추가…"), activate) : View();
+    }
+    case SetupAction::microphoneDriver: {
+        const auto& install = model.environment().setUpMicrophone;
+        const SetupChecklist::Microphone& microphone = model.setup.microphone();
+        const std::string label = microphone.driver == Driver::notLoaded ? t("Restart Sound…", "사운드 다시 시작…")
+                                  : microphone.driver == Driver::ready ? t("Update…", "업데이트…")
+                                                                       : t("Install…", "설치…");
+        return install ? linkButton(label, install) : View();
+    }
+    }
+    return View();
+}
+
+View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& quit) {
+    SenderSettings& settings = model.settings();
+    const std::string title = setupTitle(row.item, model.setup.microphone());
+    const View heading = row.item == Item::openAtLogin ? switchRow(title, {settings.launchAtLogin(),
+                                                                           [&model, &settings](bool on) {
+                                                                               settings.setLaunchAtLogin(on);
+                                                                               model.refreshSetup();
+                                                                           }})
+                                                       : text(title, styles::label);
+    Views details;
+    if (!row.done) {
+        const SetupHelp help = setupHelp(row.item, {.microphone = model.setup.microphone(),
+                                                    .installsMicrophone = bool(model.environment().setUpMicrophone),
+                                                    .camera = *CameraExtension::shared().state()});
+        details.push_back(note(help.text));
+        Views buttons;
+        for (const SetupAction action : help.actions)
+            buttons.push_back(actionButton(action, model, quit));
+        if (!buttons.empty()) details.push_back(line(12, std::move(buttons)));
+    }
+    return checklistRow(row.done, row.required, heading, std::move(details))
+        .key(std::string(SetupChecklist::storedText(row.item)));
+}
+
+} // namespace
+
+std::string setupTitle(Item item, const SetupChecklist::Microphone& microphone) {
+    switch (item) {
+    case Item::screenRecording: return t("Screen Recording", "화면 기록");
+    case Item::localNetwork: return t("Local Network", "로컬 네트워크");
+    case Item::accessibility:
+        return t("Accessibility, for the iMac's keyboard and mouse", "손쉬운 사용 (iMac의 키보드와 마우스용)");
+    case Item::microphone: {
+        const std::string device = driverName(microphone);
+        return t(device + ", for the iMac's microphone", device + " (iMac의 마이크용)");
+    }
+    case Item::microphoneAccess: return t("Microphone, for the iMac's microphone", "마이크 (iMac의 마이크용)");
+    case Item::camera: return Product::cameraName();
+    case Item::openAtLogin: return t("Open at login", "로그인 시 열기");
+    }
+    return {};
+}
+
+SetupHelp setupHelp(Item item, const SetupSituation& situation) {
+    const std::string name = Product::name();
+    switch (item) {
+    case Item::screenRecording:
+        return {t("Shows this Mac's picture on the receiver. Allow " + name + " in System Settings, then reopen " +
+                      name + ": a running copy does not see the change.",
+                  "이 Mac의 화면을 수신기에 보여 줍니다. 시스템 설정에서 " + name + "을(를) 허용한 뒤 " + name +
+                      "을(를) 다시 여세요. 실행 중인 앱은 바뀐 설정을 알아채지 못합니다."),
+                {SetupAction::allowScreenRecording, SetupAction::reopen}};
+    case Item::localNetwork: return {localNetworkHelp(), {SetupAction::openLocalNetwork}};
+    case Item::accessibility:
+        return {t("Lets the receiver's keyboard and mouse work this Mac. Turn on " + name + " in the list.",
+                  "수신기의 키보드와 마우스로 이 Mac을 조작합니다. 목록에서 " + name + "을(를) 켜세요."),
+                {SetupAction::allowAccessibility}};
+    case Item::microphone: return microphoneHelp(situation);
+    case Item::microphoneAccess:
+        // The sound server offers no input to record, which its settings mend; nobody is asked here.
+        return {t("Lets apps on this Mac hear the iMac's microphone. Turn on " + name + " in the list.",
+                  "이 Mac의 앱이 iMac의 마이크를 들을 수 있게 합니다. 목록에서 " + name + "을(를) 켜세요."),
+                {SetupAction::openMicrophone}};
+    case Item::camera: return cameraHelp(situation.camera);
+    case Item::openAtLogin:
+        return {t("Like a monitor: there whenever this Mac is on, and started again after a crash",
+                  "모니터처럼 이 Mac이 켜져 있으면 늘 동작하고, 충돌 후 다시 시작됩니다"),
+                {}};
+    }
+    return {};
+}
+
+/// This system asks nobody, so it counts as recent: the advice is to remove the entry and allow it again.
+std::string localNetworkHelp() {
+    return L10n::s("Settings may show it on. In System Settings > Privacy & Security > Local Network, remove %1$@ (−), "
+                   "then allow it when macOS asks. If macOS does not ask, reopen %1$@.",
+                   Product::name());
+}
+
+View setupCard(AppModel& model, bool always, const Action& quit) {
+    const SetupChecklist& setup = model.setup;
+    if (!always && !setup.missingRequired()) return View();
+    Views rows;
+    for (const SetupChecklist::Row& row : *setup.rows())
+        rows.push_back(rowOf(row, model, quit));
+    return card(t("Setup", "설정 준비"), std::move(rows));
+}
+
+} // namespace lumivar::sender::ui
