@@ -86,12 +86,31 @@ def reopen_popover():
     open_popover()
 
 
+def change_receiver_option(language):
+    """From the settings page of a live session, the display's own setting for a display with no sender is turned to
+    showing its desktop, and the display stores it."""
+    assert display.defaults().get("onDisconnect", "sleepDisplay") == "sleepDisplay"
+    reopen_popover()
+    live = computer.screenshot(box=popover())
+    keys("ctrl+comma")
+    until(lambda: computer.screenshot(box=popover()) != live, "the settings page at its shortcut")
+    # Backwards from the about card's link, past the language picker, the menu bar's switch and the display's "Open at
+    # login", is its picker for a display with no sender, which the arrow key turns to its first item.
+    keys(*["shift+Tab"] * 5, "Up")
+    until(lambda: display.defaults().get("onDisconnect") == "showDesktop", "the display to store its new setting")
+    keep(f"{language}-settings-live")
+    keys("ctrl+bracketleft")
+
+
 def use_by_hand(language):
     """A person opens the popover, connects off the cable, pairs by typing the code that the display shows, watches the
-    live figures, shows the display's heads-up display from here, disconnects, and runs the quality test. Each page is
-    kept under the language's name."""
+    live figures, shows the display's heads-up display from here, changes one of the display's own settings,
+    disconnects, and runs the quality test. Each page is kept under the language's name."""
     for host in (computer, display):
         host.set_defaults(cableOnly=False, language=language)
+    # This lab installs no microphone driver, and the camera shows up only a moment after launch: the setup card would
+    # stand first in the popover, and open it by itself. The setup scenario has them.
+    computer.set_defaults(forwardMicrophone=False, forwardCamera=False)
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
     until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
@@ -129,6 +148,7 @@ def use_by_hand(language):
     keep(f"{language}-hud")
     display.screenshot(f"{language}-display-hud")
 
+    change_receiver_option(language)
     click(*footer_left())
     sender.await_log("session ended")
     receiver.await_log("Session ended")
