@@ -1,5 +1,7 @@
 #include "LumivarSenderKit/ui/PopoverFeed.h"
 
+#include "LumivarSenderKit/media/CameraExtension.h"
+
 namespace lumivar::sender::ui {
 
 PopoverFeed::PopoverFeed(AppModel& model, Updates& updates, const Observable<bool>& isOpen, lumivar::ui::ViewHost& host)
@@ -7,6 +9,8 @@ PopoverFeed::PopoverFeed(AppModel& model, Updates& updates, const Observable<boo
     subscriptions_.push_back(model_.willChange().connect([this] { changed(); }));
     subscriptions_.push_back(updates_.willChange().connect([this] { changed(); }));
     subscriptions_.push_back(model_.settings().willChange().connect([this] { changed(); }));
+    // The setup card and the devices card word the camera's row by where its installation stands.
+    subscriptions_.push_back(CameraExtension::shared().state().onDidSet([this](const auto&) { changed(); }));
     // The popover turns open before it is laid out, so the first picture is already the current one.
     subscriptions_.push_back(isOpen_.onDidSet([this](bool open) {
         if (open) host_.redraw();
