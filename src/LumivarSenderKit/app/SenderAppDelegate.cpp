@@ -33,7 +33,8 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
                                                                       .close = [this] { popover_.dismiss(); }}),
       popoverHost_(new ui::ViewHost(main_, ui::PopoverView::width, [this] { return popoverView_.body(); })),
       popoverView_(
-          model_, updates_, main_, popover_.isOpen(), [this] { popoverHost_->redrawSoon(); }, [this] { quit(); }),
+          model_, updates_, main_, popover_.isOpen(), [this] { popoverHost_->redrawSoon(); }, [this] { quit(); },
+          [this] { quit(QuitCause::other); }),
       popoverFeed_(model_, updates_, popover_.isOpen(), *popoverHost_),
       terminate_(SIGTERM, environment.system.main, [this] { terminationRequested(); }),
       interrupt_(SIGINT, environment.system.main, [this] { terminationRequested(); }) {

@@ -27,9 +27,9 @@ constexpr auto setupInterval = 1s;
 } // namespace
 
 PopoverView::PopoverView(AppModel& model, Updates& updates, Queue& main, const Observable<bool>& isOpen, Action changed,
-                         Action quit)
-    : model_(model), updates_(updates), changed_(changed), quit_(std::move(quit)), pairing_(model, main, changed),
-      showConnection_(model.settings().defaults().flag(connectionKey).value_or(false)),
+                         Action quit, Action relaunch)
+    : model_(model), updates_(updates), changed_(changed), quit_(std::move(quit)), relaunch_(std::move(relaunch)),
+      pairing_(model, main, changed), showConnection_(model.settings().defaults().flag(connectionKey).value_or(false)),
       showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)), main_(main),
       // A closed popover reads nothing.
       opening_(isOpen.onDidSet([this](bool open) {
@@ -66,7 +66,7 @@ View PopoverView::page() {
     if (*model_.showsSettings) {
         showsSetup(true);
         return settingsPage(
-            model_, updates_, [this] { model_.showsSettings.set(false); }, quit_);
+            model_, updates_, [this] { model_.showsSettings.set(false); }, relaunch_);
     }
     if (*model_.isTesting) return testPage();
     if (isLive()) return liveView().controls(RowControls::overhanging);
@@ -79,7 +79,7 @@ void PopoverView::showsSetup(bool shown) {
 
 View PopoverView::mainColumn() {
     const auto& report = *model_.testReport;
-    const View setup = setupCard(model_, /*always=*/false, quit_);
+    const View setup = setupCard(model_, /*always=*/false, relaunch_);
     showsSetup(bool(setup));
     return column(pageSpacing, {
                                    oneLine(Product::name(), styles::headline),

@@ -15,9 +15,10 @@ class PopoverView {
 public:
     static constexpr int width = 380;
 
-    /// `changed` draws the popover again, on a later turn. `isOpen` tells while the popover shows.
+    /// `changed` draws the popover again, on a later turn. `isOpen` tells while the popover shows. `relaunch` ends the
+    /// app for another copy to start, without a word to the receiver about its power.
     PopoverView(AppModel& model, Updates& updates, Queue& main, const Observable<bool>& isOpen, Action changed,
-                Action quit);
+                Action quit, Action relaunch);
 
     View body();
 
@@ -38,6 +39,7 @@ private:
     Updates& updates_;
     const Action changed_;
     const Action quit_;
+    const Action relaunch_;
     PairingCard pairing_;
 
     bool showOthers_ = false;

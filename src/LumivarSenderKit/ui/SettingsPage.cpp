@@ -34,13 +34,13 @@ View header(Action back) {
 }
 
 /// The picker shows the role that runs; choosing the other offers the switch, which quits this copy.
-View roleCard(AppModel& model, const Action& quit) {
+View roleCard(AppModel& model, const Action& relaunch) {
     constexpr std::array roles{AppRole::sender, AppRole::receiver};
-    const auto choose = [main = model.environment().system.main, quit](AppRole role) {
+    const auto choose = [main = model.environment().system.main, relaunch](AppRole role) {
         if (role != AppRole::receiver) return;
         // Not within the picker's own change, which the question would hold open.
-        main->post([quit] {
-            if (AppRoles::offerSwitch(AppRole::receiver, Installation::running(showAlert))) quit();
+        main->post([relaunch] {
+            if (AppRoles::offerSwitch(AppRole::receiver, Installation::running(showAlert))) relaunch();
         });
     };
     return card(AppRoles::sectionTitle(),
@@ -161,15 +161,15 @@ View optionsCard(AppModel& model) {
                                [&model](const ReceiverOptionsChange& change) { model.changeReceiver(change); });
 }
 
-View settingsPage(AppModel& model, Updates& updates, Action back, const Action& quit) {
+View settingsPage(AppModel& model, Updates& updates, Action back, const Action& relaunch) {
     SenderSettings& settings = model.settings();
     constexpr std::array languages{Language::system, Language::english, Language::korean};
     return column(
         pageSpacing,
         {
             header(std::move(back)),
-            Product::unified() ? roleCard(model, quit) : View(),
-            setupCard(model, /*always=*/true, quit),
+            Product::unified() ? roleCard(model, relaunch) : View(),
+            setupCard(model, /*always=*/true, relaunch),
             displayCard(model),
             pairedCard(model),
             connectionCard(model),

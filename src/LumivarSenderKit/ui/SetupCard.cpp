@@ -77,16 +77,16 @@ SetupHelp cameraHelp(const CameraExtension::State& camera) {
     return {};
 }
 
-View actionButton(SetupAction action, AppModel& model, const Action& quit) {
+View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
     const std::string allow = t("Allow…", "허용…");
     switch (action) {
     // Nothing asks: the grant is the capability working, which the desktop's privacy page governs where it has one.
     case SetupAction::allowScreenRecording: return settingsLink(allow, SystemSettings::Page::privacy);
     case SetupAction::reopen:
-        return linkButton(t("Reopen " + Product::name(), Product::name() + " 다시 열기"), [quit] {
+        return linkButton(t("Reopen " + Product::name(), Product::name() + " 다시 열기"), [relaunch] {
             try {
                 AppRelaunch::openWhenThisEnds(platform::Bundle::main().path());
-                quit();
+                relaunch();
             } catch (const std::system_error& error) {
                 logLine(std::string("setup: the app cannot be reopened: ") + error.what());
             }
@@ -111,7 +111,7 @@ View actionButton(SetupAction action, AppModel& model, const Action& quit) {
     return View();
 }
 
-View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& quit) {
+View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& relaunch) {
     SenderSettings& settings = model.settings();
     const std::string title = setupTitle(row.item, model.setup.microphone());
     const View heading = row.item == Item::openAtLogin ? switchRow(title, {settings.launchAtLogin(),
@@ -128,7 +128,7 @@ View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& quit) 
         details.push_back(note(help.text));
         Views buttons;
         for (const SetupAction action : help.actions)
-            buttons.push_back(actionButton(action, model, quit));
+            buttons.push_back(actionButton(action, model, relaunch));
         if (!buttons.empty()) details.push_back(line(12, std::move(buttons)));
     }
     return checklistRow(row.done, row.required, heading, std::move(details))
@@ -190,12 +190,12 @@ std::string localNetworkHelp() {
                    Product::name());
 }
 
-View setupCard(AppModel& model, bool always, const Action& quit) {
+View setupCard(AppModel& model, bool always, const Action& relaunch) {
     const SetupChecklist& setup = model.setup;
     if (!always && !setup.missingRequired()) return View();
     Views rows;
     for (const SetupChecklist::Row& row : *setup.rows())
-        rows.push_back(rowOf(row, model, quit));
+        rows.push_back(rowOf(row, model, relaunch));
     return card(t("Setup", "설정 준비"), std::move(rows));
 }
 

@@ -43,7 +43,7 @@ SetupHelp setupHelp(SetupChecklist::Item item, const SetupSituation& situation);
 std::string localNetworkHelp();
 
 /// The checklist, with what fixes each item that is not done. Unless `always`, it shows only while something required
-/// is missing. `quit` ends the app, which is reopened afterwards.
-View setupCard(AppModel& model, bool always, const Action& quit);
+/// is missing. `relaunch` ends the app, which is reopened afterwards.
+View setupCard(AppModel& model, bool always, const Action& relaunch);
 
 } // namespace lumivar::sender::ui
