@@ -108,9 +108,9 @@ def use_by_hand(language):
     disconnects, and runs the quality test. Each page is kept under the language's name."""
     for host in (computer, display):
         host.set_defaults(cableOnly=False, language=language)
-    # This lab installs no microphone driver, and the camera shows up only a moment after launch: the setup card would
-    # stand first in the popover, and open it by itself. The setup scenario has them.
-    computer.set_defaults(forwardMicrophone=False, forwardCamera=False)
+    # This lab installs no microphone driver, for which the setup card would stand first in the popover and open it by
+    # itself; the setup scenario has that.
+    computer.set_defaults(forwardMicrophone=False)
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
     until(lambda: "eth1" in advertised(), "the receiver on Ethernet")

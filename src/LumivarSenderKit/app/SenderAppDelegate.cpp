@@ -16,6 +16,8 @@
 namespace lumivar::sender {
 namespace {
 
+constexpr auto setupSettling = 3s;
+
 bool matches(const DiscoveredReceiver& receiver, const std::string& text) {
     return text == "*" ||
            (!text.empty() &&
@@ -58,7 +60,9 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
             missing.emplace_back(SetupChecklist::storedText(item));
         setupFlow_.missingChanged(missing);
     }));
-    model_.refreshSetup();
+    // What the app starts at launch, such as its virtual camera, shows up a moment later; a reading at once would open
+    // the popover for it, and close it again.
+    firstSetupReading_ = main_.after(setupSettling, [this] { model_.refreshSetup(); });
 }
 
 void SenderAppDelegate::connectPopover() {

@@ -57,6 +57,7 @@ private:
 
     bool wasStreaming_ = false;
     std::function<void()> idleWork_;
+    Timer firstSetupReading_;
     platform::SignalWatch terminate_;
     platform::SignalWatch interrupt_;
     std::vector<Subscription> subscriptions_;

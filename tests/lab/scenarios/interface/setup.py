@@ -9,8 +9,7 @@ from popover import keep, keys, popover
 
 
 def round_of(language):
-    # The camera shows up only a moment after launch, which would open and close the popover on its own.
-    computer.set_defaults(cableOnly=False, language=language, forwardMicrophone=True, forwardCamera=False)
+    computer.set_defaults(cableOnly=False, language=language, forwardMicrophone=True, forwardCamera=True)
     sender = computer.start_app("sender", "--log-stats")
     sender.await_log("setup: microphone missing; the menu opens")
     until(popover, "the popover to open by itself")
@@ -21,7 +20,7 @@ def round_of(language):
     until(lambda: computer.screenshot(box=popover()) != main, "the settings page at its shortcut")
     keep(f"{language}-settings-setup")
     # Backwards from the about card's link, past the language picker, the menu bar's switch and the camera's, is the
-    # switch of the receiver's microphone.
+    # switch of the receiver's microphone; the camera lacks nothing, so no line stands between them.
     keys(*["shift+Tab"] * 5, "space")
     until(lambda: computer.defaults().get("forwardMicrophone") is False, "the microphone switch to be stored")
     sender.await_log("setup: all done; the menu closes")

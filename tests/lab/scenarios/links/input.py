@@ -17,6 +17,8 @@ REPEAT_DELAY, REPEAT_RATE = 0.66, 25
 
 @scenario
 def input():
+    # This lab installs no microphone driver, for which the popover would open by itself and take the keyboard.
+    computer.set_defaults(forwardMicrophone=False)
     display.start_app("receiver")
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
     box = added_display()

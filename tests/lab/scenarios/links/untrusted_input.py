@@ -16,6 +16,8 @@ QUIET = 3
 def untrusted_input():
     start_open_receiver("eth1")
     computer.set_link("thunderbolt0", up=False)
+    # This lab installs no microphone driver, for which the popover would open by itself and take the keyboard.
+    computer.set_defaults(forwardMicrophone=False)
 
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
     box = added_display()
