@@ -101,7 +101,7 @@ View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
     }
     case SetupAction::microphoneDriver: {
         const auto& install = model.environment().setUpMicrophone;
-        const SetupChecklist::Microphone& microphone = model.setup.microphone();
+        const SetupChecklist::Microphone microphone = model.setup.microphone();
         const std::string label = microphone.driver == Driver::notLoaded ? t("Restart Sound…", "사운드 다시 시작…")
                                   : microphone.driver == Driver::ready ? t("Update…", "업데이트…")
                                                                        : t("Install…", "설치…");
