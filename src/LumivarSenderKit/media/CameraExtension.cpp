@@ -7,13 +7,9 @@
 #include "Platform/camera/SocketVirtualCameras.h"
 #include "Platform/folders/Folders.h"
 #include "Platform/launch/SystemdUserManager.h"
-#include "Platform/launch/UserUnit.h"
 #include "Platform/mainloop/MainQueue.h"
-#include "Platform/posix/Process.h"
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace lumivar::sender {
@@ -141,28 +137,25 @@ bool CameraExtension::running() const {
     return std::ranges::any_of(ours, [](const auto& camera) { return camera.alive == true; });
 }
 
+BackgroundProgram CameraExtension::background() const {
+    const auto executable = platform::Bundle(installedBundle()).executable();
+    return BackgroundProgram({.service = service(),
+                              .description = Product::cameraName(),
+                              .program = executable.value_or(Path()),
+                              .units = places_.units,
+                              .pidFile = pidFile(),
+                              .home = places_.installed},
+                             services_);
+}
+
 void CameraExtension::startInstalled() {
-    const platform::Bundle bundle(installedBundle());
-    const auto executable = bundle.executable();
-    if (!executable) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
-    const platform::UserUnit unit{.description = Product::cameraName(), .program = *executable};
-    unit.install(places_.units / service());
-    if (services_.start(service())) return;
-    // No service manager: the camera runs in a session of its own, and its process id tells a later stop what to end.
-    const int pid = platform::startDetached({{executable->string()}});
-    std::ofstream(pidFile()) << pid << '\n';
+    if (!platform::Bundle(installedBundle()).executable())
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
+    background().start();
 }
 
 void CameraExtension::stopInstalled() {
-    services_.stop(service());
-    std::ifstream file(pidFile());
-    int pid = 0;
-    if (!(file >> pid) || pid <= 0) return;
-    fs::remove(pidFile());
-    // Only while that process still runs our camera: its number may have gone to another program since.
-    std::error_code error;
-    const Path program = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    if (!error && isWithin(program, places_.installed)) ::kill(pid, SIGTERM);
+    background().stop();
 }
 
 void CameraExtension::deactivate(std::function<void(std::optional<std::string>)> done) {
@@ -170,8 +163,7 @@ void CameraExtension::deactivate(std::function<void(std::optional<std::string>)>
     removing_ = true;
     std::optional<std::string> failure;
     try {
-        stopInstalled();
-        platform::UserUnit::uninstall(places_.units / service());
+        background().remove();
         fs::remove_all(installedBundle());
     } catch (const fs::filesystem_error& error) {
         failure = error.code().message() + " (" + std::to_string(error.code().value()) + ")";

@@ -3,6 +3,7 @@
 #include "Base/Lifetime.h"
 #include "Base/Observable.h"
 #include "Base/Queue.h"
+#include "LumivarSenderKit/media/BackgroundProgram.h"
 #include "Platform/camera/VirtualCameras.h"
 #include "Platform/launch/ServiceManager.h"
 #include "Platform/posix/Files.h"
@@ -86,6 +87,8 @@ private:
     void install();
     /// Whether the camera answers on its socket.
     bool running() const;
+    /// The installed camera's program, as it is now.
+    BackgroundProgram background() const;
     void startInstalled();
     void stopInstalled();
     void fail(const std::string& cause, int code);

@@ -112,12 +112,20 @@ std::string LoopbackMicrophones::driverName() const {
     return deviceName;
 }
 
-std::optional<std::string> LoopbackMicrophones::find() const {
-    const auto chosen = services_.defaults.text("microphoneDevice");
+std::optional<LoopbackMicrophones::Device> LoopbackMicrophones::find(platform::SoundInputs& inputs,
+                                                                     const platform::Defaults& defaults) {
+    const auto chosen = defaults.text("microphoneDevice");
     const std::string uid = chosen && !chosen->empty() ? *chosen : carriedUID;
     // Both halves must be there: a source alone is no loopback device.
-    if (!services_.inputs.input(sourceOf(uid))) return std::nullopt;
-    return uid;
+    const auto source = inputs.input(sourceOf(uid));
+    if (!source) return std::nullopt;
+    return Device{uid, source->name};
+}
+
+std::optional<std::string> LoopbackMicrophones::find() const {
+    const auto device = find(services_.inputs, services_.defaults);
+    if (!device) return std::nullopt;
+    return device->uid;
 }
 
 std::unique_ptr<MicrophoneBridge> LoopbackMicrophones::bridge(QueueRef home, std::function<void(bool)> onWanted) {

@@ -35,6 +35,16 @@ public:
     /// Whether the device is there. Any queue.
     bool present() const { return find().has_value(); }
 
+    struct Device {
+        /// What both its nodes are named after.
+        std::string uid;
+        /// As its source calls itself.
+        std::string name;
+    };
+
+    /// The loopback device that the user chose, else the carried one, when it is there. Any queue.
+    static std::optional<Device> find(platform::SoundInputs& inputs, const platform::Defaults& defaults);
+
     /// The device's UID, which both its nodes carry; what the nodes are named after.
     static constexpr const char* carriedUID = "corvane.tavrin.microphone";
     /// Failed give-backs beyond this many wait for the next launch.
