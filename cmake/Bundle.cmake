@@ -9,6 +9,11 @@ option(LUMIVAR_BETA "A beta build: cable only, English only" OFF)
 option(LUMIVAR_OFFERS_MOVE "A distributed build: offers the move into Applications, hides developer items" OFF)
 set(LUMIVAR_SIGNING_ANCHOR "" CACHE FILEPATH "PEM root certificate that pushed builds must chain to; none refuses all")
 set(LUMIVAR_SIGNING_TEAM "" CACHE STRING "The organisational unit that their certificate must name")
+# The outside loopback driver, offered where the app carries no microphone driver; without all four, no download.
+set(LUMIVAR_LOOPBACK_DRIVER_ADDRESS "" CACHE STRING "HTTP or HTTPS address of the outside loopback driver's installer")
+set(LUMIVAR_LOOPBACK_DRIVER_PAGE "" CACHE STRING "Its maker's page, for installing it by hand")
+set(LUMIVAR_LOOPBACK_DRIVER_SIZE "" CACHE STRING "The installer's size in bytes")
+set(LUMIVAR_LOOPBACK_DRIVER_DIGEST "" CACHE STRING "The installer's SHA-256, in lowercase hexadecimal")
 
 set(LUMIVAR_APP "${PROJECT_BINARY_DIR}/${LUMIVAR_NAME}.app")
 set(LUMIVAR_RECEIVER_APP "${PROJECT_BINARY_DIR}/Lumivar Receiver.app")
@@ -70,6 +75,10 @@ if(LUMIVAR_SIGNING_ANCHOR)
     file(READ ${LUMIVAR_SIGNING_ANCHOR} anchor)
     list(APPEND texts "ZURSigningAnchor=${anchor}" ZURSigningTeam=${LUMIVAR_SIGNING_TEAM})
 endif()
+list(APPEND texts ZURLoopbackDriverAddress=${LUMIVAR_LOOPBACK_DRIVER_ADDRESS}
+                  ZURLoopbackDriverPage=${LUMIVAR_LOOPBACK_DRIVER_PAGE}
+                  ZURLoopbackDriverSize=${LUMIVAR_LOOPBACK_DRIVER_SIZE}
+                  ZURLoopbackDriverDigest=${LUMIVAR_LOOPBACK_DRIVER_DIGEST})
 set(flags ZURBeta=${LUMIVAR_BETA} ZUROffersMove=${LUMIVAR_OFFERS_MOVE})
 
 lumivar_info_plist("${LUMIVAR_APP}"

@@ -4,6 +4,7 @@
 #include "LumivarCore/services/ui/StatusIcon.h"
 #include "LumivarSenderKit/app/model/StatusTitle.h"
 #include "LumivarSenderKit/common/SenderLog.h"
+#include "LumivarSenderKit/media/driver/MicrophoneSetup.h"
 #include "Platform/displays/Displays.h"
 #include "Platform/input/InputSink.h"
 #include "Platform/power/Power.h"
@@ -51,6 +52,12 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
     subscriptions_.push_back(settings_.menuBarStats.onDidSet([this](bool) { refreshStatusItem(); }));
     subscriptions_.push_back(model_.willChange().connect([this] {
         if (idleWork_) main_.post(lifetime_.guard([this] { runIdleWork(); }));
+    }));
+    // A session that started without the virtual microphone starts again once it has come; the device's name is
+    // published after the state, so it is read a moment later.
+    subscriptions_.push_back(MicrophoneSetup::shared().state().onDidSet([this](MicrophoneSetup::State state) {
+        if (state != MicrophoneSetup::State::ready) return;
+        main_.post(lifetime_.guard([this] { model_.microphoneBecameReady(*MicrophoneSetup::shared().device()); }));
     }));
     connectPopover();
 

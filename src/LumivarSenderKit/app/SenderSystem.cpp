@@ -6,6 +6,8 @@
 #include "LumivarCore/transport/KeychainPairingStore.h"
 #include "LumivarSenderKit/capture/pattern/DrawnTestPattern.h"
 #include "LumivarSenderKit/media/CameraBridge.h"
+#include "LumivarSenderKit/common/SenderLog.h"
+#include "LumivarSenderKit/media/AudioHost.h"
 #include "LumivarSenderKit/media/CameraExtension.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/folders/Folders.h"
@@ -54,7 +56,16 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
                 .media = &media_,
                 .pushReceiverUpdate = [this](const Welcome& welcome,
                                              const Route& route) { receiverUpdates_.offer(welcome, route); },
-                .switches = switches} {}
+                .switches = switches} {
+    // The audio host stands for the sound server, which runs before any app does; it loads the installed drivers.
+    background_->post([] {
+        try {
+            AudioHost::shared().ensureRunning();
+        } catch (const std::system_error& error) {
+            senderLog("microphone: the audio host does not start: " + error.code().message());
+        }
+    });
+}
 
 AppEnvironment SenderSystem::environment() {
     return {.system = sessions_,

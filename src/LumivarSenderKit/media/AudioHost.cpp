@@ -17,10 +17,12 @@ constexpr std::string_view programName = "lumivar-audio-host";
 
 } // namespace
 
-AudioHost::Places AudioHost::Places::current() {
+AudioHost::Places AudioHost::Places::current(const platform::Bundle& app) {
     const platform::Folders folders = platform::Folders::current();
-    return {.carried = platform::Bundle::main().library() / "Audio" / programName,
-            .installed = folders.data / Product::idPrefix() / "AudioHost" / programName,
+    const Product::Identity identity = Product::Identity::read(app.info());
+    return {.prefix = identity.idPrefix,
+            .carried = app.library() / "Audio" / programName,
+            .installed = folders.data / identity.idPrefix / "AudioHost" / programName,
             .units = folders.agents(),
             .runtime = folders.runtime,
             .drivers = folders.audioPlugIns()};
@@ -31,7 +33,7 @@ AudioHost::AudioHost(Places places, platform::ServiceManager& services)
                                             .description = Product::name() + " audio host",
                                             .program = places_.installed,
                                             .units = places_.units,
-                                            .pidFile = places_.runtime / (Product::idPrefix() + ".audio-host.pid"),
+                                            .pidFile = places_.runtime / (places_.prefix + ".audio-host.pid"),
                                             .home = places_.installed.parent_path()},
                                            services) {}
 
@@ -65,7 +67,6 @@ bool AudioHost::place() {
     const auto carried = platform::readFile(places_.carried);
     if (!carried) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
     if (platform::readFile(places_.installed) == carried) return false;
-    fs::create_directories(places_.installed.parent_path());
     // Written beside and renamed over, so that a host that starts meanwhile never finds half a program.
     platform::writeFileAtomically(places_.installed, *carried, 0755);
     return true;

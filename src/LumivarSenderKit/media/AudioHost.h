@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivarSenderKit/media/BackgroundProgram.h"
+#include "Platform/bundle/Bundle.h"
 
 namespace lumivar::sender {
 
@@ -11,6 +12,8 @@ namespace lumivar::sender {
 class AudioHost {
 public:
     struct Places {
+        /// The app's identifier prefix, which names the host's service.
+        std::string prefix;
         /// The program inside the app.
         Path carried;
         /// Where its copy runs from.
@@ -20,7 +23,7 @@ public:
         /// The driver folder that the host loads from.
         Path drivers;
 
-        static Places current();
+        static Places current(const platform::Bundle& app = platform::Bundle::main());
     };
 
     AudioHost(Places places, platform::ServiceManager& services);

@@ -12,6 +12,7 @@
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/folders/Folders.h"
+#include "Platform/launch/SystemdUserManager.h"
 #include "Platform/mainloop/MainQueue.h"
 
 #include <QDesktopServices>
@@ -45,7 +46,8 @@ std::string_view digitsAt(std::string_view text, std::size_t& at) {
 } // namespace
 
 std::optional<MicrophoneSetup::Carried> MicrophoneSetup::Carried::in(const Path& app) {
-    const Path bundle = app / "Contents/Library/Audio" / (Product::name() + "Microphone.driver");
+    const std::string product = Product::Identity::read(platform::Bundle(app).info()).name;
+    const Path bundle = app / "Contents/Library/Audio" / (product + "Microphone.driver");
     const platform::Bundle driver(bundle);
     auto name = driver.info().text("CFBundleName");
     auto uid = driver.identifier();
@@ -54,11 +56,11 @@ std::optional<MicrophoneSetup::Carried> MicrophoneSetup::Carried::in(const Path&
     return Carried{bundle, std::move(*name), std::move(*uid), std::move(*version)};
 }
 
-MicrophoneSetup::Places MicrophoneSetup::Places::current() {
+MicrophoneSetup::Places MicrophoneSetup::Places::current(const platform::Bundle& app) {
     const platform::Folders folders = platform::Folders::current();
-    return {.app = platform::Bundle::main().path(),
+    return {.app = app.path(),
             .drivers = folders.audioPlugIns(),
-            .downloads = folders.runtime / (Product::senderID() + ".blackhole")};
+            .downloads = folders.runtime / (Product::Identity::read(app.info()).senderID() + ".blackhole")};
 }
 
 MicrophoneSetup::MicrophoneSetup(Places places, Services services)
@@ -71,29 +73,36 @@ MicrophoneSetup::MicrophoneSetup(Places places, Services services)
 }
 
 MicrophoneSetup& MicrophoneSetup::shared() {
+    static const std::unique_ptr<MicrophoneSetup> setup = make(platform::Bundle::main());
+    return *setup;
+}
+
+std::unique_ptr<MicrophoneSetup> MicrophoneSetup::make(const platform::Bundle& app) {
     static platform::PulseSoundOutputs sound;
     static platform::PkexecShell shell;
-    static const Places places = Places::current();
-    static const QueueRef main = std::make_shared<platform::MainQueue>();
-    static const QueueRef worker = std::make_shared<ConcurrentQueue>("lumivar.microphone-setup");
-    static LoopbackDriverDownload download(places.downloads, main, worker);
-    static MicrophoneSetup setup(
+    static platform::SystemdUserManager services;
+    const Places places = Places::current(app);
+    const QueueRef main = std::make_shared<platform::MainQueue>();
+    const QueueRef worker = std::make_shared<ConcurrentQueue>("lumivar.microphone-setup");
+    auto download = std::make_shared<LoopbackDriverDownload>(places.downloads, main, worker);
+    auto host = std::make_shared<AudioHost>(AudioHost::Places::current(app), services);
+    return std::make_unique<MicrophoneSetup>(
         places,
-        {.shell = shell,
-         .findDevice = []() -> std::optional<std::string> {
-             const auto device = LoopbackMicrophones::find(sound, platform::Defaults::standard());
-             if (!device) return std::nullopt;
-             return device->name;
-         },
-         .reloadHost = [] { AudioHost::shared().reload(); },
-         .download = [](const auto& source, auto done) { download.fetch(source, std::move(done)); },
-         .ask = showAlert,
-         .openPage = [](const std::string& page) { QDesktopServices::openUrl(QUrl(QString::fromStdString(page))); },
-         .authority = platform::CodeSignature::Authority::pinned(),
-         .outsideSource = LoopbackDriverSource::configured(platform::Bundle::main().info()),
-         .main = main,
-         .worker = worker});
-    return setup;
+        Services{
+            .shell = shell,
+            .findDevice = []() -> std::optional<std::string> {
+                const auto device = LoopbackMicrophones::find(sound, platform::Defaults::standard());
+                if (!device) return std::nullopt;
+                return device->name;
+            },
+            .reloadHost = [host] { host->reload(); },
+            .download = [download](const auto& source, auto done) { download->fetch(source, std::move(done)); },
+            .ask = showAlert,
+            .openPage = [](const std::string& page) { QDesktopServices::openUrl(QUrl(QString::fromStdString(page))); },
+            .authority = platform::CodeSignature::Authority::pinned(app),
+            .outsideSource = LoopbackDriverSource::configured(app.info()),
+            .main = main,
+            .worker = worker});
 }
 
 std::string MicrophoneSetup::name() const {

@@ -6,9 +6,11 @@
 #include "LumivarCore/services/Alert.h"
 #include "LumivarSenderKit/media/driver/LoopbackDriverDownload.h"
 #include "Platform/admin/AdministratorShell.h"
+#include "Platform/bundle/Bundle.h"
 #include "Platform/signing/CodeSignature.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -65,7 +67,7 @@ public:
         /// Where the outside driver's installer is downloaded to.
         Path downloads;
 
-        static Places current();
+        static Places current(const platform::Bundle& app);
     };
 
     struct Services {
@@ -101,8 +103,11 @@ public:
     /// Takes the first reading at once, on the calling thread.
     MicrophoneSetup(Places places, Services services);
 
-    /// The one instance of the process, made on first use on the main thread.
+    /// The one instance of the process, for the running app; made on first use on the main thread.
     static MicrophoneSetup& shared();
+    /// One over this computer's own shell, sound server, audio host and network, for the app. Main thread, after the
+    /// application object.
+    static std::unique_ptr<MicrophoneSetup> make(const platform::Bundle& app);
 
     const Observable<State>& state() const { return state_; }
     const Observable<Step>& step() const { return step_; }
