@@ -22,6 +22,14 @@ def write_tone(path, hertz, seconds):
     return path
 
 
+def speak(host, hertz):
+    """A voice in the host's microphone: a tone played into a sink whose monitor becomes the default input, since the
+    lab's own microphone is a source that nothing can be played into."""
+    host.run("pactl", "load-module", "module-null-sink", "sink_name=voice")
+    host.run("pactl", "set-default-source", "voice.monitor")
+    return host.start("pw-play", "--target=voice", write_tone(host.home / "tone.wav", hertz, 600))
+
+
 def play(host, path):
     """Plays the file on the host's default output, as any program would."""
     return host.start("paplay", "--client-name=tone", path)

@@ -7,7 +7,7 @@ import os
 from pathlib import Path
 
 from lab import APP, BUILD, computer, display, scenario, until
-from tones import heard, write_tone
+from tones import heard, speak
 
 STAND_INS = Path(__file__).resolve().parents[2] / "stand-ins"
 BUNDLE = APP.parents[2]
@@ -60,9 +60,7 @@ def driver_install():
     assert ".local/share/corvane.tavrin/AudioHost/lumivar-audio-host" in hosts, hosts
 
     # The display's microphone hears a tone, and a program on the computer records it from the installed device.
-    display.run("pactl", "load-module", "module-null-sink", "sink_name=voice")
-    display.run("pactl", "set-default-source", "voice.monitor")
-    display.start("pw-play", "--target=voice", write_tone(display.home / "tone.wav", TONE, 600))
+    speak(display, TONE)
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
     sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--microphone")

@@ -3,7 +3,7 @@ the display for only while a program records from it. While it is lent the virtu
 input, and the computer's own input comes back afterwards."""
 
 from lab import APP, computer, display, scenario, until
-from tones import heard, write_tone
+from tones import heard, speak
 
 AUDIO = APP.parent.parent / "Library/Audio"
 SOURCE = "corvane.tavrin.microphone.source"
@@ -18,11 +18,7 @@ def default_input():
 def microphone():
     host = computer.start(AUDIO / "lumivar-audio-host", "--drivers", AUDIO)
     host.await_log("Tavrin Microphone")
-    # The display's microphone hears a tone: a voice played into a sink whose monitor is the display's input, since
-    # the lab's own microphone is a source that nothing can be played into.
-    display.run("pactl", "load-module", "module-null-sink", "sink_name=voice")
-    display.run("pactl", "set-default-source", "voice.monitor")
-    display.start("pw-play", "--target=voice", write_tone(display.home / "tone.wav", TONE, 600))
+    speak(display, TONE)
 
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
