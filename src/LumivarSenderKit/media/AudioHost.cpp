@@ -29,8 +29,8 @@ AudioHost::Places AudioHost::Places::current(const platform::Bundle& app) {
 }
 
 AudioHost::AudioHost(Places places, platform::ServiceManager& services)
-    : places_(std::move(places)), program_({.service = Product::idPrefix() + ".audio-host.service",
-                                            .description = Product::name() + " audio host",
+    : places_(std::move(places)), program_({.service = places_.prefix + ".audio-host.service",
+                                            .description = "Audio host of " + places_.prefix,
                                             .program = places_.installed,
                                             .units = places_.units,
                                             .pidFile = places_.runtime / (places_.prefix + ".audio-host.pid"),
@@ -45,6 +45,7 @@ AudioHost& AudioHost::shared() {
 
 void AudioHost::ensureRunning() {
     if (!hasDrivers()) return;
+    // A host of another build keeps running from the replaced copy until it is ended.
     if (place()) program_.stop();
     program_.start();
 }
@@ -66,10 +67,11 @@ bool AudioHost::hasDrivers() const {
 bool AudioHost::place() {
     const auto carried = platform::readFile(places_.carried);
     if (!carried) throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory));
-    if (platform::readFile(places_.installed) == carried) return false;
+    const auto installed = platform::readFile(places_.installed);
+    if (installed == carried) return false;
     // Written beside and renamed over, so that a host that starts meanwhile never finds half a program.
     platform::writeFileAtomically(places_.installed, *carried, 0755);
-    return true;
+    return installed.has_value();
 }
 
 } // namespace lumivar::sender

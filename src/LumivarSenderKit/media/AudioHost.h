@@ -38,7 +38,7 @@ public:
 
 private:
     bool hasDrivers() const;
-    /// Answers whether the copy had to change.
+    /// Copies the app's program, unless the copy is the same. Answers whether it replaced another.
     bool place();
 
     const Places places_;

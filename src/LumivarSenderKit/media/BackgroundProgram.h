@@ -31,7 +31,7 @@ public:
 
     /// Writes the unit and starts the program, unless it runs already. Throws `std::system_error`.
     void start();
-    /// Ends the program, however it was started, and leaves the unit.
+    /// Ends the program, however it was started, and waits for it to go; leaves the unit.
     void stop();
     /// Ends it and removes the unit.
     void remove();
@@ -39,6 +39,8 @@ public:
 private:
     /// The process id of a child that runs without the service manager.
     std::optional<int> detached() const;
+    /// Whether the process runs a program of ours.
+    bool runs(int pid) const;
 
     const Description description_;
     platform::ServiceManager& services_;

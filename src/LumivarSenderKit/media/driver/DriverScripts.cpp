@@ -59,8 +59,8 @@ std::string signatureCheck(std::string_view identifier, const std::optional<Auth
                          "/usr/bin/openssl dgst -sha256 -verify \"$d\"/key.pem -signature " + signature + "Signature " +
                              signature + "Manifest >/dev/null 2>&1",
                          // The anchor alone is trusted, so the system's own roots count for nothing.
-                         "/usr/bin/openssl verify -CAfile \"$d\"/anchor.pem -untrusted " + certificates + " " +
-                             certificates + " >/dev/null 2>&1",
+                         "/usr/bin/openssl verify -no-CApath -no-CAstore -CAfile \"$d\"/anchor.pem -untrusted " +
+                             certificates + " " + certificates + " >/dev/null 2>&1",
                          "[ \"$(/usr/bin/openssl x509 -in " + certificates +
                              " -noout -subject -nameopt multiline,-esc_msb | /usr/bin/sed -n "
                              "'s/^ *organizationalUnitName *= //p' | /usr/bin/head -n 1)\" = " +
