@@ -3,28 +3,14 @@ administrator agrees in pkexec's place, root checks its own copy of the driver a
 the audio host starts afresh from it. The display's microphone then reaches a recorder on the computer through it, and
 a driver that fails its check replaces nothing."""
 
-import os
-from pathlib import Path
-
-from lab import APP, BUILD, computer, display, scenario, until
+from driver_setup import DRIVERS, own_driver_folder, owner, run_setup
+from lab import APP, computer, display, scenario, until
 from tones import heard, speak
 
-STAND_INS = Path(__file__).resolve().parents[2] / "stand-ins"
 BUNDLE = APP.parents[2]
-DRIVERS = "/usr/local/lib/lumivar/audio"
 INSTALLED = f"{DRIVERS}/TavrinMicrophone.driver"
 SOURCE = "corvane.tavrin.microphone.source"
 TONE = 740
-
-
-def setup(bundle, jobs):
-    """The row's action, with the alert's first button chosen."""
-    runner = computer.start(BUILD / "bin/microphone_setup_runner", bundle,
-                            PATH=f"{STAND_INS}:{os.environ['PATH']}", PKEXEC_LOG=jobs)
-    alert = until(lambda: computer.run("xdotool", "search", "--onlyvisible", "--pid", runner.pid, check=False).split(),
-                  "the alert that asks first")
-    computer.run("xdotool", "windowactivate", "--sync", alert[0], "key", "Return")
-    return runner
 
 
 def sources():
@@ -33,28 +19,27 @@ def sources():
 
 @scenario
 def driver_install():
-    # The lab's root can write below /usr/local only on a file system of the computer's own.
-    computer.run("mount", "-t", "tmpfs", "tmpfs", "/usr/local/lib")
+    own_driver_folder()
     jobs = computer.home / "pkexec.log"
 
     # A driver whose copy no longer matches its signature is refused, and nothing is installed.
     tampered = computer.home / "Tampered.app"
     computer.run("cp", "-R", BUNDLE, tampered)
     computer.run("sh", "-c", f"echo >>'{tampered}/Contents/Library/Audio/TavrinMicrophone.driver/Contents/MacOS/TavrinMicrophone'")
-    refused = setup(tampered, jobs)
+    refused = run_setup(tampered, PKEXEC_LOG=jobs)
     status = refused.wait()
     assert status == 1, status
     refused.await_log("step: failed: macOS did not install Tavrin Microphone: the copy does not pass its signature check")
-    assert computer.run("sh", "-c", f"test -e '{INSTALLED}' && echo there || echo absent").strip() == "absent"
+    computer.run("test", "!", "-e", INSTALLED)
 
-    installing = setup(BUNDLE, jobs)
+    installing = run_setup(BUNDLE, PKEXEC_LOG=jobs)
     installing.await_log("microphone setup: asking for the password to install Tavrin Microphone")
     installing.await_log("microphone setup: done: install Tavrin Microphone")
     installing.await_log("microphone setup: Tavrin Microphone is there")
     assert installing.wait() == 0
     assert "state: ready" in installing.log()
     assert jobs.read_text().splitlines()[-1].startswith("/bin/sh -c ")
-    assert computer.run("stat", "-c", "%U", INSTALLED).strip() == "root"
+    assert owner(INSTALLED) == "root"
     until(lambda: SOURCE in sources(), "the virtual microphone's source")
     hosts = computer.run("pgrep", "-a", "-f", "AudioHost/lumivar-audio-host")
     assert ".local/share/corvane.tavrin/AudioHost/lumivar-audio-host" in hosts, hosts
