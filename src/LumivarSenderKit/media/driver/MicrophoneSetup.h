@@ -19,7 +19,8 @@ namespace lumivar::sender {
 /// The virtual microphone's driver as the setup card and the settings page show it: whether its device is there,
 /// whether it is installed but not loaded, whether the installed copy is older than the carried one; and the one
 /// action of the microphone row, which installs or updates the carried driver, installs the outside loopback driver
-/// when the app carries none, or starts the audio host again. Main queue; readings are taken on a worker.
+/// when the app carries none, or starts the audio host again. Main queue; readings and jobs run on a worker, whose
+/// tasks hold the model, so that it lives as long as the process does.
 class MicrophoneSetup {
 public:
     enum class State { ready, notLoaded, missing };
