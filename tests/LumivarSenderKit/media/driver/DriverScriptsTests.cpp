@@ -159,6 +159,16 @@ TEST_F(DriverJobTest, ADismissedDialogIsACancelAndRunsNothing) {
     EXPECT_FALSE(fs::exists(installed()));
 }
 
+TEST_F(DriverJobTest, WithoutPkexecNothingRuns) {
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", folder.path().c_str(), 1);
+    const auto outcome = shell.run("/usr/bin/touch " + DriverScripts::shellWord((folder / "ran").string()));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(outcome.status, -1);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_FALSE(fs::exists(folder / "ran"));
+}
+
 TEST_F(DriverJobTest, APackageIsInstalledOnlyWithItsDigest) {
     const Path outside = folder / "lib/lumivar/audio/BlackHole2ch.driver";
     test::makeBundle(folder / "package/BlackHole2ch.driver", "audio.existential.BlackHole2ch");
