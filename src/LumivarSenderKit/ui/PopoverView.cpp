@@ -5,6 +5,7 @@
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarCore/services/ui/views/Scrolling.h"
 #include "LumivarSenderKit/ui/BrightnessCard.h"
+#include "LumivarSenderKit/ui/PictureCard.h"
 #include "LumivarSenderKit/ui/QualityCard.h"
 #include "LumivarSenderKit/ui/ReceiversList.h"
 #include "LumivarSenderKit/ui/SessionView.h"
@@ -21,6 +22,8 @@ using L10n::t;
 constexpr int pageSpacing = 10;
 constexpr auto connectionKey = "popover.connection";
 constexpr auto pictureKey = "popover.picture";
+constexpr auto resourcesKey = "popover.resources";
+constexpr auto hardwareKey = "popover.hardware";
 constexpr int margin = 12;
 constexpr auto setupInterval = 1s;
 
@@ -30,7 +33,9 @@ PopoverView::PopoverView(AppModel& model, Updates& updates, Queue& main, const O
                          Action quit, Action relaunch)
     : model_(model), updates_(updates), changed_(changed), quit_(std::move(quit)), relaunch_(std::move(relaunch)),
       pairing_(model, main, changed), showConnection_(model.settings().defaults().flag(connectionKey).value_or(false)),
-      showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)), main_(main),
+      showPicture_(model.settings().defaults().flag(pictureKey).value_or(false)),
+      showResources_(model.settings().defaults().flag(resourcesKey).value_or(false)),
+      showHardware_(model.settings().defaults().flag(hardwareKey).value_or(false)), main_(main),
       // A closed popover reads nothing.
       opening_(isOpen.onDidSet([this](bool open) {
           if (!open) {
@@ -103,15 +108,20 @@ View PopoverView::testPage() {
 }
 
 View PopoverView::liveView() {
-    return column(pageSpacing, {
-                                   sessionHeader(model_),
-                                   pairing_.view(),
-                                   updateCard(updates_),
-                                   soundCard(model_),
-                                   model_.snapshot->isStreaming ? brightnessCard(model_) : View(),
-                                   connectionSection(model_, preference(showConnection_, connectionKey)),
-                                   pictureCard(model_, preference(showPicture_, pictureKey)),
-                               });
+    const auto& peer = model_.snapshot->peer;
+    return column(
+        pageSpacing,
+        {
+            sessionHeader(model_),
+            pairing_.view(),
+            updateCard(updates_),
+            soundCard(model_),
+            model_.snapshot->isStreaming ? brightnessCard(model_) : View(),
+            connectionSection(model_, preference(showConnection_, connectionKey)),
+            pictureCard(model_, preference(showPicture_, pictureKey)),
+            DeveloperTools::shown() ? resourcesSection(model_, preference(showResources_, resourcesKey)) : View(),
+            peer ? hardwareSection(model_, *peer, preference(showHardware_, hardwareKey)) : View(),
+        });
 }
 
 View PopoverView::footer() {

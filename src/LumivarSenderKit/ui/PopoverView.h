@@ -46,6 +46,8 @@ private:
     // Which sections of the live figures are expanded.
     bool showConnection_;
     bool showPicture_;
+    bool showResources_;
+    bool showHardware_;
 
     Queue& main_;
     bool setupShown_ = false;

@@ -23,7 +23,7 @@ View stageRow(const Stage& stage, const std::string& label, double frameRate) {
                        oneLine(label, figures).width(52),
                        oneLine(fmt::format("{}×{}", stage.size.width, stage.size.height), figures.in(Ink::secondary)),
                        spacer(),
-                       bar(frameRate > 0 ? std::min(stage.fps / frameRate, 1.0) : 0, ink).width(60),
+                       bar(barFraction(stage.fps, frameRate), ink).width(60),
                        text(fmt::format("{} fps", wholeRate(stage.fps)), figures,
                             {.lines = 1, .align = TextLayout::Align::trailing})
                            .width(48),
@@ -56,6 +56,13 @@ std::string progressText(const QualityTest::Report& report) {
 }
 
 } // namespace
+
+double barFraction(double fps, double frameRate) {
+    // Both numbers come from the receiver's figures; a rate that aims at nothing is reached by any stage.
+    if (!(frameRate > 0)) return 1;
+    const double fraction = fps / frameRate;
+    return std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0;
+}
 
 Ink stageInk(double fps, double frameRate) {
     if (fps >= QualityTest::smoothFPS(frameRate)) return Ink::green;

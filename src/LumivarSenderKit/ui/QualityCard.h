@@ -8,6 +8,9 @@ namespace lumivar::sender::ui {
 
 using namespace lumivar::ui;
 
+/// How much of a stage's bar is filled: the share of the display's frame rate that it reached, up to all of it.
+double barFraction(double fps, double frameRate);
+
 /// Colours a stage by how near it came to the display's frame rate.
 Ink stageInk(double fps, double frameRate);
 

@@ -1,19 +1,16 @@
 #include "LumivarSenderKit/ui/SessionView.h"
 
 #include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
 #include "LumivarCore/services/statistics/LinkLabel.h"
 #include "LumivarCore/services/statistics/StatName.h"
 #include "LumivarCore/services/statistics/StatValue.h"
 #include "LumivarCore/services/statistics/StreamLabels.h"
 #include "LumivarCore/services/ui/views/Cards.h"
-#include "LumivarCore/services/ui/views/Levels.h"
 #include "LumivarSenderKit/capture/HighRefresh.h"
+#include "LumivarSenderKit/ui/LinkChart.h"
 #include "LumivarSenderKit/ui/LinkPicker.h"
-#include "LumivarSenderKit/ui/RoleRows.h"
 
-#include <fmt/core.h>
-
-#include <array>
 #include <cmath>
 
 namespace lumivar::sender::ui {
@@ -24,13 +21,6 @@ using L10n::t;
 /// Far beyond any panel, and well inside an integer.
 constexpr double highestRate = 100'000;
 
-/// Such as "940 Mbps" or "2.3 Gbps".
-std::string throughputText(double bitsPerSecond) {
-    if (!std::isfinite(bitsPerSecond) || bitsPerSecond < 0) return StatValue::dash;
-    if (bitsPerSecond >= 1e9) return fmt::format("{:.1f} Gbps", bitsPerSecond / 1e9);
-    return fmt::format("{:.0f} Mbps", bitsPerSecond / 1e6);
-}
-
 Ink tintOf(std::optional<int> score) {
     switch (scoreBand(score)) {
     case ScoreBand::good: return Ink::green;
@@ -40,8 +30,10 @@ Ink tintOf(std::optional<int> score) {
     return Ink::green;
 }
 
-std::string receiverOf(const AppModel& model) {
-    return model.receiverName();
+/// A title that opens the section, and the rows under it only while it is open.
+View section(std::string title, Binding<bool> expanded, Views rows) {
+    const bool open = expanded.value;
+    return column(4, {sectionTitle(std::move(title), std::move(expanded)), open ? box(4, std::move(rows)) : View()});
 }
 
 } // namespace
@@ -67,20 +59,11 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
     const bool open = expanded.value;
     const std::string computer = model.macName();
 
-    Views figures{
-        line(defaultSpacing, {linkName(snapshot.link, {13, Ink::primary, Weight::medium}), spacer(),
-                              *model.activeReceiver ? linkPicker(model, **model.activeReceiver) : View(),
-                              oneLine(StatValue::quality(snapshot.cableScore),
-                                      {13, tintOf(snapshot.cableScore), Weight::semibold, true})
-                                  .named(StatName::quality())}),
-        row(StatName::throughput(), throughputText(snapshot.throughputBitsPerSecond), true),
-        row(StatName::latency(), StatValue::latency(snapshot.latencyMs), true),
-        // A link not yet measured has no bar, rather than a full one.
-        snapshot.cableScore ? bar(std::clamp(*snapshot.cableScore, 0, 100) / 100.0, tintOf(snapshot.cableScore))
-                            : View(),
+    Views content{
+        sectionTitle(StatName::connection(), std::move(expanded)),
+        linkChart(snapshot, model.receiverName(), tintOf(snapshot.cableScore),
+                  *model.activeReceiver ? linkPicker(model, **model.activeReceiver) : View()),
     };
-    Views content{sectionTitle(StatName::connection(), std::move(expanded)), box(4, std::move(figures))};
-
     const auto warn = [&content](std::string note) { content.push_back(ui::note(std::move(note), Ink::orange)); };
     if (snapshot.missingLink) {
         const std::string name = LinkLabel::name(snapshot.missingLink);
@@ -115,52 +98,54 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
     return column(4, std::move(content));
 }
 
-View pictureCard(AppModel& model, Binding<bool> expanded) {
+View resourcesSection(const AppModel& model, Binding<bool> expanded) {
     const SenderSnapshot& snapshot = *model.snapshot;
-    const bool open = expanded.value;
     const std::string computer = model.macName();
-    const std::string receiver = receiverOf(model);
+    const std::string receiver = model.receiverName();
+    if (!expanded.value) return section(StatName::resources(), std::move(expanded), {});
 
-    const double shownFPS = snapshot.receiver ? snapshot.receiver->displayedFPS : 0;
-    const std::string frames =
-        fmt::format("{} · {} · {}", wholeRate(snapshot.captureFPS), wholeRate(snapshot.sentFPS), wholeRate(shownFPS));
-    Views content = roleRows(model.settings(), computer, receiver, RowControls::overhanging);
-    content.push_back(row(StatName::frames(), frames, true)
-                          .help(t("Per second: frames " + computer + " drew, sent, and " + receiver +
-                                      " showed; shown counts redraws too, so it can pass sent",
-                                  "초당 프레임: " + computer + "에서 그린 것, 보낸 것, " + receiver +
-                                      "에서 표시한 것. 표시에는 다시 그린 것도 들어가 보낸 것보다 많을 수 있습니다")));
-    if (open && snapshot.config) {
-        content.push_back(row(StatName::resolution(), StatValue::resolution(snapshot.config->streamPixels), true)
-                              .help(t("The screen is drawn and sent at this size; still areas arrive at it as BC7",
-                                      "이 크기로 화면을 그려 보냅니다. 멈춘 영역은 이 크기 그대로 BC7로 보냅니다")));
-        if (const auto& options = snapshot.receiverOptions; options && options->editable) {
-            content.push_back(
-                switchRow(t("Show the HUD on " + receiver, receiver + "에 HUD 표시"),
-                          {options->hud, [&model](bool on) { model.changeReceiver({.hud = on}); }})
-                    .help(t("Link and frame figures over the picture. ⌥⌘I on " + receiver + " also shows or hides them",
-                            "화면 위에 링크와 프레임 정보를 띄웁니다. " + receiver + "에서 ⌥⌘I로도 켜고 끕니다")));
-        }
-        content.push_back(row(StatName::compression(), StatValue::compression(snapshot.compressionRatio), true)
-                              .help(t("Tile data size before and after LZ4; 1.0× when the link has room and LZ4 is "
-                                      "skipped. Video not included",
-                                      "타일 데이터에 LZ4를 건 전후 크기 비율입니다. 링크에 여유가 있으면 LZ4를 쓰지 "
-                                      "않아 1.0×입니다. 비디오는 빠집니다")));
+    Views rows{
+        row(computer, StatValue::usage(snapshot.cpuPercent, snapshot.memoryBytes, snapshot.gpuPercent), true)
+            .help(t("This app only. CPU: one core is 100%. GPU: tile encoding; video encoding not included",
+                    "이 앱만 셉니다. CPU는 코어 하나가 100%입니다. GPU는 타일 인코딩 시간이며 비디오 인코딩은 "
+                    "빠집니다")),
+    };
+    if (const auto& stats = snapshot.receiver) {
+        rows.push_back(row(receiver, StatValue::usage(stats->cpuPercent, stats->memoryBytes, stats->gpuPercent), true)
+                           .help(t("This app only. CPU: one core is 100%. GPU: drawing the screen; video decoding not "
+                                   "included",
+                                   "이 앱만 셉니다. CPU는 코어 하나가 100%입니다. GPU는 화면을 그리는 시간이며 비디오 "
+                                   "디코딩은 빠집니다")));
+        rows.push_back(row(StatName::upload(receiver), StatValue::upload(stats->uploadMs, stats->decompressMs), true)
+                           .help(t("Latest tile frame on " + receiver +
+                                       ": preparing the upload · LZ4 decompression. Video decoding not included",
+                                   receiver + "에서 마지막 타일 프레임을 처리한 시간: 업로드 준비 · LZ4 해제. 비디오 "
+                                              "디코딩은 빠집니다")));
+    } else {
+        rows.push_back(row(receiver, t("waiting for stats", "통계 기다리는 중"), true));
     }
+    return section(StatName::resources(), std::move(expanded), std::move(rows));
+}
 
-    constexpr std::array levels{Deband::off, Deband::weak, Deband::normal, Deband::strong};
-    content.push_back(
-        controlRow(StatName::deband(),
-                   segmentedPicker(
-                       choices<Deband>({*model.settings().deband, [&model](Deband level) { model.setDeband(level); }},
-                                       levels, DebandLabel::name)))
-            .help(t("Fills 8-bit steps in dark gradients on " + receiver +
-                        ", in tile areas only, not in video. Higher reaches wider and uses more of its GPU",
-                    "어두운 그라데이션의 8비트 계단을 " + receiver +
-                        "에서 부드럽게 메웁니다. 타일로 보낸 영역에만 적용되고 비디오에는 적용되지 "
-                        "않습니다. 강할수록 넓게 메우고 " +
-                        receiver + " GPU를 더 씁니다")));
-    return denseCard(StatName::picture(), std::move(content), std::move(expanded));
+View hardwareSection(const AppModel& model, const Welcome& welcome, Binding<bool> expanded) {
+    const std::string title = t(model.receiverName() + " hardware", model.receiverName() + " 하드웨어");
+    if (!expanded.value) return section(title, std::move(expanded), {});
+
+    const bool developer = DeveloperTools::shown();
+    std::string gpus;
+    for (const std::string& gpu : welcome.gpuNames)
+        gpus += (gpus.empty() ? "" : ", ") + gpu;
+    return section(title, std::move(expanded),
+                   {
+                       row(t("Model", "모델"), welcome.marketingName),
+                       row(t("Model identifier", "모델 식별자"), welcome.modelID, true),
+                       row(t("Panel", "패널"), StatValue::resolution(welcome.panelPixels), true),
+                       developer ? row("GPU", gpus) : View(),
+                       row("macOS", welcome.osVersion, true),
+                       developer
+                           ? row(t("Hardware video decode", "하드웨어 영상 디코딩"), HardwareDecodeLabel::text(welcome))
+                           : View(),
+                   });
 }
 
 } // namespace lumivar::sender::ui

@@ -17,5 +17,13 @@ TEST(StageInk, GreenOnceSmoothYellowFromHalfTheRate) {
         EXPECT_EQ(stageInk(fps, 60), ink) << fps;
 }
 
+TEST(BarFraction, IsTheShareOfTheRateAndNeverLeavesTheTrack) {
+    const std::tuple<double, double, double> cases[] = {
+        {30, 60, 0.5}, {90, 60, 1}, {-5, 60, 0}, {NAN, 60, 0}, {INFINITY, 60, 0}, {30, 0, 1}, {30, NAN, 1},
+    };
+    for (const auto& [fps, rate, fraction] : cases)
+        EXPECT_EQ(barFraction(fps, rate), fraction) << fps << " of " << rate;
+}
+
 } // namespace
 } // namespace lumivar::sender::ui

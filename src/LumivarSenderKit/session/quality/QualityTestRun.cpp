@@ -41,7 +41,9 @@ void QualityTestRun::start(const StreamPlan& plan) {
 
     SenderSnapshot& snapshot = context_.snapshot;
     snapshot.config = plan.config;
-    report_ = {.receiver = snapshot.peer->marketingName,
+    // A receiver that cannot tell its model is named as it was found.
+    const bool named = snapshot.peer && !snapshot.peer->marketingName.empty();
+    report_ = {.receiver = named ? snapshot.peer->marketingName : context_.target.name,
                .link = snapshot.link,
                .path = QualityTest::pathLabel(plan.config.video),
                .total = static_cast<int>(steps_.size()),
