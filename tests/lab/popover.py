@@ -51,6 +51,14 @@ def keys(*names, host=computer):
     host.run("xdotool", "key", "--delay", "120", *names)
 
 
+def tab(count, backwards=False):
+    """Moves the focus that many controls on, one key at a time: keys that follow closely can skip a control while the
+    popover draws the focus of the last one."""
+    for _ in range(count):
+        keys("shift+Tab" if backwards else "Tab")
+        time.sleep(0.3)
+
+
 def type_text(text):
     computer.run("xdotool", "type", "--delay", "120", text)
 
@@ -136,14 +144,16 @@ def use_by_hand(language):
     until(lambda: computer.screenshot(box=popover()) != first, "the live figures to change")
     keep(f"{language}-live")
 
-    # Backwards from the footer's three buttons, past the smoothing picker's four segments and the role picker's two,
-    # is the picture card's title, which opens its figures; three steps on is the switch of the heads-up display.
+    # Backwards from the footer's three buttons, past the titles of the hardware and resources sections, the smoothing
+    # picker's four segments and the role picker's two, is the picture card's title, which opens its figures; four
+    # steps on, past the switch that flashes the sent blocks, is the switch of the heads-up display.
     assert not shows_hud(), "no heads-up display before it is asked for"
     reopen_popover()
-    keys(*["shift+Tab"] * 10, "space")
+    tab(12, backwards=True)
+    keys("space")
     keep(f"{language}-picture")
-    # The role picker's two segments come first.
-    keys("Tab", "Tab", "Tab", "space")
+    tab(4)
+    keys("space")
     until(shows_hud, "the heads-up display on the display")
     keep(f"{language}-hud")
     display.screenshot(f"{language}-display-hud")

@@ -33,7 +33,12 @@ void ViewHost::redraw() {
     content_.show(column(0, {body_()}), *this, {main_});
     setFixedHeight(content_.widget()->heightForWidth(width()));
     place(*content_.widget(), rect());
-    chainFocus(*this, nullptr);
+    // The chain is a ring, and Shift-Tab from the window goes to the one before it, which is the last control only if
+    // the first follows the window. Qt links only widgets that take the focus, and this one must not keep it.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::ClickFocus);
+    chainFocus(*this, this);
+    setFocusPolicy(policy);
 }
 
 void ViewHost::redrawSoon() {
