@@ -15,6 +15,8 @@ public:
     bool lid = false;
     bool shuttingDown = false;
     Permission permission = Permission::allowed;
+    /// How often the user was asked for it.
+    int questions = 0;
     std::optional<std::uint32_t> capabilities;
     int activityRefusal = 0;
 
@@ -48,6 +50,10 @@ public:
     }
 
     Permission shutDownPermission() override { return permission; }
+    Permission askShutDownPermission() override {
+        ++questions;
+        return permission;
+    }
     bool isShuttingDown() override { return shuttingDown; }
     bool lidClosed() override { return lid; }
     bool screenLocked() override { return locked_; }

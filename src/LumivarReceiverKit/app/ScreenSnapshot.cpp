@@ -40,7 +40,9 @@ void write() {
 }
 
 bool writePrivately(const std::filesystem::path& file, std::span<const std::byte> bytes) {
-    const Descriptor out{::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR)};
+    // Without O_NONBLOCK a pipe left at the name would hold the main thread until someone read it.
+    const Descriptor out{
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR)};
     struct stat facts {};
     if (out.fd < 0 || ::fstat(out.fd, &facts) != 0) return false;
     // Another user's file, or one with a second name that someone else could read it by.

@@ -25,6 +25,13 @@ std::string contentsOf(const char* path) {
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+using Access = ReceiverSetup::Access;
+
+/// Nothing asks the user here: a device that can be reached may be used.
+Access accessTo(const LentDevice* device) {
+    return device && device->available() ? Access::allowed : Access::noDevice;
+}
+
 std::string userName() {
     const passwd* entry = ::getpwuid(::getuid());
     return entry && entry->pw_name ? entry->pw_name : "";
@@ -44,12 +51,23 @@ SetupAttendant::SetupAttendant(Queue& main, ReceiverSettings& settings, Sources 
 }
 
 void SetupAttendant::read() {
-    setup_.update({
-        .network = network(),
-        .openAtLogin = settings_.launchAtLogin(),
-        .automaticLogin = ReceiverSetup::logsInAutomatically(contentsOf("/etc/gdm3/daemon.conf"),
-                                                             contentsOf("/etc/lightdm/lightdm.conf"), userName()),
-    });
+    if (std::exchange(reading_, true)) return;
+    sources_.background->post(
+        [devices = sources_.devices, &main = main_, done = lifetime_.guard([this](Access microphone, Access camera) {
+            reading_ = false;
+            setup_.update({
+                .network = network(),
+                .microphone = microphone,
+                .camera = camera,
+                .openAtLogin = settings_.launchAtLogin(),
+                .automaticLogin = ReceiverSetup::logsInAutomatically(
+                    contentsOf("/etc/gdm3/daemon.conf"), contentsOf("/etc/lightdm/lightdm.conf"), userName()),
+            });
+        })]() mutable {
+            const Access microphone = accessTo(devices.microphone.get());
+            const Access camera = accessTo(devices.camera.get());
+            main.post([done, microphone, camera]() mutable { done(microphone, camera); });
+        });
 }
 
 ReceiverSetup::Network SetupAttendant::network() const {

@@ -2,6 +2,7 @@
 
 #include "Base/Lifetime.h"
 #include "LumivarReceiverKit/app/model/ReceiverSetup.h"
+#include "LumivarReceiverKit/session/LentDevice.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
 #include "LumivarReceiverKit/ui/SetupWindow.h"
 
@@ -18,6 +19,9 @@ public:
         /// None while the receiver does not advertise itself.
         std::function<std::optional<Advertiser::Visibility>()> visibility;
         std::function<bool()> hasSession;
+        /// The devices that a session would lend. They are asked on `background`, since finding one may take a while.
+        LentDevices devices;
+        QueueRef background;
     };
 
     SetupAttendant(Queue& main, ReceiverSettings& settings, Sources sources);
@@ -26,6 +30,7 @@ public:
 
     /// After a restart for an update, the window stays shut unless the user asks for it.
     void holdBack() { mayOpen_ = false; }
+    /// Drops a request that comes while a reading is under way.
     void read();
     /// The user's own request: from now on the window neither opens nor closes by itself.
     void show();
@@ -43,6 +48,7 @@ private:
     SetupWindow window_;
     bool mayOpen_ = true;
     bool openedForSetup_ = false;
+    bool reading_ = false;
     Timer ticks_;
     Timer closing_;
     std::vector<Subscription> subscriptions_;

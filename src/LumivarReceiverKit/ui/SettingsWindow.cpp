@@ -3,7 +3,12 @@
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/MachineFacts.h"
 #include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/install/RoleSwitch.h"
+#include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/views/Cards.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <fmt/core.h>
 
@@ -41,23 +46,28 @@ View nextConnection() {
 
 } // namespace
 
-SettingsWindow::SettingsWindow(Queue& main, ReceiverSettings& settings, PairingStoring& pairings,
-                               platform::Displays& displays)
-    : settings_(settings), pairings_(pairings), displays_(displays),
-      window_(std::make_unique<ViewHost>(main, width, [this] { return body(); })) {
+SettingsWindow::SettingsWindow(ReceiverSettings& settings, Services services)
+    : settings_(settings), main_(services.main), pairings_(services.pairings), displays_(services.displays),
+      window_(std::make_unique<ViewHost>(main_, width, [this] { return body(); })),
+      shutdown_(main_, std::move(services.background), services.power, [this] { window_->redrawSoon(); }) {
     window_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     subscriptions_.push_back(settings_.willChange().connect([this] { window_->redrawSoon(); }));
     subscriptions_.push_back(displays_.changed().connect([this] {
         screens_ = ReceiverDisplay::connected(displays_);
         window_->redrawSoon();
     }));
+    // A permission given in the system's own settings shows when the user comes back.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, window_.get(),
+                     [this](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive && window_->isVisible()) shutdown_.check();
+                     });
 }
 
 SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::show(bool floating) {
     reload();
-    window_->setWindowTitle(QString::fromStdString(windowTitle()));
+    shutdown_.check();
     window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
     window_->redraw();
     window_->show();
@@ -71,9 +81,12 @@ void SettingsWindow::reload() {
 }
 
 View SettingsWindow::body() {
+    // A sender can change the language while the window is open.
+    window_->setWindowTitle(QString::fromStdString(windowTitle()));
     return padded(
         margin, margin,
         column(sectionGap, {
+                               Product::unified() ? roleSection() : View(),
                                switchRow(t("Open at login", "로그인 시 열기"), {settings_.launchAtLogin(),
                                                                                 [this](bool on) {
                                                                                     settings_.setLaunchAtLogin(on);
@@ -83,6 +96,27 @@ View SettingsWindow::body() {
                                displaySection(),
                                streamSections(),
                            }));
+}
+
+View SettingsWindow::roleSection() {
+    const bool runs = AppRoles::senderRuns();
+    // The picker always shows this role; the other one is offered once its own update has returned.
+    const auto choose = [this](AppRole role) {
+        if (role != AppRole::sender) return;
+        main_.post([] {
+            if (AppRoles::offerSwitch(AppRole::sender, Installation::running(showAlert))) QCoreApplication::exit(0);
+        });
+    };
+    return section({
+        heading(AppRoles::sectionTitle()),
+        menuPicker(choices<AppRole>({AppRole::receiver, choose}, std::array{AppRole::receiver, AppRole::sender},
+                                    AppRoles::title))
+            .named(AppRoles::sectionTitle())
+            .enabled(runs),
+        note(runs ? AppRoles::explanation()
+                  : t("The computer's role needs macOS 14.2 or later.",
+                      "컴퓨터 역할에는 macOS 14.2 이상이 필요합니다.")),
+    });
 }
 
 View SettingsWindow::accessSection() {
@@ -197,7 +231,8 @@ View SettingsWindow::streamSections() {
                         computer + "에서 중지하면 항상 데스크톱이 보입니다.")),
                  note(t("To sleep or shut down the receiver, choose it in the sender's settings. That setting "
                         "comes first.",
-                        "수신기를 잠자기로 전환하거나 종료하려면 송신기 설정에서 고르세요. 그 설정이 우선합니다."))}),
+                        "수신기를 잠자기로 전환하거나 종료하려면 송신기 설정에서 고르세요. 그 설정이 우선합니다.")),
+                 padded(0, 2, shutdown_.view())}),
         });
 }
 

@@ -3,6 +3,7 @@
 #include "LumivarCore/services/ui/views/ViewHost.h"
 #include "LumivarCore/transport/PairingStoring.h"
 #include "LumivarReceiverKit/app/model/ReceiverSettings.h"
+#include "LumivarReceiverKit/ui/ShutdownPermission.h"
 #include "Platform/displays/Displays.h"
 
 #include <memory>
@@ -14,7 +15,16 @@ namespace lumivar::receiver {
 /// Main queue.
 class SettingsWindow {
 public:
-    SettingsWindow(Queue& main, ReceiverSettings& settings, PairingStoring& pairings, platform::Displays& displays);
+    struct Services {
+        Queue& main;
+        /// For the questions that the system asks the user.
+        QueueRef background;
+        PairingStoring& pairings;
+        platform::Displays& displays;
+        platform::Power& power;
+    };
+
+    SettingsWindow(ReceiverSettings& settings, Services services);
     ~SettingsWindow();
 
     /// In front of everything, the stream included, when `floating`.
@@ -22,15 +32,18 @@ public:
 
 private:
     lumivar::ui::View body();
+    lumivar::ui::View roleSection();
     lumivar::ui::View accessSection();
     lumivar::ui::View displaySection();
     lumivar::ui::View streamSections();
     void reload();
 
     ReceiverSettings& settings_;
+    Queue& main_;
     PairingStoring& pairings_;
     platform::Displays& displays_;
     std::unique_ptr<lumivar::ui::ViewHost> window_;
+    ShutdownPermission shutdown_;
     std::vector<PairedPeer> paired_;
     std::vector<ReceiverDisplay> screens_;
     std::vector<Subscription> subscriptions_;

@@ -99,8 +99,6 @@ SetupWindow::~SetupWindow() = default;
 
 void SetupWindow::show() {
     refresh_();
-    const std::string name = Product::receiverName();
-    window_->setWindowTitle(QString::fromStdString(t(name + " Setup", name + " 설정 준비")));
     window_->redraw();
     window_->show();
     window_->raise();
@@ -116,6 +114,9 @@ bool SetupWindow::isVisible() const {
 }
 
 View SetupWindow::body() {
+    // A sender can change the language while the window is open.
+    const std::string name = Product::receiverName();
+    window_->setWindowTitle(QString::fromStdString(t(name + " Setup", name + " 설정 준비")));
     const std::string computer = ComputerName::current();
     Views lines{
         text(t("What " + computer + " needs to work as a monitor", computer + "을(를) 모니터로 쓰는 데 필요한 것"),

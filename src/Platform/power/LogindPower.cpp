@@ -1,11 +1,15 @@
 #include "Platform/power/LogindPower.h"
 
 #include "Base/Log.h"
+#include "Platform/posix/Process.h"
 
 #include <fmt/format.h>
 
 #include <array>
 #include <cerrno>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace lumivar::platform {
 namespace {
@@ -139,6 +143,22 @@ Power::Permission LogindPower::shutDownPermission() {
         // A logind that does not answer would not switch off either.
     }
     return Permission::refused;
+}
+
+Power::Permission LogindPower::askShutDownPermission() {
+    // The system's policy agent asks for the password, if it must; the bus connection belongs to the main queue.
+    const Command check{{"pkcheck", "--action-id", "org.freedesktop.login1.power-off", "--process",
+                         std::to_string(::getpid()), "--allow-user-interaction"}};
+    try {
+        switch (runProcess(check).status) {
+        case 0: return Permission::allowed;
+        case 1: return Permission::refused;
+        default: return Permission::needsAuthorization;
+        }
+    } catch (const std::system_error& error) {
+        logLine(fmt::format("power: pkcheck did not start ({}); install polkitd to be asked", error.what()));
+        return Permission::needsAuthorization;
+    }
 }
 
 std::optional<bool> LogindPower::flag(const BusObject& object, const char* name) {

@@ -25,6 +25,7 @@ public:
     bool sleep() override;
     bool shutDown() override;
     Permission shutDownPermission() override;
+    Permission askShutDownPermission() override;
     bool isShuttingDown() override;
 
     bool lidClosed() override;

@@ -45,6 +45,9 @@ public:
     virtual bool sleep() = 0;
     virtual bool shutDown() = 0;
     virtual Permission shutDownPermission() = 0;
+    /// Lets the system ask the user whether this app may shut the computer down, and answers what was decided. It
+    /// blocks while the question is shown, so it is the one call that runs on another queue.
+    virtual Permission askShutDownPermission() { return Permission::needsAuthorization; }
     /// The system is on its way to switching off; a restart does not count.
     virtual bool isShuttingDown() = 0;
 

@@ -48,6 +48,9 @@ TEST_F(PrivateFile, NeverGoesThroughALinkOrIntoASecondName) {
     fs::create_hard_link(target, file_);
     EXPECT_FALSE(write(file_, "code"));
     EXPECT_EQ(contents(target), "theirs");
+    fs::remove(file_);
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    EXPECT_FALSE(write(file_, "code")) << "and never waits at a pipe";
 }
 
 } // namespace
