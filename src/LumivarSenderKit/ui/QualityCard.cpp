@@ -1,5 +1,6 @@
 #include "LumivarSenderKit/ui/QualityCard.h"
 
+#include "Base/Saturate.h"
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarCore/services/ui/views/Levels.h"
@@ -43,7 +44,7 @@ View headline(const QualityTest::Report& report, bool testing) {
                                : View()});
     }
     if (testing || report.stages.empty()) return {};
-    const std::string smooth = std::to_string(static_cast<int>(QualityTest::smoothFPS(report.frameRate)));
+    const std::string smooth = std::to_string(saturate<int>(QualityTest::smoothFPS(report.frameRate)));
     return oneLine(t("Under " + smooth + " fps at every size", "모든 크기에서 " + smooth + "fps 미만"),
                    {15, Ink::primary, Weight::semibold});
 }

@@ -30,6 +30,11 @@ Ink tintOf(std::optional<int> score) {
     return Ink::green;
 }
 
+/// A receiver that cannot tell what it is says nothing, which would look like a gap.
+std::string orDash(const std::string& text) {
+    return text.empty() ? StatValue::dash : text;
+}
+
 /// A title that opens the section, and the rows under it only while it is open.
 View section(std::string title, Binding<bool> expanded, Views rows) {
     const bool open = expanded.value;
@@ -137,8 +142,8 @@ View hardwareSection(const AppModel& model, const Welcome& welcome, Binding<bool
         gpus += (gpus.empty() ? "" : ", ") + gpu;
     return section(title, std::move(expanded),
                    {
-                       row(t("Model", "모델"), welcome.marketingName),
-                       row(t("Model identifier", "모델 식별자"), welcome.modelID, true),
+                       row(t("Model", "모델"), orDash(welcome.marketingName)),
+                       row(t("Model identifier", "모델 식별자"), orDash(welcome.modelID), true),
                        row(t("Panel", "패널"), StatValue::resolution(welcome.panelPixels), true),
                        developer ? row("GPU", gpus) : View(),
                        row("macOS", welcome.osVersion, true),

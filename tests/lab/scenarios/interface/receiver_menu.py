@@ -40,7 +40,9 @@ def receiver_menu():
         box = until(settings_window, "the settings window")
         time.sleep(1)
         display.screenshot(f"{language}-receiver-settings", box)
-        # "Open at login" is the first control; the launch agent is there at once.
+        # "Open at login" follows the role picker; the launch agent is there at once.
+        keys("Tab", host=display)
+        time.sleep(0.3)
         keys("Tab", "space", host=display)
         agent = display.home / ".config/systemd/user"
         until(lambda: agent.exists() and any(agent.iterdir()), "the launch agent written from the window")
