@@ -67,6 +67,13 @@ TEST_F(QualityRun, GoesOnWithoutAWindowOnTheReceiverAndSkipsAStageThatCannotBeEn
     EXPECT_EQ(receiver.main->count(Type::powerOff), 0);
 }
 
+TEST_F(QualityRun, NamesAReceiverThatCannotTellItsModelAsItWasFound) {
+    receiver.welcome.marketingName.clear();
+    connect();
+    ASSERT_TRUE(snapshot.qualityTest);
+    EXPECT_EQ(snapshot.qualityTest->receiver, "Studio");
+}
+
 TEST_F(QualityRun, EndsWithoutAPatternOrALink) {
     connect();
     receiver.main->ownEnd->close("reset");
