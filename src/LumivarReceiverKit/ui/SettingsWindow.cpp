@@ -6,9 +6,12 @@
 #include "LumivarCore/services/install/RoleSwitch.h"
 #include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/views/Cards.h"
+#include "LumivarCore/services/ui/views/Scrolling.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <fmt/core.h>
 
@@ -24,6 +27,8 @@ using OnDisconnect = ReceiverOptions::OnDisconnect;
 
 constexpr int width = 420;
 constexpr int margin = 20;
+/// Left to the window manager's frame.
+constexpr int titleBar = 48;
 constexpr int sectionGap = 16;
 constexpr int lineGap = 4;
 
@@ -67,6 +72,10 @@ SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::show(bool floating) {
     reload();
+    // A short screen scrolls the window, rather than cutting off its last settings.
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) tallest_ = screen->availableGeometry().height() - titleBar;
     shutdown_.check();
     window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
     window_->redraw();
@@ -83,19 +92,14 @@ void SettingsWindow::reload() {
 View SettingsWindow::body() {
     // A sender can change the language while the window is open.
     window_->setWindowTitle(QString::fromStdString(windowTitle()));
-    return padded(
-        margin, margin,
-        column(sectionGap, {
-                               Product::unified() ? roleSection() : View(),
-                               switchRow(t("Open at login", "로그인 시 열기"), {settings_.launchAtLogin(),
-                                                                                [this](bool on) {
-                                                                                    settings_.setLaunchAtLogin(on);
-                                                                                    window_->redrawSoon();
-                                                                                }}),
-                               accessSection(),
-                               displaySection(),
-                               streamSections(),
-                           }));
+    const View openAtLogin =
+        switchRow(t("Open at login", "로그인 시 열기"), {settings_.launchAtLogin(), [this](bool on) {
+                                                             settings_.setLaunchAtLogin(on);
+                                                             window_->redrawSoon();
+                                                         }});
+    const View sections = column(sectionGap, {Product::unified() ? roleSection() : View(), openAtLogin, accessSection(),
+                                              displaySection(), streamSections()});
+    return padded(0, margin, scrolling(tallest_ - 2 * margin, 0, "settings", padded(margin, 0, sections)));
 }
 
 View SettingsWindow::roleSection() {

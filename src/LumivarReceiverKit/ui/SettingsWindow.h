@@ -44,6 +44,8 @@ private:
     platform::Displays& displays_;
     std::unique_ptr<lumivar::ui::ViewHost> window_;
     ShutdownPermission shutdown_;
+    /// In points, from the screen that the window opens on.
+    int tallest_ = 800;
     std::vector<PairedPeer> paired_;
     std::vector<ReceiverDisplay> screens_;
     std::vector<Subscription> subscriptions_;

@@ -44,9 +44,8 @@ def statistics():
             keys("space")
         until(lambda: all(computer.defaults().get(key) for key in SECTIONS), "every section kept open")
         until(lambda: height() > closed, "the popover to grow with the rows")
+        reopen_popover()
         keep(f"{language}-statistics")
-        computer.run("xdotool", "mousemove", popover()[0] + 100, popover()[1] + 200, "click", "--repeat", "12", "5")
-        keep(f"{language}-statistics-end")
 
         assert sender.stop() == 0
         sender = stream()
