@@ -133,11 +133,11 @@ View SettingsWindow::accessSection() {
     if (beta) return section(std::move(lines));
 
     const bool open = !*settings_.cableOnly;
-    lines.push_back(menuPicker(choices<Accept>(bind(settings_.accept),
-                                               {{Accept::any, t("Any network: Thunderbolt, USB, Ethernet or Wi-Fi",
-                                                                "모든 연결: Thunderbolt, USB, 이더넷, Wi-Fi")},
-                                                {Accept::wired, t("Cables only: Thunderbolt, USB or Ethernet",
-                                                                  "케이블만: Thunderbolt, USB, 이더넷")}}))
+    lines.push_back(radioPicker(choices<Accept>(bind(settings_.accept),
+                                                {{Accept::any, t("Any network: Thunderbolt, USB, Ethernet or Wi-Fi",
+                                                                 "모든 연결: Thunderbolt, USB, 이더넷, Wi-Fi")},
+                                                 {Accept::wired, t("Cables only: Thunderbolt, USB or Ethernet",
+                                                                   "케이블만: Thunderbolt, USB, 이더넷")}}))
                         .named(t("Accept connections over", "받을 연결"))
                         .enabled(open));
     lines.push_back(switchRow(t("Ethernet, USB and Wi-Fi: paired Macs only", "이더넷·USB·Wi-Fi는 페어링한 Mac만"),
@@ -201,7 +201,7 @@ View SettingsWindow::displaySection() {
 View SettingsWindow::streamSections() {
     const std::string computer = ComputerName::current();
     const auto picker = [](auto choices, const std::string& name) {
-        return menuPicker(std::move(choices)).named(name);
+        return radioPicker(std::move(choices)).named(name);
     };
     const std::string shows = t("Show the stream", "스트림 표시 방식");
     const std::string effect = t("Connection effect", "연결 효과");

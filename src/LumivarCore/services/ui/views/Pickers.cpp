@@ -119,6 +119,66 @@ private:
     int height_ = 0;
 };
 
+/// A round mark and its title, one line of a group. The whole line takes the click.
+class RadioWidget final : public QRadioButton {
+public:
+    using Content = SegmentWidget::Content;
+
+    RadioWidget() {
+        setAutoExclusive(false);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void apply(const Content& content, const Surroundings& around) {
+        content_ = content;
+        setFont(fontOf(styleFor(around.controls)));
+        setTitle(*this, content.title);
+        setChecked(content.chosen);
+    }
+
+    QSize sizeHint() const override {
+        return {mark + gap + fontMetrics().horizontalAdvance(content_.title) + 2, fontMetrics().height() + 4};
+    }
+
+private:
+    static constexpr int mark = 14;
+    static constexpr int gap = 6;
+
+    void nextCheckState() override {
+        if (!isChecked()) Action(content_.choose)();
+    }
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        prepare(painter, *this);
+        const QRectF circle(0.5, (height() - mark) / 2.0, mark, mark);
+        if (isChecked()) {
+            fillRounded(painter, circle, mark / 2.0, colorOf(Ink::accent));
+            fillRounded(painter, circle.adjusted(4.5, 4.5, -4.5, -4.5), mark / 2.0, colorOf(Ink::onAccent));
+        } else {
+            drawFace(painter, circle, mark / 2.0);
+        }
+        drawFocusRing(painter, *this, circle.adjusted(-1.5, -1.5, 1.5, 1.5), mark / 2.0 + 1.5);
+        drawTitle(painter, rect().adjusted(mark + gap, 0, 0, 0), content_.title, colorOf(Ink::primary));
+    }
+
+    Content content_;
+};
+
+template <class Widget>
+Views optionsOf(const Choices& choices) {
+    Views options;
+    for (const std::string& title : choices.titles) {
+        const int index = static_cast<int>(options.size());
+        const Action choose = [set = choices.index.set, index] { set(index); };
+        options.push_back(
+            View::of<Widget>(typename Widget::Content{shown(title), index == choices.index.value, choose}));
+    }
+    return options;
+}
+
 } // namespace
 
 View menuPicker(Choices choices) {
@@ -126,14 +186,11 @@ View menuPicker(Choices choices) {
 }
 
 View segmentedPicker(Choices choices) {
-    Views segments;
-    for (const std::string& title : choices.titles) {
-        const int index = static_cast<int>(segments.size());
-        const Action choose = [set = choices.index.set, index] { set(index); };
-        segments.push_back(
-            View::of<SegmentWidget>(SegmentWidget::Content{shown(title), index == choices.index.value, choose}));
-    }
-    return stack({.axis = Stack::Axis::horizontal, .boxed = true, .rigid = true}, std::move(segments));
+    return stack({.axis = Stack::Axis::horizontal, .boxed = true, .rigid = true}, optionsOf<SegmentWidget>(choices));
+}
+
+View radioPicker(Choices choices) {
+    return stack({.spacing = 2}, optionsOf<RadioWidget>(choices));
 }
 
 } // namespace lumivar::ui

@@ -32,8 +32,10 @@ Choices choices(Binding<Value> chosen, const Values& values, Title titleOf) {
     return choices(std::move(chosen), options);
 }
 
-// Neither reports the choice that it shows already.
+// None reports the choice that it shows already.
 View menuPicker(Choices choices);
 View segmentedPicker(Choices choices);
+/// One line for each, with a round mark.
+View radioPicker(Choices choices);
 
 } // namespace lumivar::ui
