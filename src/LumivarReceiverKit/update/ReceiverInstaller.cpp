@@ -1,9 +1,9 @@
 #include "LumivarReceiverKit/update/ReceiverInstaller.h"
 
 #include "LumivarCore/services/AppVersion.h"
-#include "LumivarReceiverKit/update/InstallRefusal.h"
-#include "LumivarReceiverKit/update/PackageChecks.h"
-#include "LumivarReceiverKit/update/PackageStructure.h"
+#include "LumivarCore/services/install/InstallRefusal.h"
+#include "LumivarCore/services/install/PackageChecks.h"
+#include "LumivarCore/services/install/Workspace.h"
 
 #include <fmt/core.h>
 
@@ -12,27 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Path;
-
-/// A hidden folder beside the app, on its volume, so that putting the new build in place is a rename. It goes with all
-/// that is in it.
-class Workspace {
-public:
-    explicit Workspace(const Path& app)
-        : path_(app.parent_path() / fmt::format(".{} update {}", app.stem().string(), PackageChecks::uniqueName())) {}
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-
-    void create() const { fs::create_directory(path_); }
-    Path package() const { return path_ / "package.zip"; }
-    Path unpacked() const { return path_ / "unpacked"; }
-
-private:
-    Path path_;
-};
 
 void checkWanted(const Offer& offer, const Target& target, const UpdateTrial::Store& store) {
     if (!AppVersion::isNewer(offer.build, target.running))
@@ -67,20 +46,9 @@ void putInPlace(const Path& candidate, const Target& target, const std::string& 
 Installed installChecked(const Offer& offer, const Target& target, const UpdateTrial::Store& store,
                          const Workspace& workspace) {
     checkWanted(offer, target, store);
-    const std::uint64_t stated = checkPackage(offer.package, target.expectedName);
-    PackageChecks::checkFreeSpace(target.app.parent_path(), offer.package.size(), stated);
-
-    workspace.create();
-    platform::writeFileAtomically(workspace.package(),
-                                  {reinterpret_cast<const char*>(offer.package.data()), offer.package.size()});
-    PackageChecks::unpack(workspace.package(), workspace.unpacked(), stated);
-    PackageChecks::checkListing(workspace.unpacked(), target.expectedName);
-
-    const Path candidate = workspace.unpacked() / target.expectedName;
-    if (auto failure = PackageChecks::checkSignature(candidate, target.authority, target.bundleID)) refuse(*failure);
-    const std::string executable = PackageChecks::checkBundle(candidate, target.bundleID, offer.build, "offered");
-    PackageChecks::probeStart(candidate / "Contents/MacOS" / executable, offer.build);
-
+    const Path candidate =
+        PackageChecks::unpackChecked(offer.package, workspace.path(),
+                                     {target.expectedName, target.bundleID, offer.build, target.authority, "offered"});
     putInPlace(candidate, target, offer.build);
     store.save(UpdateTrial{offer.build, target.running, target.app, keepPrevious(target.app), 0});
     return {offer.build};

@@ -2,9 +2,8 @@
 
 #include "LumivarCore/services/AppRole.h"
 #include "LumivarCore/services/AppVersion.h"
-#include "LumivarReceiverKit/update/InstallRefusal.h"
-#include "LumivarReceiverKit/update/PackageChecks.h"
-#include "LumivarReceiverKit/update/PackageStructure.h"
+#include "LumivarCore/services/install/InstallRefusal.h"
+#include "LumivarCore/services/install/PackageChecks.h"
 #include "Platform/defaults/Defaults.h"
 #include "Platform/posix/Process.h"
 
@@ -59,19 +58,8 @@ Outcome installChecked(const Carried& carried, const Path& folder, const Surroun
     fs::create_directories(folder);
     const auto package = platform::readFile(carried.zip);
     if (!package) throw std::system_error(errno, std::generic_category(), carried.zip.string());
-    const std::uint64_t stated = checkPackage(bytesOf(*package), name);
-    PackageChecks::checkFreeSpace(folder, package->size(), stated);
-
-    fs::create_directory(work);
-    platform::writeFileAtomically(work / "package.zip", *package);
-    PackageChecks::unpack(work / "package.zip", work / "unpacked", stated);
-    PackageChecks::checkListing(work / "unpacked", name);
-
-    const Path candidate = work / "unpacked" / name;
-    if (auto failure = PackageChecks::checkSignature(candidate, surroundings.authority, carried.bundleID))
-        refuse(*failure);
-    const std::string executable = PackageChecks::checkBundle(candidate, carried.bundleID, carried.build, "carried");
-    PackageChecks::probeStart(candidate / "Contents/MacOS" / executable, carried.build);
+    const Path candidate = PackageChecks::unpackChecked(
+        bytesOf(*package), work, {name, carried.bundleID, carried.build, surroundings.authority, "carried"});
     // Never over a copy that appeared meanwhile.
     if (renameat2(AT_FDCWD, candidate.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
         refuse(fmt::format("cannot put it in {}: {}", folder.string(), std::strerror(errno)));

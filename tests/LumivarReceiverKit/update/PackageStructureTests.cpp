@@ -1,5 +1,5 @@
-#include "LumivarReceiverKit/update/InstallRefusal.h"
-#include "LumivarReceiverKit/update/PackageStructure.h"
+#include "LumivarCore/services/install/InstallRefusal.h"
+#include "LumivarCore/services/install/PackageStructure.h"
 #include "ZipWriter.h"
 
 #include <gmock/gmock.h>

@@ -38,18 +38,6 @@ private:
     Path app_;
 };
 
-/// Puts the staged app in place and leaves the one that it replaces in the staging folder. Not every file system can
-/// exchange two names, so the old one is set aside, and comes back if the new one cannot take its place.
-void replace(const Path& staged, const Path& destination) {
-    if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) return;
-    const Path aside = staged.string() + ".old";
-    fs::rename(destination, aside);
-    std::error_code error;
-    fs::rename(staged, destination, error);
-    fs::rename(aside, error ? destination : staged);
-    if (error) throw std::system_error(error, destination);
-}
-
 /// A folder that is not there yet is as writable as the nearest one that is.
 bool isWritable(Path folder) {
     for (std::error_code ignored; !fs::exists(folder, ignored) && folder.has_relative_path();)
@@ -106,6 +94,16 @@ bool moveAndReopen(const Path& folder, const LaunchRoute::Log& log, const Instal
 }
 
 } // namespace
+
+void replace(const Path& staged, const Path& destination) {
+    if (renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) return;
+    const Path aside = staged.string() + ".old";
+    fs::rename(destination, aside);
+    std::error_code error;
+    fs::rename(staged, destination, error);
+    fs::rename(aside, error ? destination : staged);
+    if (error) throw std::system_error(error, destination);
+}
 
 Path move(const Path& app, const std::optional<Path>& original, const Path& folder,
           const std::function<void(const Path&)>& discard) {

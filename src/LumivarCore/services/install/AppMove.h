@@ -5,6 +5,11 @@
 
 namespace lumivar::AppLocation {
 
+/// Puts the staged app in place and leaves the one that it replaces where the staged one was. Not every file system can
+/// exchange two names, so the old one is set aside, and comes back if the new one cannot take its place. Throws
+/// `std::system_error`, and then both are where they were.
+void replace(const platform::Path& staged, const platform::Path& destination);
+
 /// Puts a copy of the app into the folder and answers its path; the copy that it replaces, and then the original, are
 /// discarded. Throws `std::runtime_error`, and then both are as they were.
 platform::Path move(const platform::Path& app, const std::optional<platform::Path>& original,

@@ -1,6 +1,6 @@
-#include "LumivarReceiverKit/update/PackageStructure.h"
+#include "LumivarCore/services/install/PackageStructure.h"
 
-#include "LumivarReceiverKit/update/InstallRefusal.h"
+#include "LumivarCore/services/install/InstallRefusal.h"
 
 #include <fmt/core.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace lumivar::receiver {
+namespace lumivar {
 namespace {
 
 constexpr std::uint32_t endSignature = 0x06054b50;
@@ -160,4 +160,4 @@ std::uint64_t checkPackage(ByteSpan package, const std::string& expected) {
     return total;
 }
 
-} // namespace lumivar::receiver
+} // namespace lumivar

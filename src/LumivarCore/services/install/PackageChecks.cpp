@@ -1,6 +1,7 @@
-#include "LumivarReceiverKit/update/PackageChecks.h"
+#include "LumivarCore/services/install/PackageChecks.h"
 
-#include "LumivarReceiverKit/update/InstallRefusal.h"
+#include "LumivarCore/services/install/InstallRefusal.h"
+#include "LumivarCore/services/install/PackageStructure.h"
 #include "Platform/archive/Unzip.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/posix/Process.h"
@@ -13,7 +14,7 @@
 #include <algorithm>
 #include <ranges>
 
-namespace lumivar::receiver::PackageChecks {
+namespace lumivar::PackageChecks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +135,21 @@ void probeStart(const Path& executable, const std::string& build) {
     refuse("the new build did not report build " + build + " when started");
 }
 
-} // namespace lumivar::receiver::PackageChecks
+Path unpackChecked(ByteSpan package, const Path& work, const Expected& expected) {
+    const std::uint64_t stated = checkPackage(package, expected.name);
+    checkFreeSpace(work.parent_path(), package.size(), stated);
+
+    fs::create_directory(work);
+    platform::writeFileAtomically(work / "package.zip",
+                                  {reinterpret_cast<const char*>(package.data()), package.size()});
+    unpack(work / "package.zip", work / "unpacked", stated);
+    checkListing(work / "unpacked", expected.name);
+
+    const Path candidate = work / "unpacked" / expected.name;
+    if (auto failure = checkSignature(candidate, expected.authority, expected.bundleID)) refuse(*failure);
+    const std::string executable = checkBundle(candidate, expected.bundleID, expected.build, expected.word);
+    probeStart(candidate / "Contents/MacOS" / executable, expected.build);
+    return candidate;
+}
+
+} // namespace lumivar::PackageChecks

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace lumivar::receiver {
+namespace lumivar {
 
-/// Why a receiver build is not installed. Its text goes to the sender as it stands.
+/// Why a build is not installed. A display sends its text to the sender as it stands.
 struct InstallRefusal : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -14,4 +14,4 @@ struct InstallRefusal : std::runtime_error {
     throw InstallRefusal(reason);
 }
 
-} // namespace lumivar::receiver
+} // namespace lumivar

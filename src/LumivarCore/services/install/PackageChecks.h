@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Bytes.h"
 #include "Platform/posix/Files.h"
 #include "Platform/signing/CodeSignature.h"
 
@@ -7,10 +8,10 @@
 #include <optional>
 #include <string>
 
-/// What a receiver build must pass on disk before it may replace the running app, whether the sender pushed it or a
-/// bridge build carries it. Each check throws `InstallRefusal`. They block on the disk and on child processes, so they
-/// run on the caller's queue, never the main one.
-namespace lumivar::receiver::PackageChecks {
+/// What a build must pass on disk before it may replace an app: one that the sender pushed to a display, that a bridge
+/// carries, or that the update feed offers. Each check throws `InstallRefusal`. They block on the disk and on child
+/// processes, so they run on the caller's queue, never the main one.
+namespace lumivar::PackageChecks {
 
 /// Bytes that this user may still write on the volume of the path.
 std::optional<std::uint64_t> freeSpace(const platform::Path& path);
@@ -42,4 +43,21 @@ std::optional<std::string> checkSignature(const platform::Path& bundle,
 /// Starts the executable once with "--self-test", which must print "ZURBuild <build>" and exit 0 within 20 s.
 void probeStart(const platform::Path& executable, const std::string& build);
 
-} // namespace lumivar::receiver::PackageChecks
+/// What a package must turn out to hold.
+struct Expected {
+    /// The name of its one top-level item.
+    std::string name;
+    std::string bundleID;
+    std::string build;
+    /// Whose signature it needs; with none, every package fails.
+    std::optional<platform::CodeSignature::Authority> authority;
+    /// As in `checkBundle`.
+    std::string word;
+};
+
+/// All of the checks in their order, on a package in memory: its structure before anything is written, the free space
+/// beside `work`, the unpack into `work`, which this makes, what came out, the signature, the bundle and one start.
+/// Answers the checked bundle, inside `work`.
+platform::Path unpackChecked(ByteSpan package, const platform::Path& work, const Expected& expected);
+
+} // namespace lumivar::PackageChecks

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lumivar::receiver {
+namespace lumivar {
 
 /// How much a package may unpack to.
 inline constexpr std::uint64_t maxUnpackedSize = 256ull << 20;
@@ -15,4 +15,4 @@ inline constexpr std::uint64_t maxUnpackedSize = 256ull << 20;
 /// package without gaps. Answers the size that its entries state when unpacked. Throws `InstallRefusal`. Pure.
 std::uint64_t checkPackage(ByteSpan package, const std::string& expected);
 
-} // namespace lumivar::receiver
+} // namespace lumivar
