@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/kdf.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -61,6 +62,25 @@ Bytes hkdfSHA256(ByteSpan secret, ByteSpan salt, ByteSpan info, std::size_t size
                 EVP_PKEY_derive(context.get(), key.data(), &size) == 1,
             "HKDF");
     return key;
+}
+
+bool verifiesEd25519(std::string_view publicKey, ByteSpan message, ByteSpan signature) {
+    const auto source =
+        own(BIO_new_mem_buf(publicKey.data(), static_cast<int>(publicKey.size())), BIO_vfree, "Ed25519");
+    EVP_PKEY* read = PEM_read_bio_PUBKEY(source.get(), nullptr, nullptr, nullptr);
+    if (!read) {
+        ERR_clear_error();
+        return false;
+    }
+    const auto key = own(read, EVP_PKEY_free, "Ed25519");
+    const auto context = own(EVP_MD_CTX_new(), EVP_MD_CTX_free, "Ed25519");
+    // Ed25519 hashes the message itself, so no digest is named, and it takes the message whole.
+    const bool verified =
+        EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_ED25519 &&
+        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(context.get(), nonNull(signature), signature.size(), nonNull(message), message.size()) == 1;
+    ERR_clear_error();
+    return verified;
 }
 
 bool equalInConstantTime(ByteSpan a, ByteSpan b) {
