@@ -29,7 +29,7 @@ bool matches(const DiscoveredReceiver& receiver, const std::string& text) {
 
 SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvironment& environment,
                                      platform::WindowManager& windowManager)
-    : main_(*environment.system.main), settings_(defaults), model_(settings_, environment), updates_(main_),
+    : main_(*environment.system.main), settings_(defaults), model_(settings_, environment), updates_(Updates::shared()),
       statusItem_(main_, StatusIcon::image(std::nullopt, AppRole::sender), Product::name()),
       popover_(main_, windowManager, statusItem_), setupFlow_(main_, {.isShown = [this] { return *popover_.isOpen(); },
                                                                       .show = [this] { popover_.open(); },

@@ -46,7 +46,8 @@ private:
     Queue& main_;
     SenderSettings settings_;
     AppModel model_;
-    Updates updates_;
+    /// The app's one, which the update engine reports to from before the delegate exists.
+    Updates& updates_;
     StatusItem statusItem_;
     Popover popover_;
     SetupFlow setupFlow_;

@@ -2,6 +2,7 @@
 
 #include "LumivarCore/services/Product.h"
 #include "LumivarSenderKit/common/SenderLog.h"
+#include "Platform/mainloop/MainQueue.h"
 
 namespace lumivar::sender {
 
@@ -13,6 +14,12 @@ Updates::Updates(Queue& main) : main_(main) {
     subscriptions_.push_back(automaticChecks.onDidSet([this](bool on) {
         if (engine_ && engine_->automaticallyChecksForUpdates() != on) engine_->setAutomaticallyChecksForUpdates(on);
     }));
+}
+
+Updates& Updates::shared() {
+    static platform::MainQueue main;
+    static Updates updates(main);
+    return updates;
 }
 
 void Updates::setEngine(UpdateEngine* engine, std::string feedHost) {

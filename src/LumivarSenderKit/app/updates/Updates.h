@@ -26,6 +26,9 @@ public:
 
     explicit Updates(Queue& main);
 
+    /// The app's one model, on the main queue. Made on first use, on the main thread once the toolkit is up.
+    static Updates& shared();
+
     /// A newer version that was found.
     Observable<std::optional<std::string>> available;
     Observable<Activity> activity;
