@@ -14,6 +14,8 @@ set(LUMIVAR_LOOPBACK_DRIVER_ADDRESS "" CACHE STRING "HTTP or HTTPS address of th
 set(LUMIVAR_LOOPBACK_DRIVER_PAGE "" CACHE STRING "Its maker's page, for installing it by hand")
 set(LUMIVAR_LOOPBACK_DRIVER_SIZE "" CACHE STRING "The installer's size in bytes")
 set(LUMIVAR_LOOPBACK_DRIVER_DIGEST "" CACHE STRING "The installer's SHA-256, in lowercase hexadecimal")
+set(LUMIVAR_UPDATE_FEED "" CACHE STRING "Address of the update feed; none offers no self-update")
+set(LUMIVAR_UPDATE_KEY "" CACHE FILEPATH "PEM Ed25519 public key that the update feed is signed with")
 
 set(LUMIVAR_APP "${PROJECT_BINARY_DIR}/${LUMIVAR_NAME}.app")
 set(LUMIVAR_RECEIVER_APP "${PROJECT_BINARY_DIR}/Lumivar Receiver.app")
@@ -80,10 +82,17 @@ list(APPEND texts ZURLoopbackDriverAddress=${LUMIVAR_LOOPBACK_DRIVER_ADDRESS}
                   ZURLoopbackDriverSize=${LUMIVAR_LOOPBACK_DRIVER_SIZE}
                   ZURLoopbackDriverDigest=${LUMIVAR_LOOPBACK_DRIVER_DIGEST})
 set(flags ZURBeta=${LUMIVAR_BETA} ZUROffersMove=${LUMIVAR_OFFERS_MOVE})
+# Only the sender updates itself, so only the unified app names a feed, and only both together offer updates.
+set(updates "")
+if(LUMIVAR_UPDATE_FEED AND LUMIVAR_UPDATE_KEY)
+    file(READ ${LUMIVAR_UPDATE_KEY} key)
+    set(updates "ZURUpdateFeed=${LUMIVAR_UPDATE_FEED}" "ZURUpdateKey=${key}")
+endif()
 
 lumivar_info_plist("${LUMIVAR_APP}"
     TEXTS CFBundleIdentifier=${LUMIVAR_IDENTIFIER} CFBundleName=${LUMIVAR_NAME} CFBundleExecutable=${LUMIVAR_NAME}
           ZURProductName=${LUMIVAR_NAME} ZURIDPrefix=${LUMIVAR_IDENTIFIER} ZURReceiverBuild=${LUMIVAR_BUILD} ${texts}
+          ${updates}
     FLAGS ZURUnified=ON ${flags})
 lumivar_info_plist("${LUMIVAR_RECEIVER_APP}"
     TEXTS CFBundleIdentifier=merivox.lumivar.receiver "CFBundleName=Lumivar Receiver"

@@ -1,10 +1,10 @@
 #include "LumivarReceiverKit/update/ReceiverInstaller.h"
 #include "Platform/archive/Unzip.h"
 #include "Platform/archive/Zip.h"
-#include "UpdateFixtures.h"
 #include "ZipWriter.h"
 #include "support/Bundles.h"
 #include "support/Signing.h"
+#include "support/UpdateFixtures.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 #include "LumivarReceiverKit/update/SuccessorInstall.h"
 #include "Platform/archive/Zip.h"
 #include "Platform/defaults/Defaults.h"
-#include "UpdateFixtures.h"
 #include "support/Bundles.h"
 #include "support/Signing.h"
+#include "support/UpdateFixtures.h"
 
 #include <gmock/gmock.h>
 

@@ -6,7 +6,7 @@
 
 namespace lumivar::test {
 
-/// The program of a receiver build: its self-test prints its build number, and any other start fails.
+/// The program of an app build: its self-test prints its build number, and any other start fails.
 inline std::string selfTest(const std::string& build) {
     return "[ \"$1\" = --self-test ] && { echo 'ZURBuild " + build + "'; exit 0; }\nexit 3\n";
 }
