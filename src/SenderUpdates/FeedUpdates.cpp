@@ -231,29 +231,32 @@ void FeedUpdates::downloaded(const std::string& archive) {
     const UpdateFeed& feed = *session_->feed;
     if (const auto refusal = feed.archiveRefusal(bytesOf(archive))) return fail(*refusal);
     updates_.installing();
-    auto workspace = std::make_shared<Workspace>(surroundings_.app);
     const PackageChecks::Expected expected{surroundings_.expectedName, surroundings_.bundleID, feed.build,
                                            surroundings_.authority, "offered"};
     auto done =
         lifetime_.guard([this](std::shared_ptr<Workspace> workspace, const Path& candidate,
                                const std::string& failure) { unpacked(std::move(workspace), candidate, failure); });
-    work_->post([main = main_, workspace, archive, expected, done]() mutable {
-        std::string failure;
-        try {
-            const Path candidate = PackageChecks::unpackChecked(bytesOf(archive), workspace->path(), expected);
-            return main->post(
-                [done, workspace, candidate]() mutable { done(std::move(workspace), candidate, std::string()); });
-        } catch (const InstallRefusal& refusal) {
-            failure = refusal.what();
-        } catch (const std::system_error& error) {
-            failure = error.code().message();
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        // Here, since removing a whole build takes a while.
-        workspace.reset();
-        main->post([done, failure]() mutable { done(std::shared_ptr<Workspace>(), Path(), failure); });
-    });
+    work_->post(
+        [main = main_, workspace = std::make_shared<Workspace>(surroundings_.app), archive, expected, done]() mutable {
+            Path candidate;
+            std::string failure;
+            try {
+                candidate = PackageChecks::unpackChecked(bytesOf(archive), workspace->path(), expected);
+            } catch (const InstallRefusal& refusal) {
+                failure = refusal.what();
+            } catch (const std::system_error& error) {
+                failure = error.code().message();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            // A failed build goes here, since removing a whole one takes a while. A checked one goes with the session,
+            // which must then be the folder's only holder, so that the replaced build goes as soon as it is out of
+            // place.
+            if (!failure.empty()) workspace.reset();
+            main->post([done, workspace = std::move(workspace), candidate, failure]() mutable {
+                done(std::move(workspace), candidate, failure);
+            });
+        });
 }
 
 void FeedUpdates::unpacked(std::shared_ptr<Workspace> workspace, const Path& candidate, const std::string& failure) {
