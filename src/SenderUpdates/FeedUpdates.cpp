@@ -30,9 +30,8 @@ constexpr std::uint64_t largestFeed = 64 << 10;
 /// A transfer that stalls this long is given up.
 constexpr std::chrono::milliseconds stallLimit = 30s;
 
-std::string engineName() {
-    return "the update engine";
-}
+/// What the log calls the engine.
+constexpr std::string_view engineName = "the update engine";
 
 /// Why this app cannot replace itself, if it cannot: only a real app folder is ever exchanged, and the exchange needs
 /// the folder that holds it.
@@ -135,7 +134,7 @@ void FeedUpdates::install() {
     const auto setup = Setup::read(bundle.info());
     if (!setup) return;
     const auto refuseStart = [](const std::string& reason) {
-        Updates::log("updates: " + engineName() + " did not start: " + reason);
+        Updates::log(fmt::format("updates: {} did not start: {}", engineName, reason));
     };
     if (!setup->feed.isValid() || (setup->feed.scheme() != "https" && setup->feed.scheme() != "http"))
         return refuseStart("the feed's address is not one of http or https");
@@ -176,14 +175,20 @@ void FeedUpdates::checkForUpdates(bool install) {
 void FeedUpdates::begin() {
     session_ = std::make_unique<Session>();
     if (asked_) updates_.checking();
-    session_->fetch =
-        std::make_unique<Fetch>(*network_, setup_.feed, largestFeed, nullptr,
-                                [this](const std::optional<std::string>& body, const std::string& failure) {
-                                    if (!body)
-                                        return fail(t("The update feed could not be reached: " + failure,
-                                                      "업데이트 피드에 연결할 수 없습니다: " + failure));
-                                    feedArrived(*body);
-                                });
+    fetch(setup_.feed, largestFeed, nullptr, &FeedUpdates::feedArrived, [](const std::string& failure) {
+        return t("The update feed could not be reached: " + failure, "업데이트 피드에 연결할 수 없습니다: " + failure);
+    });
+}
+
+void FeedUpdates::fetch(const QUrl& url, std::uint64_t limit, std::function<void(std::uint64_t)> progress,
+                        void (FeedUpdates::*arrived)(const std::string&),
+                        std::string (*failure)(const std::string& reason)) {
+    session_->fetch = std::make_unique<Fetch>(
+        *network_, url, limit, std::move(progress),
+        [this, arrived, failure](const std::optional<std::string>& body, const std::string& reason) {
+            if (!body) return fail(failure(reason));
+            (this->*arrived)(*body);
+        });
 }
 
 void FeedUpdates::feedArrived(const std::string& text) {
@@ -217,14 +222,9 @@ void FeedUpdates::download(const UpdateFeed& feed) {
         updates_.downloading(expected_ > 0 ? std::optional(std::min(1.0, double(received_) / double(expected_)))
                                            : std::nullopt);
     };
-    session_->fetch =
-        std::make_unique<Fetch>(*network_, setup_.feed.resolved(archive), feed.size, progress,
-                                [this](const std::optional<std::string>& body, const std::string& failure) {
-                                    if (!body)
-                                        return fail(t("The update could not be downloaded: " + failure,
-                                                      "업데이트를 내려받을 수 없습니다: " + failure));
-                                    downloaded(*body);
-                                });
+    fetch(setup_.feed.resolved(archive), feed.size, progress, &FeedUpdates::downloaded, [](const std::string& failure) {
+        return t("The update could not be downloaded: " + failure, "업데이트를 내려받을 수 없습니다: " + failure);
+    });
 }
 
 void FeedUpdates::downloaded(const std::string& archive) {

@@ -83,6 +83,9 @@ private:
     struct Session;
 
     void begin();
+    /// Into the session: the answer goes to `arrived`, and a failure's reason becomes the text that `failure` makes.
+    void fetch(const QUrl& url, std::uint64_t limit, std::function<void(std::uint64_t)> progress,
+               void (FeedUpdates::*arrived)(const std::string&), std::string (*failure)(const std::string& reason));
     void feedArrived(const std::string& text);
     void download(const UpdateFeed& feed);
     void downloaded(const std::string& archive);
