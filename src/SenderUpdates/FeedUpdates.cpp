@@ -276,7 +276,7 @@ void FeedUpdates::relaunch() {
         surroundings_.exchange(session_->candidate, surroundings_.app);
     } catch (const std::system_error& error) {
         return fail(t("The update could not take the app's place: " + std::string(error.what()),
-                      "업데이트가 앱을 대신하지 못했습니다: " + std::string(error.what())));
+                      "업데이트로 앱을 교체하지 못했습니다: " + std::string(error.what())));
     }
     // What is left in the work folder is the build that was replaced.
     session_->workspace.reset();
