@@ -1,6 +1,6 @@
 """The computer's app, installed in the home folder, updates itself from a signed feed on the loopback interface: it
 finds the newer build, installs it when the user clicks Update, quits and opens again as the new build. A feed whose
-signature does not hold is refused, and the app stays as it was."""
+signature does not hold, and an archive that is not the signed one, are refused, and the app stays as it was."""
 
 import base64
 import json
@@ -67,8 +67,22 @@ def self_update():
     beside = sorted(path.name for path in installed.parent.iterdir())
     assert beside == ["Tavrin.app"], beside
 
-    # The signed feed: the daily check shows the build, and the user installs it from the popover.
+    # A signed feed, but another archive under its name: offered, and refused when the user installs it.
     (served / "feed.json").write_text(json.dumps(key.feed(6, archive)))
+    genuine = archive.read_bytes()
+    archive.write_bytes(genuine[:-1] + bytes([genuine[-1] ^ 1]))
+    sender = computer.start(executable, "--role", "sender")
+    sender.await_log(r"updates: Tavrin 6 available")
+    open_popover()
+    click(*footer_left())
+    sender.await_log(r"updates: failed: The downloaded update is not the one that the feed signed")
+    keep("update-refused")
+    assert sender.stop() == 0
+    assert builds.info(installed)["ZURBuild"] == "5"
+    assert sorted(path.name for path in installed.parent.iterdir()) == ["Tavrin.app"]
+
+    # The signed feed and its archive: the daily check shows the build, and the user installs it from the popover.
+    archive.write_bytes(genuine)
     sender = computer.start(executable, "--role", "sender")
     sender.await_log(r"updates: Tavrin 6 available")
     open_popover()
