@@ -7,6 +7,7 @@
 #include "LumivarCore/services/install/AppRelaunch.h"
 #include "LumivarCore/services/install/InstallRefusal.h"
 #include "LumivarCore/services/install/Installation.h"
+#include "LumivarCore/services/install/PackageChecks.h"
 #include "LumivarCore/services/install/Workspace.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/mainloop/MainQueue.h"
@@ -139,6 +140,7 @@ void FeedUpdates::install() {
     if (!setup->feed.isValid() || (setup->feed.scheme() != "https" && setup->feed.scheme() != "http"))
         return refuseStart("the feed's address is not one of http or https");
     if (const auto reason = cannotReplace(bundle)) return refuseStart(*reason);
+    Workspace::removeLeftovers(bundle.path());
 
     // Kept for the life of the process, which ends without destroying it.
     static std::unique_ptr<FeedUpdates> engine;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "LumivarCore/services/install/PackageChecks.h"
-
-#include <fmt/core.h>
+#include "Platform/posix/Files.h"
 
 namespace lumivar {
 
@@ -13,16 +11,16 @@ class Workspace {
 public:
     using Path = platform::Path;
 
-    explicit Workspace(const Path& app)
-        : path_(app.parent_path() / fmt::format(".{} update {}", app.stem().string(), PackageChecks::uniqueName())) {}
+    explicit Workspace(const Path& app);
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
-    ~Workspace() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ~Workspace();
 
     const Path& path() const { return path_; }
+
+    /// Removes the folders that copies of the app left beside it when they ended before their update did, as one that
+    /// quits while its update waits does. Only for the app's one running copy.
+    static void removeLeftovers(const Path& app);
 
 private:
     Path path_;
