@@ -76,7 +76,8 @@ AppEnvironment SenderSystem::environment() {
             .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); },
             .readSetupDevices = [this] { return setupDevices(); },
             .carriesCamera =
-                [] { return CameraExtension::shared().state()->kind != CameraExtension::State::Kind::notCarried; }};
+                [] { return CameraExtension::shared().state()->kind != CameraExtension::State::Kind::notCarried; },
+            .bridge = CarriedBridge::ofThisApp()};
 }
 
 /// Each fact is what really works: the device that the sound host publishes, an input that the sound server offers,

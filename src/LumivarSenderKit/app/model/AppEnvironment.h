@@ -2,6 +2,7 @@
 
 #include "LumivarSenderKit/app/model/SetupChecklist.h"
 #include "LumivarSenderKit/session/SessionEnvironment.h"
+#include "LumivarSenderKit/session/update/ReceiverHandover.h"
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,8 @@ struct AppEnvironment {
     std::function<void()> setUpMicrophone = {};
     /// The app carries a virtual camera.
     std::function<bool()> carriesCamera = {};
+    /// Brought to receivers of the earlier product; without it they are left alone.
+    std::optional<CarriedBridge> bridge = std::nullopt;
 };
 
 } // namespace lumivar::sender

@@ -1,5 +1,6 @@
 #include "LumivarSenderKit/app/model/AppModel.h"
 
+#include "Base/SerialQueue.h"
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/MachineFacts.h"
 #include "LumivarCore/services/Product.h"
@@ -47,6 +48,7 @@ struct AppModel::Parts {
         discovery.start();
         if (environment.soundOutputs && environment.audio)
             volume.emplace(context, *environment.soundOutputs, environment.audio);
+        if (handover) handover->start();
     }
 
     void discovered(const std::vector<DiscoveredReceiver>& receivers) {
@@ -83,6 +85,13 @@ struct AppModel::Parts {
     SettingEffects settingEffects{context, keeper, autoConnect, lid};
     SetupReader setup{context, context.state.setup};
     std::optional<VolumeWatch> volume;
+    const std::unique_ptr<ReceiverHandover> handover = ReceiverHandover::make(
+        environment.bridge, {.browser = environment.browser,
+                             .network = context.system.network,
+                             .planner = context.system.planner,
+                             .connector = context.system.connector,
+                             .main = context.system.main,
+                             .queue = std::make_shared<SerialQueue>("lumivar.receiver-handover")});
     std::vector<Subscription> subscriptions;
 };
 
