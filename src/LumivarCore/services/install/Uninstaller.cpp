@@ -27,14 +27,20 @@ std::vector<platform::Path> Uninstaller::leftovers() const {
     const platform::Folders& folders = installation.folders;
     // Throws for an identifier that would name anything but a folder of the app's own.
     std::vector<Path> items{platform::Defaults::fileOf(bundleID, folders).parent_path(), folders.cache / bundleID};
-    for (const Path& log : logs) {
-        items.push_back(log);
-        for (int age = 1; age <= LogFile::defaultKeep; ++age)
-            items.emplace_back(fmt::format("{}.{}", log.string(), age));
-    }
+    std::ranges::move(logFiles(), std::back_inserter(items));
     for (const Path& file : platform::DesktopEntry::files(bundleID, folders))
         items.push_back(file);
     return items;
+}
+
+std::vector<platform::Path> Uninstaller::logFiles() const {
+    std::vector<Path> files;
+    for (const Path& log : logs) {
+        files.push_back(log);
+        for (int age = 1; age <= LogFile::defaultKeep; ++age)
+            files.emplace_back(fmt::format("{}.{}", log.string(), age));
+    }
+    return files;
 }
 
 Uninstaller::Problems Uninstaller::removeData(platform::Keychain& keychain) const {
@@ -83,11 +89,18 @@ void Uninstaller::finish(const Problems& problems) const {
             {L10n::t(appName + " is uninstalled, apart from:", appName + "이(가) 제거되었지만 다음은 남았습니다:"),
              fmt::format("{}", fmt::join(problems, "\n"))});
 
+    // What the app writes while it quits goes too: its settings, its caches and its last lines. A log's path is a
+    // setting, so it is only ever unlinked.
     const platform::Folders& folders = installation.folders;
+    std::vector<std::string> parameters{agent.target(), platform::Defaults::fileOf(bundleID, folders).parent_path(),
+                                        folders.cache / bundleID, folders.logs()};
+    for (const Path& file : logFiles())
+        parameters.push_back(file);
     try {
         AppRelaunch::runWhenThisEnds(
-            R"(rm -rf -- "$2" "$3"; systemctl --user stop -- "$1"; systemctl --user daemon-reload; exit 0)",
-            {agent.target(), platform::Defaults::fileOf(bundleID, folders).parent_path(), folders.cache / bundleID});
+            R"(unit=$1 logs=$4; rm -rf -- "$2" "$3"; shift 4; rm -f -- "$@"; rmdir -- "$logs" 2>/dev/null; )"
+            R"(systemctl --user stop -- "$unit" 2>/dev/null; systemctl --user daemon-reload 2>/dev/null; exit 0)",
+            parameters);
     } catch (const std::system_error&) {
         // Nobody is left to tell, and the app is gone either way.
     }

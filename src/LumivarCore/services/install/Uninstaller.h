@@ -26,6 +26,8 @@ struct Uninstaller {
     bool confirm(const std::optional<std::string>& adds, const std::optional<std::string>& keeps) const;
 
     std::vector<Path> leftovers() const;
+    /// Each log with its rotated copies.
+    std::vector<Path> logFiles() const;
     Problems removeData(platform::Keychain& keychain) const;
     std::optional<std::string> trashApp() const;
 

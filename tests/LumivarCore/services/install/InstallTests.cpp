@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace lumivar {
 namespace {
@@ -158,6 +159,28 @@ TEST_F(Installing, UninstallingGoesOnPastAProblemAndLeavesNoFile) {
     EXPECT_THAT(uninstaller.removeData(keychain), ElementsAre("the paired Macs' keys in the keychain (locked)"));
     EXPECT_EQ(uninstaller.trashApp(), std::nullopt);
     EXPECT_THAT(filesAtHome(), testing::IsEmpty());
+}
+
+TEST_F(Installing, WhatTheAppWritesWhileItQuitsGoesAfterIt) {
+    const Path log = folders.logs() / "App.log";
+    const Uninstaller uninstaller{"App", "app.id", agent, {}, {log}, installation};
+    const pid_t app = fork();
+    if (app == 0) {
+        uninstaller.finish({});
+        defaults.set("lastReceiver", "Studio");
+        platform::writeFileAtomically(folders.cache / "app.id/feed", "");
+        platform::writeFileAtomically(log, "[sender] uninstall: done\n");
+        _exit(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(app, &status, 0), app);
+    ASSERT_EQ(status, 0);
+    // Only the app itself is left, for the trash.
+    EXPECT_TRUE(test::eventually([&] {
+        return !fs::exists(folders.logs()) && std::ranges::all_of(filesAtHome(), [&](const Path& file) {
+            return file.string().starts_with(downloaded.string());
+        });
+    }));
 }
 
 TEST_F(Installing, TheAppOpensAfterThisProcessAndNotAsTheAgents) {
