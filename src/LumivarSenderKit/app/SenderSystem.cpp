@@ -3,14 +3,19 @@
 #include "Base/ConcurrentQueue.h"
 #include "Base/SerialQueue.h"
 #include "LumivarCore/services/Product.h"
+#include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/transport/KeychainPairingStore.h"
+#include "LumivarSenderKit/app/SaveDialog.h"
 #include "LumivarSenderKit/capture/pattern/DrawnTestPattern.h"
 #include "LumivarSenderKit/common/SenderLog.h"
 #include "LumivarSenderKit/media/AudioHost.h"
 #include "LumivarSenderKit/media/CameraBridge.h"
 #include "LumivarSenderKit/media/CameraExtension.h"
+#include "Platform/applications/FileViewer.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/folders/Folders.h"
+
+#include <QCoreApplication>
 
 namespace lumivar::sender {
 namespace {
@@ -67,6 +72,25 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     });
 }
 
+Upkeep SenderSystem::upkeep() {
+    using State = CameraExtension::State;
+    return {.installation = Installation::running(showAlert),
+            .keychain = keychain_,
+            .receiver = ReceiverArchive::ofThisApp(),
+            .chooseDestination = chooseSaveDestination,
+            .showInFileViewer = platform::showInFileViewer,
+            .carriesCamera = [] { return CameraExtension::shared().state()->kind != State::Kind::notCarried; },
+            .removeCamera = [](RemovalDone done) { CameraExtension::shared().deactivate(std::move(done)); },
+            .outsideDriverPresent =
+                [] {
+                    std::error_code ignored;
+                    return std::filesystem::exists(platform::Folders::current().audioPlugIns() / "BlackHole2ch.driver",
+                                                   ignored);
+                },
+            .giveBackInput = [this] { media_.microphones().finish(); },
+            .quit = [] { QCoreApplication::exit(EXIT_SUCCESS); }};
+}
+
 AppEnvironment SenderSystem::environment() {
     return {.system = sessions_,
             .browser = browser_,
@@ -77,7 +101,8 @@ AppEnvironment SenderSystem::environment() {
             .readSetupDevices = [this] { return setupDevices(); },
             .carriesCamera =
                 [] { return CameraExtension::shared().state()->kind != CameraExtension::State::Kind::notCarried; },
-            .bridge = CarriedBridge::ofThisApp()};
+            .bridge = CarriedBridge::ofThisApp(),
+            .upkeep = upkeep()};
 }
 
 /// Each fact is what really works: the device that the sound host publishes, an input that the sound server offers,

@@ -35,6 +35,7 @@ public:
 
 private:
     SetupChecklist::Devices setupDevices();
+    Upkeep upkeep();
 
     const QueueRef background_;
     platform::KernelNetwork network_;

@@ -6,7 +6,8 @@ namespace lumivar::sender::ui {
 
 using namespace lumivar::ui;
 
-/// The version and the acknowledgements.
-View aboutCard();
+/// The version and the acknowledgements, and a button for each action that is given: saving the receiver app and
+/// uninstalling this one.
+View aboutCard(Action saveReceiver = {}, Action uninstall = {});
 
 } // namespace lumivar::sender::ui

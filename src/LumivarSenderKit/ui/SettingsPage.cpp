@@ -3,6 +3,7 @@
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/Product.h"
 #include "LumivarCore/services/install/RoleSwitch.h"
+#include "LumivarCore/services/install/Uninstaller.h"
 #include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/views/Cards.h"
 #include "LumivarSenderKit/app/settings/EndPower.h"
@@ -151,6 +152,11 @@ View connectionCard(AppModel& model) {
                 });
 }
 
+/// Both open modal windows, which must not hold the button down.
+Action later(AppModel& model, void (AppModel::*action)()) {
+    return [&model, action] { model.environment().system.main->post([&model, action] { (model.*action)(); }); };
+}
+
 } // namespace
 
 /// Only while the receiver streams and takes changes from here.
@@ -182,7 +188,8 @@ View settingsPage(AppModel& model, Updates& updates, Action back, const Action& 
                 : card(t("Language", "언어"), {menuPicker(choices(bind(settings.language), languages, L10n::name))
                                                    .named(t("Language", "언어"))}),
             updates.offered() ? updatesSettingsCard(updates) : View(),
-            aboutCard(),
+            aboutCard(model.carriesReceiver() ? later(model, &AppModel::saveReceiver) : Action(),
+                      Uninstaller::offered() ? later(model, &AppModel::uninstall) : Action()),
         });
 }
 

@@ -27,6 +27,9 @@ struct Installation {
     Ask ask;
     std::function<void(const Path&)> trash = platform::moveToTrash;
     std::function<void(const Path&)> reopen = [](const Path& app) { AppRelaunch::openWhenThisEnds(app); };
+    /// Runs a shell script, given its positional parameters, once this process has ended.
+    std::function<void(const std::string&, const std::vector<std::string>&)> whenThisEnds =
+        AppRelaunch::runWhenThisEnds;
 
     static Installation running(Ask ask);
 

@@ -97,7 +97,7 @@ void Uninstaller::finish(const Problems& problems) const {
     for (const Path& file : logFiles())
         parameters.push_back(file);
     try {
-        AppRelaunch::runWhenThisEnds(
+        installation.whenThisEnds(
             R"(unit=$1 logs=$4; rm -rf -- "$2" "$3"; shift 4; rm -f -- "$@"; rmdir -- "$logs" 2>/dev/null; )"
             R"(systemctl --user stop -- "$unit" 2>/dev/null; systemctl --user daemon-reload 2>/dev/null; exit 0)",
             parameters);

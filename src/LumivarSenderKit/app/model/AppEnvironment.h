@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivarSenderKit/app/model/SetupChecklist.h"
+#include "LumivarSenderKit/app/model/Upkeep.h"
 #include "LumivarSenderKit/session/SessionEnvironment.h"
 #include "LumivarSenderKit/session/update/ReceiverHandover.h"
 
@@ -37,6 +38,8 @@ struct AppEnvironment {
     std::function<bool()> carriesCamera = {};
     /// Brought to receivers of the earlier product; without it they are left alone.
     std::optional<CarriedBridge> bridge = std::nullopt;
+    /// Without it, the app neither saves the receiver nor uninstalls.
+    std::optional<Upkeep> upkeep = std::nullopt;
 };
 
 } // namespace lumivar::sender

@@ -7,6 +7,8 @@
 #include "LumivarCore/services/brightness/PanelBrightness.h"
 #include "LumivarSenderKit/app/model/DisplayWatch.h"
 #include "LumivarSenderKit/app/model/LinkSwitcher.h"
+#include "LumivarSenderKit/app/model/ReceiverExport.h"
+#include "LumivarSenderKit/app/model/SenderUninstall.h"
 #include "LumivarSenderKit/app/model/SettingEffects.h"
 #include "LumivarSenderKit/app/model/SetupReader.h"
 #include "LumivarSenderKit/app/model/SleepCycle.h"
@@ -49,6 +51,7 @@ struct AppModel::Parts {
         if (environment.soundOutputs && environment.audio)
             volume.emplace(context, *environment.soundOutputs, environment.audio);
         if (handover) handover->start();
+        if (environment.upkeep) uninstall.emplace(context, keeper, *environment.upkeep);
     }
 
     void discovered(const std::vector<DiscoveredReceiver>& receivers) {
@@ -92,6 +95,7 @@ struct AppModel::Parts {
                              .connector = context.system.connector,
                              .main = context.system.main,
                              .queue = std::make_shared<SerialQueue>("lumivar.receiver-handover")});
+    std::optional<SenderUninstall> uninstall;
     std::vector<Subscription> subscriptions;
 };
 
@@ -217,6 +221,29 @@ void AppModel::setMacVolume(double volume) {
 void AppModel::microphoneBecameReady(const std::string& deviceName) {
     if (environment().system.switches.forwardsMicrophone)
         restart(L10n::t(deviceName + " is ready", deviceName + "이(가) 준비되었습니다"));
+}
+
+bool AppModel::carriesReceiver() const {
+    return environment().upkeep && environment().upkeep->receiver;
+}
+
+void AppModel::saveReceiver() {
+    if (environment().upkeep) ReceiverExport::save(*environment().upkeep);
+}
+
+void AppModel::uninstall() {
+    if (parts_->uninstall) parts_->uninstall->run();
+}
+
+void AppModel::reopen() {
+    const auto& upkeep = environment().upkeep;
+    if (!upkeep) return;
+    try {
+        upkeep->installation.reopen(upkeep->installation.bundle.path());
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    if (upkeep->quit) upkeep->quit();
 }
 
 bool AppModel::quittingSleeps() const {

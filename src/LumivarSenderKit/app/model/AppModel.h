@@ -67,6 +67,15 @@ public:
     /// The virtual microphone has become usable; a session that started without it starts again.
     void microphoneBecameReady(const std::string& deviceName);
 
+    /// The app carries the receiver's app as an archive, which the user can save for a computer that lacks it.
+    bool carriesReceiver() const;
+    /// Asks where to, and saves it there.
+    void saveReceiver();
+    /// Asks, ends the session, removes what this app installed and then the app itself, and ends the app.
+    void uninstall();
+    /// Has the app opened again once this process has ended, and ends it; it runs on when that cannot be arranged.
+    void reopen();
+
     /// The lid is closed and the receiver is the only display, so the computer would go to sleep if the app quit.
     bool quittingSleeps() const;
     /// `quittingSleeps` may have turned false.

@@ -60,8 +60,8 @@ const KeepAliveAgent& SenderSettings::agent() {
     return agent;
 }
 
-platform::Path SenderSettings::defaultLogPath() {
-    return platform::Folders::current().logs() / (Product::name() + ".log");
+platform::Path SenderSettings::defaultLogPath(const platform::Folders& folders) {
+    return folders.logs() / (Product::name() + ".log");
 }
 
 platform::Path SenderSettings::logPath(const Defaults& defaults) {

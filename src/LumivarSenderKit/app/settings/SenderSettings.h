@@ -38,7 +38,7 @@ public:
     };
 
     static const KeepAliveAgent& agent();
-    static platform::Path defaultLogPath();
+    static platform::Path defaultLogPath(const platform::Folders& folders = platform::Folders::current());
     static platform::Path logPath(const platform::Defaults& defaults);
 
     explicit SenderSettings(platform::Defaults& defaults, Installation installation = Installation::running());
@@ -78,6 +78,7 @@ public:
 
     /// Stays off for a copy that runs from a place where it may not be found again.
     bool launchAtLogin() const { return installation_.agent.installed(); }
+    const KeepAliveAgent& launchAgent() const { return installation_.agent; }
     void setLaunchAtLogin(bool on);
 
     /// The pinned kind of link; none is the automatic choice.
