@@ -3,6 +3,7 @@
 #include "LumivarCore/services/AppVersion.h"
 #include "LumivarCore/services/MachineFacts.h"
 #include "LumivarCore/services/statistics/LinkLabel.h"
+#include "LumivarCore/services/ui/AlertWindow.h"
 #include "LumivarCore/services/ui/StatusIcon.h"
 #include "LumivarReceiverKit/app/ReceiverLaunch.h"
 #include "LumivarReceiverKit/app/ScreenSnapshot.h"
@@ -73,11 +74,22 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
               .hasSession = [this] { return host_.session() != nullptr; },
               .devices = services_.devices,
               .background = services_.background}),
+      uninstall_(host_, services_.screen.main,
+                 {.installation = Installation::running(showAlert),
+                  .keychain = services_.keychain,
+                  .agent = ReceiverSettings::agent(),
+                  .log = ReceiverSettings::logFile(),
+                  .quit = [] { QCoreApplication::exit(0); }}),
       menu_(model_, host_,
             {.port = [this] { return listener_ ? listener_->port() : std::uint16_t{0}; },
              .showSettings = [this] { settingsWindow_.show(/*floating=*/false); },
              .showSetup = [this] { setup_.show(); },
              .setupMissing = [this] { return !setup_.setup().missing().empty(); },
+             // The confirmation is a window of its own, which the menu must not hold.
+             .uninstall = Uninstaller::offered() ? std::function<void()>([this] {
+                 services_.screen.main->post(lifetime_.guard([this] { uninstall_.run(); }));
+             })
+                                                 : nullptr,
              .quit = [] { QCoreApplication::exit(0); }}) {}
 
 ReceiverAppDelegate::~ReceiverAppDelegate() = default;

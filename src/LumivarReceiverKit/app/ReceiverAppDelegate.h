@@ -6,6 +6,7 @@
 #include "LumivarReceiverKit/app/LaunchOptions.h"
 #include "LumivarReceiverKit/app/ReceiverMenu.h"
 #include "LumivarReceiverKit/app/ReceiverServices.h"
+#include "LumivarReceiverKit/app/ReceiverUninstall.h"
 #include "LumivarReceiverKit/app/SessionHost.h"
 #include "LumivarReceiverKit/app/SetupAttendant.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     SettingsWindow settingsWindow_;
     SetupAttendant setup_;
+    ReceiverUninstall uninstall_;
     ReceiverMenu menu_;
     std::optional<Listener> listener_;
     std::optional<Advertiser> advertiser_;

@@ -76,6 +76,7 @@ namespace {
         .network = network,
         .publisher = publisher,
         .pairings = pairings,
+        .keychain = keychain,
         .decoders = platform::DecoderSupport::current(),
         .devices = {.camera = CameraRecorder::make(platform::Defaults::standard()),
                     .microphone = std::make_shared<MicrophoneRecorder>(audioInputs, platform::Defaults::standard())},

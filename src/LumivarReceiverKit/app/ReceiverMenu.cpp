@@ -83,6 +83,8 @@ void ReceiverMenu::rebuild() {
         });
     }
     addInformation(menu_, AppVersion::label());
+    if (actions_.uninstall)
+        menu_.addAction(plain(t("Uninstall " + name + "…", name + " 제거…")), [this] { actions_.uninstall(); });
     menu_.addAction(plain(t("Quit " + name, name + " 종료")), [this] { actions_.quit(); })
         ->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 }

@@ -21,6 +21,8 @@ public:
         std::function<void()> showSetup;
         /// A required item of the setup is not done.
         std::function<bool()> setupMissing;
+        /// None where the app is not uninstalled from here.
+        std::function<void()> uninstall;
         std::function<void()> quit;
     };
 

@@ -4,6 +4,7 @@
 #include "LumivarReceiverKit/session/LentDevice.h"
 #include "LumivarReceiverKit/window/ScreenServices.h"
 #include "Platform/discovery/ServicePublisher.h"
+#include "Platform/keychain/Keychain.h"
 #include "Platform/network/Network.h"
 #include "Platform/video/DecoderSupport.h"
 
@@ -18,6 +19,8 @@ struct ReceiverServices {
     platform::Network& network;
     platform::ServicePublisher& publisher;
     PairingStoring& pairings;
+    /// Where the pairing keys are, which uninstalling removes.
+    platform::Keychain& keychain;
     platform::DecoderSupport decoders;
     /// Lent to one session after another.
     LentDevices devices{};
