@@ -109,6 +109,7 @@ void run() {
         const bool bridge = SuccessorInstall::Carried::read(platform::Bundle::main()).has_value();
         if (!bridge && AppLocation::offerMove(true, options.oneOff, agent, receiverLog, installation))
             endProcess(EXIT_SUCCESS);
+        if (!options.oneOff) installation.registerIfInstalled();
         for (const std::string& line : ProductMove::atLaunch(AppRole::receiver, agent, options.oneOff, installation))
             receiverLog(line);
     }

@@ -69,6 +69,7 @@ void run(const std::function<void()>& beforeRun) {
             writeEarly(early);
             endProcess(EXIT_SUCCESS);
         }
+        if (!options.oneOff) installation.registerIfInstalled();
         std::ranges::move(ProductMove::atLaunch(AppRole::sender, agent, options.oneOff, installation),
                           std::back_inserter(early));
     }

@@ -6,9 +6,34 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
 namespace lumivar {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+/// Strictly below.
+bool isWithin(const platform::Path& item, const platform::Path& folder) {
+    const auto relative = item.lexically_normal().lexically_relative(folder.lexically_normal());
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+/// Removes the folders that held a removed item, as long as they are empty, up to the base folder that they are in:
+/// a folder that only our files needed is ours. The base folders themselves are everybody's, and so is any folder
+/// outside them, such as the one that the app was downloaded to.
+void removeEmptyParents(const platform::Path& item, const platform::Folders& folders) {
+    const std::array bases{folders.config, folders.data, folders.state, folders.cache};
+    const auto base = std::ranges::find_if(bases, [&](const platform::Path& each) { return isWithin(item, each); });
+    if (base == bases.end()) return;
+    std::error_code notEmpty;
+    for (platform::Path folder = item.parent_path(); isWithin(folder, *base); folder = folder.parent_path())
+        if (!fs::remove(folder, notEmpty)) return;
+}
+
+} // namespace
 
 bool Uninstaller::confirm(const std::optional<std::string>& adds, const std::optional<std::string>& keeps) const {
     std::string text =
@@ -26,7 +51,8 @@ bool Uninstaller::confirm(const std::optional<std::string>& adds, const std::opt
 std::vector<platform::Path> Uninstaller::leftovers() const {
     const platform::Folders& folders = installation.folders;
     // Throws for an identifier that would name anything but a folder of the app's own.
-    std::vector<Path> items{platform::Defaults::fileOf(bundleID, folders).parent_path(), folders.cache / bundleID};
+    std::vector<Path> items{platform::Defaults::fileOf(bundleID, folders).parent_path(), folders.cache / bundleID,
+                            folders.data / bundleID};
     std::ranges::move(logFiles(), std::back_inserter(items));
     for (const Path& file : platform::DesktopEntry::files(bundleID, folders))
         items.push_back(file);
@@ -46,6 +72,7 @@ std::vector<platform::Path> Uninstaller::logFiles() const {
 Uninstaller::Problems Uninstaller::removeData(platform::Keychain& keychain) const {
     Problems problems;
     if (!agent.remove()) problems.push_back(agent.file);
+    removeEmptyParents(agent.file, installation.folders);
 
     for (const std::string& service : keychainServices) {
         try {
@@ -63,11 +90,11 @@ Uninstaller::Problems Uninstaller::removeData(platform::Keychain& keychain) cons
             fs::remove_all(item, error);
         else
             fs::remove(item, error);
-        if (error) problems.push_back(item);
+        if (error)
+            problems.push_back(item);
+        else
+            removeEmptyParents(item, installation.folders);
     }
-    // The other app may still keep its log there.
-    std::error_code notEmpty;
-    fs::remove(installation.folders.logs(), notEmpty);
     return problems;
 }
 
@@ -77,6 +104,9 @@ std::optional<std::string> Uninstaller::trashApp() const {
     if (!isAppFolder(app, bundleID)) return app;
     try {
         installation.trash(app);
+        // The stand-in for the Applications folder holds nothing else as a rule.
+        std::error_code notEmpty;
+        if (app.parent_path() == installation.folders.applications()) fs::remove(app.parent_path(), notEmpty);
         return std::nullopt;
     } catch (const std::runtime_error&) {
         return app;

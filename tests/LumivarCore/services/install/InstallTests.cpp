@@ -159,6 +159,12 @@ TEST_F(Installing, UninstallingGoesOnPastAProblemAndLeavesNoFile) {
     EXPECT_THAT(uninstaller.removeData(keychain), ElementsAre("the paired Macs' keys in the keychain (locked)"));
     EXPECT_EQ(uninstaller.trashApp(), std::nullopt);
     EXPECT_THAT(filesAtHome(), testing::IsEmpty());
+    // The folders that only our files needed go too, but not the places that they were in.
+    for (const Path& folder :
+         {folders.agents().parent_path(), folders.logs(), folders.data / "applications", folders.data / "icons"})
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    EXPECT_TRUE(fs::exists(folders.config));
+    EXPECT_TRUE(fs::exists(downloaded.parent_path()));
 }
 
 TEST_F(Installing, WhatTheAppWritesWhileItQuitsGoesAfterIt) {
