@@ -2,14 +2,13 @@
 
 #include "Base/Log.h"
 #include "LumivarCore/services/L10n.h"
-#include "LumivarReceiverKit/session/ReceiverSession.h"
 
 #include <fmt/format.h>
 
 namespace lumivar::receiver {
 
-ReceiverUninstall::ReceiverUninstall(SessionHost& host, QueueRef main, Services services)
-    : host_(host), main_(std::move(main)), services_(std::move(services)) {}
+ReceiverUninstall::ReceiverUninstall(Session session, QueueRef main, Services services)
+    : session_(std::move(session)), main_(std::move(main)), services_(std::move(services)) {}
 
 Uninstaller ReceiverUninstall::uninstaller() const {
     std::vector<std::string> keychainServices{Product::receiverPairingService()};
@@ -22,13 +21,13 @@ void ReceiverUninstall::run() {
     if (confirmed_ || !uninstaller().confirm(std::nullopt, std::nullopt)) return;
     confirmed_ = true;
     logLine("[receiver] Uninstall: confirmed");
-    if (!host_.session()) return finish();
+    if (!session_.exists()) return finish();
 
     // A sender that never answers does not keep the app.
-    sessionEnded_ = host_.sessionEnded().connect([this] { finish(); });
+    sessionEnded_ = session_.ended.connect([this] { finish(); });
     fallback_ = main_->after(sessionPatience, [this] { finish(); });
     const std::string name = Product::receiverName();
-    host_.stopHere(L10n::t(name + " was uninstalled", name + "이(가) 제거되었습니다"), /*pause=*/false);
+    session_.stop(L10n::t(name + " was uninstalled", name + "이(가) 제거되었습니다"));
 }
 
 void ReceiverUninstall::finish() {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Base/Queue.h"
+#include "Base/Signal.h"
 #include "LumivarCore/services/install/Uninstaller.h"
-#include "LumivarReceiverKit/app/SessionHost.h"
 
 namespace lumivar::receiver {
 
@@ -9,6 +10,14 @@ namespace lumivar::receiver {
 /// uninstall does not wait for it longer than `sessionPatience`. Main queue.
 class ReceiverUninstall {
 public:
+    /// The one running session, as the host holds it.
+    struct Session {
+        std::function<bool()> exists;
+        /// Ends it in a way that leaves the panel alone afterwards.
+        std::function<void(const std::string& reason)> stop;
+        const Signal<>& ended;
+    };
+
     struct Services {
         Installation installation;
         platform::Keychain& keychain;
@@ -20,7 +29,7 @@ public:
 
     static constexpr Duration sessionPatience = 5s;
 
-    ReceiverUninstall(SessionHost& host, QueueRef main, Services services);
+    ReceiverUninstall(Session session, QueueRef main, Services services);
 
     /// Asks first.
     void run();
@@ -30,7 +39,7 @@ private:
     /// Runs once, whichever calls it first.
     void finish();
 
-    SessionHost& host_;
+    const Session session_;
     const QueueRef main_;
     const Services services_;
     bool confirmed_ = false;
