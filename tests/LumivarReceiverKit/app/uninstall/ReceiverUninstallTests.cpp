@@ -43,22 +43,21 @@ struct Uninstalling : testing::Test {
          .stop = [this](const std::string& reason) { stopped.push_back(reason); },
          .ended = sessionEnded},
         queue,
-        {.installation = {.bundle = test::makeBundle(app, Product::receiverID()),
-                          .identity = Product::identity(),
-                          .folders = folders,
-                          .defaults = defaults,
-                          .manager = manager,
-                          .copiesOf =
-                              [this](auto& id) {
-                                  return std::make_unique<platform::RuntimeFolderCopies>(folders.runtime, id);
-                              },
-                          .ask = [this](const Alert& alert) { return alerts.push_back(alert.message), true; },
-                          .trash =
-                              [this](const Path& item) {
-                                  trashed.push_back(item.filename());
-                                  fs::remove_all(item);
-                              },
-                          .whenThisEnds = [](const std::string&, auto&) {}},
+        {.installation = {
+             .bundle = test::makeBundle(app, Product::receiverID()),
+             .identity = Product::identity(),
+             .folders = folders,
+             .defaults = defaults,
+             .manager = manager,
+             .copiesOf =
+                 [this](auto& id) { return std::make_unique<platform::RuntimeFolderCopies>(folders.runtime, id); },
+             .ask = [this](const Alert& alert) { return alerts.push_back(alert.message), true; },
+             .trash =
+                 [this](const Path& item) {
+                     trashed.push_back(item.filename());
+                     fs::remove_all(item);
+                 },
+             .whenThisEnds = [](const std::string&, auto&) {}},
          .keychain = keychain,
          .agent = {Product::receiverID(), std::nullopt, std::nullopt, folders.agents()},
          .log = folders.logs() / "Display.log",
