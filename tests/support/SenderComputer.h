@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/ManualQueue.h"
+#include "LumivarCore/services/Product.h"
 #include "LumivarCore/services/brightness/PanelBrightness.h"
 #include "LumivarSenderKit/capture/TestPattern.h"
 #include "LumivarSenderKit/capture/kernels/CpuTileKernels.h"
@@ -67,6 +68,17 @@ struct SenderComputer {
         const std::string subnet = "10.0." + std::to_string(target.addresses.size());
         network.add(std::string(rawValue(kind)), kind, {subnet + ".1/24"});
         target.addresses.push_back(subnet + ".2");
+    }
+
+    /// Has the receiver announce itself over the interface plugged in last.
+    void announce() {
+        const platform::ServiceInstance instance{target.name, Product::bonjourType(),
+                                                 network.interfaces().back().index};
+        browser.find(instance);
+        browser.answer(instance, platform::ResolvedService{target.host,
+                                                           target.port,
+                                                           platform::IPAddress::parse(target.addresses.back()),
+                                                           {{"id", target.deviceID}}});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Platform/launch/RuntimeFolderCopies.h"
 #include "support/Bundles.h"
 #include "support/Eventually.h"
+#include "support/FakeKeychain.h"
 #include "support/FakeServiceManager.h"
 #include "support/TemporaryFolder.h"
 
@@ -22,14 +23,6 @@ using platform::Defaults;
 using platform::Path;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-struct LockedKeychain final : platform::Keychain {
-    std::optional<Bytes> secret(const std::string&, const std::string&) override { return {}; }
-    void store(const std::string&, const Item&, const Bytes&) override {}
-    std::vector<Item> items(const std::string&) override { return {}; }
-    void remove(const std::string&, const std::string&) override {}
-    void removeAll(const std::string&) override { throw platform::KeychainError("locked"); }
-};
 
 struct Installing : testing::Test {
     test::TemporaryFolder home;
@@ -155,7 +148,8 @@ TEST_F(Installing, UninstallingGoesOnPastAProblemAndLeavesNoFile) {
     platform::DesktopEntry::install(installation.bundle, folders);
 
     const Uninstaller uninstaller{"App", "app.id", agent, {"keys"}, {log}, installation};
-    LockedKeychain keychain;
+    test::FakeKeychain keychain;
+    keychain.locked = "locked";
     EXPECT_THAT(uninstaller.removeData(keychain), ElementsAre("the paired Macs' keys in the keychain (locked)"));
     EXPECT_EQ(uninstaller.trashApp(), std::nullopt);
     EXPECT_THAT(filesAtHome(), testing::IsEmpty());

@@ -3,6 +3,7 @@
 #include "LumivarReceiverKit/app/ReceiverUninstall.h"
 #include "Platform/launch/RuntimeFolderCopies.h"
 #include "support/Bundles.h"
+#include "support/FakeKeychain.h"
 #include "support/FakeServiceManager.h"
 #include "support/TemporaryFolder.h"
 
@@ -15,14 +16,6 @@ namespace fs = std::filesystem;
 using platform::Path;
 using testing::ElementsAre;
 
-struct EmptyKeychain final : platform::Keychain {
-    std::optional<Bytes> secret(const std::string&, const std::string&) override { return {}; }
-    void store(const std::string&, const Item&, const Bytes&) override {}
-    std::vector<Item> items(const std::string&) override { return {}; }
-    void remove(const std::string&, const std::string&) override {}
-    void removeAll(const std::string&) override {}
-};
-
 /// The display's app in a home of its own, with a session that ends only when the test says so.
 struct Uninstalling : testing::Test {
     test::TemporaryFolder home;
@@ -30,7 +23,7 @@ struct Uninstalling : testing::Test {
     platform::Defaults defaults{platform::Defaults::fileOf(Product::receiverID(), folders)};
     std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     test::FakeServiceManager manager;
-    EmptyKeychain keychain;
+    test::FakeKeychain keychain;
     Path app = folders.applications() / "Display.app";
 
     bool session = true;

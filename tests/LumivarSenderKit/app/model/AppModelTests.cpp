@@ -31,13 +31,7 @@ struct Model : testing::Test, test::SenderComputer {
     /// Plugs the link in, and has the receiver announce itself over it.
     void appear(LinkKind kind) {
         plugIn(kind);
-        const platform::NetworkInterface& interface = network.interfaces().back();
-        const platform::ServiceInstance instance{"Studio", Product::bonjourType(), interface.index};
-        browser.find(instance);
-        browser.answer(instance, platform::ResolvedService{"studio.local",
-                                                           7000,
-                                                           platform::IPAddress::parse(target.addresses.back()),
-                                                           {{"id", "studio-id"}}});
+        announce();
         queue->advance(2s);
     }
 

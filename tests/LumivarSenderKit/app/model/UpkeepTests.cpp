@@ -6,6 +6,7 @@
 #include "LumivarSenderKit/app/model/SenderUninstall.h"
 #include "Platform/launch/RuntimeFolderCopies.h"
 #include "support/Bundles.h"
+#include "support/FakeKeychain.h"
 #include "support/FakeServiceManager.h"
 #include "support/SenderComputer.h"
 #include "support/TemporaryFolder.h"
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 using platform::Path;
 using testing::ElementsAre;
 using testing::HasSubstr;
-
-struct RecordingKeychain final : platform::Keychain {
-    std::vector<std::string> emptied;
-
-    std::optional<Bytes> secret(const std::string&, const std::string&) override { return {}; }
-    void store(const std::string&, const Item&, const Bytes&) override {}
-    std::vector<Item> items(const std::string&) override { return {}; }
-    void remove(const std::string&, const std::string&) override {}
-    void removeAll(const std::string& service) override { emptied.push_back(service); }
-};
 
 TEST(SenderUninstall, TheConfirmationNamesWhatGoesBesideTheAppAndWhatStays) {
     L10n::setLanguage(Language::english);
@@ -60,7 +51,7 @@ struct Upkeeping : testing::Test, test::SenderComputer {
     KeepAliveAgent agent{Product::senderID(), std::nullopt, std::nullopt, folders.agents()};
     SenderSettings settings{defaults, {agent, home / "App", false}};
     test::FakeServiceManager manager;
-    RecordingKeychain keychain;
+    test::FakeKeychain keychain;
     Path app = folders.applications() / "Tavrin.app";
     Path archive = app / "Contents/Resources/Receiver.zip";
 
@@ -108,12 +99,7 @@ struct Upkeeping : testing::Test, test::SenderComputer {
         model.emplace(settings, AppEnvironment{.system = environment, .browser = browser, .upkeep = upkeep});
         queue->advance(1s);
         plugIn(LinkKind::thunderbolt);
-        const platform::ServiceInstance instance{"Studio", Product::bonjourType(), network.interfaces().back().index};
-        browser.find(instance);
-        browser.answer(instance, platform::ResolvedService{"studio.local",
-                                                           7000,
-                                                           platform::IPAddress::parse(target.addresses.back()),
-                                                           {{"id", "studio-id"}}});
+        announce();
         queue->advance(2s);
         model->connect(model->receivers->front());
         queue->advance(1s);
@@ -143,6 +129,9 @@ TEST_F(Upkeeping, UninstallingEndsTheStreamFirstThenRemovesEachPieceInTurnAndQui
     const std::string question = "Uninstall " + Product::name() + "?";
     EXPECT_THAT(alerts, ElementsAre(question, question, Product::name() + " is uninstalled, apart from:"));
     EXPECT_THAT(trashed, ElementsAre(app));
+    std::vector<std::string> services{Product::senderPairingService()};
+    if (Product::unified()) services.push_back(Product::receiverPairingService());
+    EXPECT_EQ(keychain.emptied, services);
     EXPECT_FALSE(agent.installed());
     EXPECT_FALSE(fs::exists(defaults.file()));
     EXPECT_TRUE(quit);
