@@ -1,17 +1,20 @@
 """A person installs each role's app as a release ships it, with the move into the Applications folder and opening at
-login, and uninstalls it from its own interface, the computer's in the middle of a stream: the stream ends first, and
-afterwards nothing of ours is left in the home folder but the app in the trash."""
+login, and uninstalls it from its own interface: the computer's in the middle of a stream, which ends first, and the
+display's while its launch agent runs it under a real `systemd --user`, which does not start it again. Afterwards
+nothing of ours is left in the home folder but the app in the trash."""
 
 import time
 from pathlib import Path
 
 import builds
+import user_manager
 from lab import LAB, computer, display, scenario, until
 from popover import click, keep, keys, open_popover, popover, tray_icon, window_box
 
 TRASH = ".local/share/Trash"
 INSTALLED = ".local/opt/Tavrin.app"
 LOG = ".local/state/lumivar/Tavrin.log"
+UNIT = "corvane.tavrin.service"
 
 
 def listing(host):
@@ -59,18 +62,33 @@ def uninstalled(host, before):
     assert not (host.home / INSTALLED).exists()
 
 
+def open_menu():
+    click(*tray_icon(display), host=display)
+    time.sleep(1)
+
+
 def display_role(team):
+    user_manager.start(display, UNIT)
     before = install(display, "receiver", team)
     log = display.home / LOG
     until(lambda: log.exists() and "Waiting for a sender" in log.read_text(), "the moved receiver to wait for a sender")
     assert (display.home / ".local/share/applications/corvane.tavrin.desktop").exists()
+    # Up from nothing chosen reaches Quit.
+    open_menu()
+    keys("Up", "Return", host=display)
+    until(lambda: not running(display), "the moved receiver to quit")
 
-    click(*tray_icon(display), host=display)
-    time.sleep(1)
-    # Up from nothing chosen reaches Quit; above it is the uninstall item.
+    # Opened again by hand, it hands itself over to its agent.
+    assert display.start(display.home / INSTALLED / "Contents/MacOS/Tavrin").wait() == 0
+    until(lambda: user_manager.main_pid(display, UNIT), "the agent to run the app")
+    until(lambda: log.read_text().count("Waiting for a sender") == 2, "the agent's copy to wait for a sender")
+    # Above Quit is the uninstall item.
+    open_menu()
     keys("Up", "Up", "Return", host=display)
     confirm(display)
     uninstalled(display, before)
+    time.sleep(7)
+    assert user_manager.state(display, UNIT) == "inactive" and not running(display), "nothing starts it again"
 
 
 def computer_role(team):
