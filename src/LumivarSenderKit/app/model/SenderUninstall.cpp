@@ -58,11 +58,13 @@ Uninstaller SenderUninstall::uninstaller() const {
 }
 
 void SenderUninstall::run() {
+    if (confirmed_) return;
     cameraCarried_ = upkeep_.carriesCamera && upkeep_.carriesCamera();
     driver_ = upkeep_.installedDriver ? upkeep_.installedDriver() : std::nullopt;
     const UninstallNotes notes =
         uninstallNotes(cameraCarried_, driver_, upkeep_.outsideDriverPresent && upkeep_.outsideDriverPresent());
     if (!uninstaller().confirm(notes.adds, notes.keeps)) return;
+    confirmed_ = true;
     senderLog("uninstall: confirmed");
 
     // The receiver is asked for nothing, and no session follows this one.
@@ -81,7 +83,7 @@ void SenderUninstall::removeDriver(std::optional<std::string> camera) {
     const RemovalDone next = lifetime_.guard(
         [this, camera = std::move(camera)](std::optional<std::string> driver) { finish(camera, driver); });
     if (!driver_ || !upkeep_.removeDriver) return next(std::nullopt);
-    // The device is no longer the default input once it is gone.
+    // The default input comes back to this computer before the device that it may be goes.
     if (upkeep_.giveBackInput) upkeep_.giveBackInput();
     upkeep_.removeDriver(next);
 }

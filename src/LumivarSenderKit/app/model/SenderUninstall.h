@@ -24,7 +24,7 @@ class SenderUninstall {
 public:
     SenderUninstall(ModelContext& context, SessionKeeper& keeper, const Upkeep& upkeep);
 
-    /// Asks first, and returns once the session has been told to close.
+    /// Asks first, and returns once the session has been told to close. Once confirmed, it does nothing more.
     void run();
 
 private:
@@ -36,6 +36,7 @@ private:
     ModelContext& context_;
     SessionKeeper& keeper_;
     const Upkeep& upkeep_;
+    bool confirmed_ = false;
     /// Fixed before the confirmation.
     bool cameraCarried_ = false;
     std::optional<std::string> driver_;

@@ -120,6 +120,7 @@ TEST_F(Upkeeping, UninstallingEndsTheStreamFirstThenRemovesEachPieceInTurnAndQui
 
     answer = true;
     model->uninstall();
+    model->uninstall();
     queue->advance(1s);
     EXPECT_EQ(receiver.main->last<Bye>(MessageType::powerOff).power, std::nullopt);
     EXPECT_TRUE(steps.empty()) << "nothing goes while the session closes";
