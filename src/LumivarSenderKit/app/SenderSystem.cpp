@@ -11,6 +11,7 @@
 #include "LumivarSenderKit/media/AudioHost.h"
 #include "LumivarSenderKit/media/CameraBridge.h"
 #include "LumivarSenderKit/media/CameraExtension.h"
+#include "LumivarSenderKit/media/driver/MicrophoneSetup.h"
 #include "Platform/applications/FileViewer.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/folders/Folders.h"
@@ -18,21 +19,6 @@
 #include <QCoreApplication>
 
 namespace lumivar::sender {
-namespace {
-
-/// The virtual microphone's driver as the app carries it, and as it is installed for the sound host.
-struct MicrophoneDriver {
-    platform::Path carried;
-    platform::Path installed;
-
-    static MicrophoneDriver current() {
-        const std::string bundle = Product::name() + "Microphone.driver";
-        return {platform::Bundle::main().path() / "Contents/Library/Audio" / bundle,
-                platform::Folders::current().audioPlugIns() / bundle};
-    }
-};
-
-} // namespace
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
@@ -99,26 +85,16 @@ AppEnvironment SenderSystem::environment() {
             .audio = media_.audioQueue(),
             .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); },
             .readSetupDevices = [this] { return setupDevices(); },
+            .microphone = &MicrophoneSetup::shared(),
             .carriesCamera =
                 [] { return CameraExtension::shared().state()->kind != CameraExtension::State::Kind::notCarried; },
             .bridge = CarriedBridge::ofThisApp(),
             .upkeep = upkeep()};
 }
 
-/// Each fact is what really works: the device that the sound host publishes, an input that the sound server offers,
-/// a camera that answers on its socket.
+/// Each fact is what really works: an input that the sound server offers, a camera that answers on its socket.
 SetupChecklist::Devices SenderSystem::setupDevices() {
-    const MicrophoneDriver driver = MicrophoneDriver::current();
-    std::error_code error;
-    const bool installed = std::filesystem::exists(driver.installed, error);
-    LoopbackMicrophones& microphones = media_.microphones();
     return {
-        .microphone = {.driver = microphones.present() ? SetupChecklist::Driver::ready
-                                 : installed           ? SetupChecklist::Driver::notLoaded
-                                                       : SetupChecklist::Driver::missing,
-                       .carried = std::filesystem::exists(driver.carried, error)
-                                      ? std::optional(microphones.driverName())
-                                      : std::nullopt},
         .microphoneAllowed = soundOutputs_.defaultInput().has_value(),
         .cameraInstalled = !CameraBridge::devices(cameras_.list()).empty(),
     };

@@ -10,7 +10,8 @@ namespace lumivar::sender::ui {
 namespace {
 
 using L10n::t;
-using Driver = SetupChecklist::Driver;
+using State = MicrophoneSetup::State;
+using Step = MicrophoneSetup::Step::Kind;
 using Camera = CameraExtension::State::Kind;
 using Item = SetupChecklist::Item;
 
@@ -25,16 +26,27 @@ Views statusLines(const DeviceStatus& status, const Action& action) {
 
 } // namespace
 
-std::optional<DeviceStatus> microphoneStatus(const SetupChecklist::Microphone& microphone) {
+std::optional<DeviceStatus> microphoneStatus(const DriverSituation& microphone) {
+    if (microphone.settled()) return std::nullopt;
     const std::string product = Product::name();
-    const std::string name = microphone.carried.value_or("BlackHole 2ch");
-    switch (microphone.driver) {
-    case Driver::notLoaded:
+    const std::string name = microphone.name();
+    // What the setup is doing comes before where the driver stands, which changes under it.
+    switch (microphone.step.kind) {
+    case Step::downloading: return DeviceStatus{t("Downloading " + name + "…", name + "를 내려받는 중…"), {}};
+    case Step::installing:
+        return DeviceStatus{t("Installing " + name + ": macOS asks for your password",
+                              name + " 설치 중: macOS가 암호를 묻습니다"),
+                            {}};
+    case Step::failed: return DeviceStatus{microphone.step.failure, t("Try Again", "다시 시도")};
+    case Step::idle: break;
+    }
+    switch (microphone.state) {
+    case State::notLoaded:
         return DeviceStatus{t(name + " is installed but not loaded yet: this Mac's sound system restarts to load it",
                               name + "이(가) 설치됐지만 아직 불러오지 않았습니다. 불러오려면 이 Mac의 사운드 시스템을 "
                                      "다시 시작합니다"),
                             t("Restart Sound…", "사운드 다시 시작…")};
-    case Driver::missing:
+    case State::missing:
         if (microphone.carried)
             return DeviceStatus{t("The microphone needs " + name + ", which comes with " + product,
                                   "마이크를 쓰려면 " + product + "에 들어 있는 " + name + "이(가) 필요합니다"),
@@ -42,8 +54,7 @@ std::optional<DeviceStatus> microphoneStatus(const SetupChecklist::Microphone& m
         return DeviceStatus{t("The microphone needs BlackHole 2ch (free, by Existential Audio)",
                               "마이크를 쓰려면 BlackHole 2ch(Existential Audio의 무료 드라이버)가 필요합니다"),
                             t("Install BlackHole…", "BlackHole 설치…")};
-    case Driver::ready:
-        if (!microphone.update) return std::nullopt;
+    case State::ready:
         return DeviceStatus{t("This version of " + product + " has a newer " + name +
                                   ". Installing it stops sound on this Mac for a few seconds.",
                               "이 버전의 " + product + "에 더 새로운 " + name +
@@ -87,7 +98,8 @@ View receiverDevicesCard(AppModel& model) {
     const std::string receiver = model.receiverName();
     const std::string product = Product::name();
     const SetupChecklist& setup = model.setup;
-    const SetupChecklist::Microphone microphone = setup.microphone();
+    MicrophoneSetup* const driver = model.environment().microphone;
+    const DriverSituation microphone = DriverSituation::of(driver);
     const auto& devices = *setup.devices();
 
     Views content{
@@ -107,13 +119,15 @@ View receiverDevicesCard(AppModel& model) {
     content.push_back(
         switchRow(t("Microphone of " + receiver, receiver + "의 마이크"), bind(settings.forwardMicrophone))
             .help(t(receiver + "'s microphone is this Mac's input while connected, through " +
-                        microphone.carried.value_or("BlackHole 2ch") +
+                        microphone.device +
                         ", and is on only while an app here records. A change starts the session again",
-                    "연결된 동안 " + receiver + "의 마이크가 " + microphone.carried.value_or("BlackHole 2ch") +
+                    "연결된 동안 " + receiver + "의 마이크가 " + microphone.device +
                         "을(를) 거쳐 이 Mac의 입력이 되며, 이 Mac의 앱이 녹음할 때만 켜집니다. 바꾸면 세션을 다시 "
                         "시작합니다")));
     if (const auto status = microphoneStatus(microphone); status && *settings.forwardMicrophone) {
-        std::ranges::move(statusLines(*status, model.environment().setUpMicrophone), std::back_inserter(content));
+        // The setup reads the driver afresh before it acts, and does nothing while a download or a job runs.
+        const Action run = driver ? Action([driver] { driver->run(); }) : Action();
+        std::ranges::move(statusLines(*status, run), std::back_inserter(content));
     }
 
     content.push_back(switchRow(t("Camera of " + receiver, receiver + "의 카메라"), bind(settings.forwardCamera))

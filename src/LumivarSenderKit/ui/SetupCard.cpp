@@ -14,34 +14,37 @@ namespace {
 
 using L10n::t;
 using Item = SetupChecklist::Item;
-using Driver = SetupChecklist::Driver;
+using State = MicrophoneSetup::State;
+using Step = MicrophoneSetup::Step::Kind;
 using Camera = CameraExtension::State::Kind;
-
-constexpr auto outsideDriver = "BlackHole 2ch";
-
-std::string driverName(const SetupChecklist::Microphone& microphone) {
-    return microphone.carried.value_or(outsideDriver);
-}
 
 SetupHelp microphoneHelp(const SetupSituation& situation) {
     const std::string name = Product::name();
-    const SetupChecklist::Microphone& microphone = situation.microphone;
+    const DriverSituation& driver = situation.microphone;
     // Nothing here could install it, so no button would do anything.
     const auto action = [&](std::string text) {
         return SetupHelp{std::move(text), situation.installsMicrophone ? std::vector{SetupAction::microphoneDriver}
                                                                        : std::vector<SetupAction>{}};
     };
-    switch (microphone.driver) {
-    case Driver::notLoaded:
+    // What the setup is doing comes before where the driver stands, which changes under it.
+    switch (driver.step.kind) {
+    case Step::downloading: return {t("Downloading " + driver.name() + "…", driver.name() + "를 내려받는 중…"), {}};
+    case Step::installing:
+        return {t("Installing: macOS asks for your password", "설치하는 중: macOS가 암호를 묻습니다"), {}};
+    case Step::failed: return action(driver.step.failure);
+    case Step::idle: break;
+    }
+    switch (driver.state) {
+    case State::notLoaded:
         return action(t("Installed but not loaded yet: this Mac's sound system restarts to load it",
                         "설치했지만 아직 불러오지 않았습니다. 불러오려면 이 Mac의 사운드 시스템을 다시 시작합니다"));
-    case Driver::missing:
-        if (!microphone.carried)
+    case State::missing:
+        if (!driver.carried)
             return action(t("Free, by Existential Audio; installed from here with your password",
                             "Existential Audio의 무료 드라이버로, 여기서 암호를 입력해 설치합니다"));
         return action(t("Comes with " + name + "; installed from here with your password",
                         name + "에 들어 있으며, 여기서 암호를 입력해 설치합니다"));
-    case Driver::ready:
+    case State::ready:
         return action(
             t("This version of " + name + " has a newer one. Installing it stops sound on this Mac for a few seconds.",
               "이 버전의 " + name +
@@ -100,12 +103,9 @@ View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
         return activate ? linkButton(t("Add…", "추가…"), activate) : View();
     }
     case SetupAction::microphoneDriver: {
-        const auto& install = model.environment().setUpMicrophone;
-        const SetupChecklist::Microphone microphone = model.setup.microphone();
-        const std::string label = microphone.driver == Driver::notLoaded ? t("Restart Sound…", "사운드 다시 시작…")
-                                  : microphone.driver == Driver::ready ? t("Update…", "업데이트…")
-                                                                       : t("Install…", "설치…");
-        return install ? linkButton(label, install) : View();
+        // The setup reads the driver afresh before it acts, and does nothing while a download or a job runs.
+        MicrophoneSetup* const setup = model.environment().microphone;
+        return setup ? linkButton(setupDriverButton(DriverSituation::of(setup)), [setup] { setup->run(); }) : View();
     }
     }
     return View();
@@ -113,7 +113,8 @@ View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
 
 View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& relaunch) {
     SenderSettings& settings = model.settings();
-    const std::string title = setupTitle(row.item, model.setup.microphone());
+    const DriverSituation driver = DriverSituation::of(model.environment().microphone);
+    const std::string title = setupTitle(row.item, driver);
     const View heading = row.item == Item::openAtLogin ? switchRow(title, {settings.launchAtLogin(),
                                                                            [&model, &settings](bool on) {
                                                                                settings.setLaunchAtLogin(on);
@@ -122,8 +123,8 @@ View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& relaun
                                                        : text(title, styles::label);
     Views details;
     if (!row.done) {
-        const SetupHelp help = setupHelp(row.item, {.microphone = model.setup.microphone(),
-                                                    .installsMicrophone = bool(model.environment().setUpMicrophone),
+        const SetupHelp help = setupHelp(row.item, {.microphone = driver,
+                                                    .installsMicrophone = model.environment().microphone != nullptr,
                                                     .camera = *CameraExtension::shared().state()});
         details.push_back(note(help.text));
         Views buttons;
@@ -137,19 +138,27 @@ View rowOf(const SetupChecklist::Row& row, AppModel& model, const Action& relaun
 
 } // namespace
 
-std::string setupTitle(Item item, const SetupChecklist::Microphone& microphone) {
+std::string setupTitle(Item item, const DriverSituation& microphone) {
     switch (item) {
     case Item::screenRecording: return t("Screen Recording", "화면 기록");
     case Item::localNetwork: return t("Local Network", "로컬 네트워크");
     case Item::accessibility:
         return t("Accessibility, for the iMac's keyboard and mouse", "손쉬운 사용 (iMac의 키보드와 마우스용)");
-    case Item::microphone: {
-        const std::string device = driverName(microphone);
-        return t(device + ", for the iMac's microphone", device + " (iMac의 마이크용)");
-    }
+    case Item::microphone:
+        return t(microphone.device + ", for the iMac's microphone", microphone.device + " (iMac의 마이크용)");
     case Item::microphoneAccess: return t("Microphone, for the iMac's microphone", "마이크 (iMac의 마이크용)");
     case Item::camera: return Product::cameraName();
     case Item::openAtLogin: return t("Open at login", "로그인 시 열기");
+    }
+    return {};
+}
+
+std::string setupDriverButton(const DriverSituation& microphone) {
+    if (microphone.step.kind == Step::failed) return t("Try Again", "다시 시도");
+    switch (microphone.state) {
+    case State::notLoaded: return t("Restart Sound…", "사운드 다시 시작…");
+    case State::ready: return t("Update…", "업데이트…");
+    case State::missing: return t("Install…", "설치…");
     }
     return {};
 }

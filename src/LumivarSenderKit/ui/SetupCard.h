@@ -3,6 +3,7 @@
 #include "LumivarCore/services/ui/views/View.h"
 #include "LumivarSenderKit/app/model/AppModel.h"
 #include "LumivarSenderKit/media/CameraExtension.h"
+#include "LumivarSenderKit/ui/DriverSituation.h"
 
 namespace lumivar::sender::ui {
 
@@ -31,13 +32,15 @@ struct SetupHelp {
 
 /// What the help of a row depends on besides the row.
 struct SetupSituation {
-    SetupChecklist::Microphone microphone;
+    DriverSituation microphone;
     /// The driver can be installed from here.
     bool installsMicrophone = false;
     CameraExtension::State camera;
 };
 
-std::string setupTitle(SetupChecklist::Item item, const SetupChecklist::Microphone& microphone);
+std::string setupTitle(SetupChecklist::Item item, const DriverSituation& microphone);
+/// The title of the button that runs the driver's setup.
+std::string setupDriverButton(const DriverSituation& microphone);
 SetupHelp setupHelp(SetupChecklist::Item item, const SetupSituation& situation);
 /// The advice for an app that the system keeps off the local network.
 std::string localNetworkHelp();

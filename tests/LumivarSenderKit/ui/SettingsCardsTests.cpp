@@ -9,7 +9,8 @@
 namespace lumivar::sender::ui {
 namespace {
 
-using Driver = SetupChecklist::Driver;
+using State = MicrophoneSetup::State;
+using Step = MicrophoneSetup::Step;
 using Camera = CameraExtension::State::Kind;
 using Item = SetupChecklist::Item;
 
@@ -33,27 +34,61 @@ TEST_F(SettingsTexts, ListAChosenScreenThatIsNotConnectedLast) {
 
 TEST_F(SettingsTexts, SayWhatTheMicrophoneDriverLacks) {
     const std::string product = Product::name();
+    const std::optional<std::string> carried = "Tavrin Microphone";
     struct Case {
-        SetupChecklist::Microphone microphone;
+        DriverSituation microphone;
         std::optional<DeviceStatus> status;
     };
     const Case cases[] = {
-        {{.driver = Driver::ready, .carried = "Tavrin Microphone"}, std::nullopt},
-        {{.driver = Driver::ready, .update = true, .carried = "Tavrin Microphone"},
+        {{.state = State::ready, .carried = carried}, std::nullopt},
+        {{.state = State::ready, .update = true, .carried = carried},
          DeviceStatus{"This version of " + product +
                           " has a newer Tavrin Microphone. Installing it stops sound on this Mac for a few seconds.",
                       "Update…"}},
-        {{.driver = Driver::missing},
+        {{.state = State::missing},
          DeviceStatus{"The microphone needs BlackHole 2ch (free, by Existential Audio)", "Install BlackHole…"}},
-        {{.driver = Driver::notLoaded},
+        {{.state = State::notLoaded},
          DeviceStatus{"BlackHole 2ch is installed but not loaded yet: this Mac's sound system restarts to load it",
                       "Restart Sound…"}},
-        {{.driver = Driver::missing, .carried = "Tavrin Microphone"},
+        {{.state = State::missing, .carried = carried},
          DeviceStatus{"The microphone needs Tavrin Microphone, which comes with " + product,
                       "Install Tavrin Microphone…"}},
+        // What the setup is doing comes first, with nothing to press while it runs.
+        {{.state = State::missing, .step = {Step::Kind::downloading}}, DeviceStatus{"Downloading BlackHole 2ch…", {}}},
+        {{.state = State::missing, .step = {Step::Kind::installing}, .carried = carried},
+         DeviceStatus{"Installing Tavrin Microphone: macOS asks for your password", {}}},
+        // A failure outlasts a driver that works but is old.
+        {{.state = State::ready, .step = {Step::Kind::failed, "macOS did not update Tavrin Microphone: no disk"},
+          .update = true},
+         DeviceStatus{"macOS did not update Tavrin Microphone: no disk", "Try Again"}},
     };
     for (const Case& each : cases)
         EXPECT_EQ(microphoneStatus(each.microphone), each.status);
+}
+
+TEST_F(SettingsTexts, SayWhereTheDriversSetupStandsInTheChecklist) {
+    const SetupSituation installs{.installsMicrophone = true};
+    const auto help = [&](DriverSituation microphone) {
+        SetupSituation situation = installs;
+        situation.microphone = std::move(microphone);
+        return setupHelp(Item::microphone, situation);
+    };
+    EXPECT_EQ(help({.step = {Step::Kind::downloading}}), (SetupHelp{"Downloading BlackHole 2ch…", {}}));
+    EXPECT_EQ(help({.step = {Step::Kind::installing}, .carried = "Tavrin Microphone"}),
+              (SetupHelp{"Installing: macOS asks for your password", {}}));
+    const DriverSituation failed{.state = State::notLoaded, .step = {Step::Kind::failed, "macOS did not install: 5"}};
+    EXPECT_EQ(help(failed), (SetupHelp{"macOS did not install: 5", {SetupAction::microphoneDriver}}));
+    EXPECT_EQ(setupDriverButton(failed), "Try Again");
+    EXPECT_EQ(setupDriverButton({.state = State::notLoaded}), "Restart Sound…");
+    EXPECT_EQ(setupDriverButton({.state = State::ready, .update = true}), "Update…");
+    EXPECT_EQ(setupDriverButton({}), "Install…");
+
+    L10n::setLanguage(Language::korean);
+    EXPECT_EQ(help({.step = {Step::Kind::downloading}, .carried = "Tavrin Microphone"}).text,
+              "Tavrin Microphone를 내려받는 중…")
+        << "the name comes first";
+    EXPECT_EQ(microphoneStatus({.step = {Step::Kind::installing}})->text, "BlackHole 2ch 설치 중: macOS가 암호를 묻습니다");
+    EXPECT_EQ(setupDriverButton(failed), "다시 시도");
 }
 
 TEST_F(SettingsTexts, OfferOnlyActionsThatCanBeTaken) {
@@ -74,8 +109,9 @@ TEST_F(SettingsTexts, NameTheAppInTheLocalNetworkAdviceAndTheDriverInItsRow) {
     const std::string help = localNetworkHelp();
     EXPECT_THAT(help, testing::HasSubstr("remove " + Product::name() + " (\u2212)"));
     EXPECT_THAT(help, testing::EndsWith("reopen " + Product::name() + "."));
-    EXPECT_EQ(setupTitle(Item::microphone, {.carried = "Tavrin Microphone"}),
-              "Tavrin Microphone, for the iMac's microphone");
+    // The device that is in use, which may be named apart from its driver.
+    EXPECT_EQ(setupTitle(Item::microphone, {.carried = "Tavrin Microphone", .device = "Tavrin Microphone (lab)"}),
+              "Tavrin Microphone (lab), for the iMac's microphone");
     EXPECT_EQ(setupTitle(Item::microphone, {}), "BlackHole 2ch, for the iMac's microphone");
 }
 

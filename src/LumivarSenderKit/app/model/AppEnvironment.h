@@ -16,6 +16,8 @@ class SoundOutputs;
 
 namespace lumivar::sender {
 
+class MicrophoneSetup;
+
 /// The computer as the app model sees it. What a function is not given for does not happen. Main queue.
 struct AppEnvironment {
     /// Queues, capabilities and switches, which the model shares with its sessions.
@@ -32,8 +34,9 @@ struct AppEnvironment {
     /// What the setup checklist reads of the sound server and the cameras. It may block, so it is called in the
     /// background.
     std::function<SetupChecklist::Devices()> readSetupDevices = {};
-    /// Installs, updates or loads the virtual microphone's driver; none where this app cannot.
-    std::function<void()> setUpMicrophone = {};
+    /// Where the virtual microphone's driver stands, and the action that installs, updates or loads it; none where
+    /// this app cannot. It outlives the model.
+    MicrophoneSetup* microphone = nullptr;
     /// The app carries a virtual camera.
     std::function<bool()> carriesCamera = {};
     /// Brought to receivers of the earlier product; without it they are left alone.

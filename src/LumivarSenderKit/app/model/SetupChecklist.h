@@ -3,7 +3,6 @@
 #include "Base/Observable.h"
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,29 +23,9 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    /// Where the virtual microphone's driver stands.
-    enum class Driver {
-        /// Its device is there.
-        ready,
-        /// Installed, but the sound host has not published its device.
-        notLoaded,
-        missing,
-    };
-
-    /// The virtual microphone's driver as last read.
-    struct Microphone {
-        Driver driver = Driver::missing;
-        /// The installed driver is older than the one that the app carries.
-        bool update = false;
-        /// The name of the driver that the app carries; none when it carries none.
-        std::optional<std::string> carried;
-
-        bool operator==(const Microphone&) const = default;
-    };
-
-    /// What is slow to read, because it asks the sound server and the cameras.
+    /// What is slow to read, because it asks the sound server and the cameras. The microphone's driver is read by its
+    /// setup, which keeps it.
     struct Devices {
-        Microphone microphone;
         /// The sound server offers this app an input to record.
         bool microphoneAllowed = false;
         /// A virtual camera of the product is there.
@@ -85,7 +64,6 @@ public:
     const Observable<std::vector<Row>>& rows() const { return rows_; }
     /// As last read; none before the first reading.
     const Observable<std::optional<Devices>>& devices() const { return devices_; }
-    Microphone microphone() const { return devices_->value_or(Devices{}).microphone; }
     bool missingRequired() const;
     /// Required and not done, in row order.
     std::vector<Item> missing() const;

@@ -1,5 +1,8 @@
 #include "LumivarSenderKit/app/model/AppModel.h"
 #include "LumivarSenderKit/app/model/SetupChecklist.h"
+#include "LumivarSenderKit/media/driver/MicrophoneSetup.h"
+#include "support/Bundles.h"
+#include "support/FakeAdministratorShell.h"
 #include "support/SenderComputer.h"
 #include "support/TemporaryFolder.h"
 
@@ -81,13 +84,27 @@ TEST(SetupChecklist, KnowsItsItemsByTheirStoredTexts) {
     EXPECT_EQ(SetupChecklist::item("Camera"), std::nullopt);
 }
 
-/// The model's reading, on a computer of fakes whose sound server and cameras answer what the test says.
+/// The model's reading, on a computer of fakes whose sound server, cameras and microphone driver answer what the test
+/// says. The app carries no driver, so the outside one is looked for.
 struct Reading : testing::Test, test::SenderComputer {
+    using State = MicrophoneSetup::State;
+
     test::TemporaryFolder home;
     platform::Defaults defaults{home / "defaults.json"};
     SenderSettings settings{defaults, {{"app.id", std::nullopt, "app.id", home / "units"}, home / "App", false}};
     SetupChecklist::Devices devices;
     int reads = 0;
+    std::optional<std::string> device;
+    test::FakeAdministratorShell shell;
+    MicrophoneSetup microphone{{.app = home / "App", .drivers = home / "drivers", .downloads = home / "downloads"},
+                               {.shell = shell,
+                                .findDevice = [this] { return device; },
+                                .reloadHost = [] {},
+                                .download = [](const auto&, auto) {},
+                                .ask = [](const Alert&) { return false; },
+                                .openPage = [](const std::string&) {},
+                                .main = queue,
+                                .worker = queue}};
     std::optional<AppModel> model;
 
     Reading() {
@@ -98,6 +115,7 @@ struct Reading : testing::Test, test::SenderComputer {
                                                        ++reads;
                                                        return devices;
                                                    },
+                                               .microphone = &microphone,
                                                .carriesCamera = [] { return true; }});
     }
 
@@ -120,14 +138,29 @@ TEST_F(Reading, RestsOnWhatTheSystemAnswers) {
 
     screen.available = true;
     input.available = true;
-    devices = {.microphone = {.driver = SetupChecklist::Driver::ready, .carried = "Tavrin Microphone"},
-               .microphoneAllowed = true,
-               .cameraInstalled = true};
+    devices = {.microphoneAllowed = true, .cameraInstalled = true};
+    device = "BlackHole 2ch";
     model->localNetworkDenied.set(true);
     queue->advance(10ms);
     EXPECT_THAT(model->setup.missing(), ElementsAre(Item::localNetwork)) << "a new answer of the network reads again";
-    EXPECT_EQ(model->setup.microphone().carried, "Tavrin Microphone");
     EXPECT_TRUE(*model->screenRecordingGranted);
+}
+
+TEST_F(Reading, ShowsItsDriverReadingInTheDriverSetup) {
+    environment.switches = {.forwardsMicrophone = true};
+    std::vector<State> states;
+    const Subscription watching = microphone.state().onDidSet([&](State state) { states.push_back(state); });
+
+    // A driver file without its device: the setup learns it from this reading, not from one of its own.
+    test::makeBundle(home / "drivers" / MicrophoneSetup::outsideBundle, "audio.existential.BlackHole2ch");
+    EXPECT_THAT(read(), testing::Contains(Row{Item::microphone, false, true}));
+    EXPECT_THAT(states, ElementsAre(State::notLoaded));
+    EXPECT_EQ(*microphone.device(), "BlackHole 2ch") << "the driver's name while no device is there";
+
+    device = "BlackHole 2ch (lab)";
+    EXPECT_THAT(read(), testing::Contains(Row{Item::microphone, true, true}));
+    EXPECT_THAT(states, ElementsAre(State::notLoaded, State::ready));
+    EXPECT_EQ(*microphone.device(), "BlackHole 2ch (lab)");
 }
 
 TEST_F(Reading, StartsNoSecondReadingWhileOneIsUnderWay) {

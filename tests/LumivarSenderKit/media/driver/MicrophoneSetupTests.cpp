@@ -3,6 +3,7 @@
 #include "Base/ManualQueue.h"
 #include "LumivarCore/services/Product.h"
 #include "support/Bundles.h"
+#include "support/FakeAdministratorShell.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -20,16 +21,6 @@ using Outcome = platform::AdministratorShell::Outcome;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::SizeIs;
-
-struct FakeShell final : platform::AdministratorShell {
-    Outcome run(const std::string& line) override {
-        lines.push_back(line);
-        return outcome;
-    }
-
-    Outcome outcome{.status = 0};
-    std::vector<std::string> lines;
-};
 
 struct MicrophoneSetupTest : testing::Test {
     Path app() const { return folder / "Tavrin.app"; }
@@ -83,7 +74,7 @@ struct MicrophoneSetupTest : testing::Test {
     test::TemporaryFolder folder;
     std::shared_ptr<ManualQueue> main = std::make_shared<ManualQueue>();
     std::shared_ptr<ManualQueue> worker = std::make_shared<ManualQueue>();
-    FakeShell shell;
+    test::FakeAdministratorShell shell;
     std::optional<std::string> device;
     int reloads = 0;
     bool agrees = true;
