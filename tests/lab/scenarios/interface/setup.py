@@ -19,9 +19,9 @@ def round_of(language):
     keys("ctrl+comma")
     until(lambda: computer.screenshot(box=popover()) != main, "the settings page at its shortcut")
     keep(f"{language}-settings-setup")
-    # Backwards from the about card's link, past the language picker, the menu bar's switch and the camera's, is the
-    # switch of the receiver's microphone; the camera lacks nothing, so no line stands between them.
-    keys(*["shift+Tab"] * 5, "space")
+    # Backwards from the about card's link, past the language picker, the menu bar's switch, the camera's and the
+    # driver's "Install" under the switch of the receiver's microphone, is that switch; the camera lacks nothing.
+    keys(*["shift+Tab"] * 6, "space")
     until(lambda: computer.defaults().get("forwardMicrophone") is False, "the microphone switch to be stored")
     sender.await_log("setup: all done; the menu closes")
     until(lambda: not popover(), "the popover to close by itself")

@@ -1,9 +1,11 @@
 """A computer whose app carries no microphone driver fetches the outside loopback driver from the address that its build
-names, checks the installer's size and digest, and root installs the driver from its own copy; the audio host then
-publishes its device. An installer that is not the expected one is refused, and the maker's page is offered."""
+names when the setup card's button is pressed, checks the installer's size and digest, and root installs the driver
+from its own copy; the audio host then publishes its device. An installer that is not the expected one is refused: the
+card says why, and the maker's page is offered."""
 
-from driver_setup import DRIVERS, own_driver_folder, owner, run_setup
+from driver_setup import DRIVERS, install_from_card, own_driver_folder, owner, start_sender
 from lab import APP, computer, scenario, until
+from popover import keep
 
 SERVED = computer.home / "served"
 ADDRESS = "http://127.0.0.1:8765/BlackHole2ch-0.6.1.pkg"
@@ -19,7 +21,7 @@ def build_naming(installer, digest):
         "ZURLoopbackDriverAddress": ADDRESS, "ZURLoopbackDriverPage": "http://127.0.0.1:8765/",
         "ZURLoopbackDriverSize": installer, "ZURLoopbackDriverDigest": digest}.items())
     computer.run("sed", "-i", f"s|</dict>|{keys}</dict>|", app / "Contents/Info.plist")
-    return app
+    return app / "Contents/MacOS/Tavrin"
 
 
 @scenario
@@ -35,17 +37,19 @@ def driver_download():
     server = computer.start("python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", SERVED, "8765")
     until(lambda: "Serving HTTP" in server.log(), "the maker's server")
 
-    refused = run_setup(build_naming(size, "0" * 64))
-    assert refused.wait() == 1
+    refused = start_sender(build_naming(size, "0" * 64))
+    install_from_card(refused, "outside")
     refused.await_log(f"microphone setup: not the expected installer \\(SHA-256 {digest}\\)")
-    refused.await_log("step: failed: The download did not work")
+    keep("outside-refused")
+    assert refused.stop() == 0
 
-    installing = run_setup(build_naming(size, digest))
-    installing.await_log("step: downloading")
+    installing = start_sender(build_naming(size, digest))
+    install_from_card(installing, "outside-again")
+    installing.await_log("microphone setup: downloading " + ADDRESS)
     installing.await_log("microphone setup: asking for the password to install BlackHole 0.6.1")
     installing.await_log("microphone setup: done: install BlackHole 0.6.1")
-    assert installing.wait() == 0
-    assert "state: ready" in installing.log()
+    installing.await_log("setup: all done; the menu closes")
     assert owner(f"{DRIVERS}/BlackHole2ch.driver") == "root"
     until(lambda: SOURCE in computer.run("pactl", "list", "short", "sources"), "the outside driver's device")
+    assert installing.stop() == 0
     server.stop()
