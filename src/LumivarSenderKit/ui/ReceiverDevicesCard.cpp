@@ -34,9 +34,8 @@ std::optional<DeviceStatus> microphoneStatus(const DriverSituation& microphone) 
     switch (microphone.step.kind) {
     case Step::downloading: return DeviceStatus{t("Downloading " + name + "…", name + "를 내려받는 중…"), {}};
     case Step::installing:
-        return DeviceStatus{t("Installing " + name + ": macOS asks for your password",
-                              name + " 설치 중: macOS가 암호를 묻습니다"),
-                            {}};
+        return DeviceStatus{
+            t("Installing " + name + ": macOS asks for your password", name + " 설치 중: macOS가 암호를 묻습니다"), {}};
     case Step::failed: return DeviceStatus{microphone.step.failure, t("Try Again", "다시 시도")};
     case Step::idle: break;
     }
@@ -118,8 +117,7 @@ View receiverDevicesCard(AppModel& model) {
 
     content.push_back(
         switchRow(t("Microphone of " + receiver, receiver + "의 마이크"), bind(settings.forwardMicrophone))
-            .help(t(receiver + "'s microphone is this Mac's input while connected, through " +
-                        microphone.device +
+            .help(t(receiver + "'s microphone is this Mac's input while connected, through " + microphone.device +
                         ", and is on only while an app here records. A change starts the session again",
                     "연결된 동안 " + receiver + "의 마이크가 " + microphone.device +
                         "을(를) 거쳐 이 Mac의 입력이 되며, 이 Mac의 앱이 녹음할 때만 켜집니다. 바꾸면 세션을 다시 "

@@ -58,7 +58,8 @@ TEST_F(SettingsTexts, SayWhatTheMicrophoneDriverLacks) {
         {{.state = State::missing, .step = {Step::Kind::installing}, .carried = carried},
          DeviceStatus{"Installing Tavrin Microphone: macOS asks for your password", {}}},
         // A failure outlasts a driver that works but is old.
-        {{.state = State::ready, .step = {Step::Kind::failed, "macOS did not update Tavrin Microphone: no disk"},
+        {{.state = State::ready,
+          .step = {Step::Kind::failed, "macOS did not update Tavrin Microphone: no disk"},
           .update = true},
          DeviceStatus{"macOS did not update Tavrin Microphone: no disk", "Try Again"}},
     };
@@ -87,7 +88,8 @@ TEST_F(SettingsTexts, SayWhereTheDriversSetupStandsInTheChecklist) {
     EXPECT_EQ(help({.step = {Step::Kind::downloading}, .carried = "Tavrin Microphone"}).text,
               "Tavrin Microphone를 내려받는 중…")
         << "the name comes first";
-    EXPECT_EQ(microphoneStatus({.step = {Step::Kind::installing}})->text, "BlackHole 2ch 설치 중: macOS가 암호를 묻습니다");
+    EXPECT_EQ(microphoneStatus({.step = {Step::Kind::installing}})->text,
+              "BlackHole 2ch 설치 중: macOS가 암호를 묻습니다");
     EXPECT_EQ(setupDriverButton(failed), "다시 시도");
 }
 

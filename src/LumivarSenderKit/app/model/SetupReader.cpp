@@ -14,10 +14,10 @@ void SetupReader::refresh() {
     const MicrophoneSetup* const microphone = context_.environment.microphone;
     context_.system.background->post(
         [read, microphone, main = context_.system.main,
-         done = lifetime_.guard([this](const SetupChecklist::Devices& devices,
-                                       const std::optional<MicrophoneSetup::Reading>& driver) {
-             finish(devices, driver);
-         })]() {
+         done = lifetime_.guard(
+             [this](const SetupChecklist::Devices& devices, const std::optional<MicrophoneSetup::Reading>& driver) {
+                 finish(devices, driver);
+             })]() {
             main->post([done, devices = read ? read() : SetupChecklist::Devices{},
                         driver = microphone ? std::optional(microphone->read()) : std::nullopt]() mutable {
                 done(devices, driver);
