@@ -67,6 +67,12 @@ Upkeep SenderSystem::upkeep() {
             .showInFileViewer = platform::showInFileViewer,
             .carriesCamera = [] { return CameraExtension::shared().state()->kind != State::Kind::notCarried; },
             .removeCamera = [](RemovalDone done) { CameraExtension::shared().deactivate(std::move(done)); },
+            .installedDriver =
+                [] {
+                    const MicrophoneSetup& setup = MicrophoneSetup::shared();
+                    return setup.carriedInstalled() ? std::optional(setup.name()) : std::nullopt;
+                },
+            .removeDriver = [](RemovalDone done) { MicrophoneSetup::shared().uninstall(std::move(done)); },
             .outsideDriverPresent =
                 [] {
                     std::error_code ignored;
