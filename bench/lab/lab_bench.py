@@ -28,7 +28,7 @@ SOAK = float(os.environ.get("BENCH_SOAK", 0))
 SETTLING = 1.0
 BACKGROUND = (47, 79, 111)
 STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?(fps .*)$", re.M)
-STAGES = re.compile(r"^\[sender\] (?:[\d:]+ )?stages (.*)$", re.M)
+STAGES = {app: re.compile(rf"^\[{app}\] (?:[\d:]+ )?stages (.*)$", re.M) for app in ("sender", "receiver")}
 
 
 def frames(process):
@@ -76,24 +76,25 @@ def shows_background(x, y):
     return numpy.abs(picture - BACKGROUND).max() <= 6
 
 
-def motion(name, box, width, height, sender):
-    """Paints one kind of motion and answers its figures, the floor's, and the sender's log lines meanwhile."""
+def motion(name, box, width, height, apps):
+    """Paints one kind of motion and answers its figures, the floor's, and the apps' log lines meanwhile."""
     hold = 2.0
     readers = [host.start(PROBE, "read", x, y, SECONDS + hold + 1) for host, x, y in
                ((display, 0, 0), (computer, box[0], box[1]))]
     time.sleep(0.3)
-    since = len(sender.log())
+    since = {app: len(process.log()) for app, process in apps.items()}
     painter = computer.start(PROBE, "paint", box[0], box[1], width, height, name, SECONDS, hold)
     # The painter writes its frames when the motion stops, and holds the last one: time to look at both screens.
     painter.await_log(r"^\d+ \d+$")
     computer.screenshot(f"computer-{name}", box=box)
     display.screenshot(f"display-{name}")
     painted = frames(painter)
-    log = sender.log()[since:]
+    logs = {app: process.log()[since[app]:] for app, process in apps.items()}
     return {
         "shown": figures(painted, frames(readers[0])),
         "floor": figures(painted, frames(readers[1])),
-        "sender": {"statistics": STATISTICS.findall(log), "stages": STAGES.findall(log)},
+        "sender": {"statistics": STATISTICS.findall(logs["sender"]), "stages": STAGES["sender"].findall(logs["sender"])},
+        "receiver": {"stages": STAGES["receiver"].findall(logs["receiver"])},
     }
 
 
@@ -104,7 +105,7 @@ def bench():
             for interface in ("thunderbolt0", "eth1"):
                 host.run("tc", "qdisc", "replace", "dev", interface, "root", "tbf", "rate", SHAPE,
                          "burst", "1mbit", "latency", "50ms")
-    receiver = display.start_app("receiver")
+    receiver = display.start_app("receiver", "--log-stats")
     # The receiver is waiting for a computer before the sender starts.
     time.sleep(2)
     launched = time.monotonic()
@@ -117,11 +118,11 @@ def bench():
     time.sleep(1)
 
     record = {"panel": f"{width}x{height}", "shape": SHAPE, "first_picture_s": first_picture, "motions": {}}
+    apps = {"sender": sender, "receiver": receiver}
     for name in ("type", "scroll", "photo"):
-        record["motions"][name] = motion(name, box, width, height, sender)
+        record["motions"][name] = motion(name, box, width, height, apps)
     record["settled_db"] = settled_page(box, width, height)
     time.sleep(2)
-    apps = {"sender": sender, "receiver": receiver}
     record["resting_cpu_percent"] = resting_cpu(apps)
     record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
     if SOAK:

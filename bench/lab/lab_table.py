@@ -21,17 +21,21 @@ def setting(record):
     return record["panel"] + (f" at {record['shape']}" if record["shape"] else "")
 
 
+STAGES = ("capture", "encode", "pack", "wire", "unpack", "expand", "deband", "present")
+
+
 def stages(record, motion):
-    """The sender's mean stage times over the motion, from its "stages" lines, in ms."""
-    lines = record["motions"][motion]["sender"]["stages"]
+    """Both apps' mean stage times over the motion, from their "stages" lines, in ms."""
     sums = defaultdict(list)
-    for line in lines:
-        words = line.split()
-        spent = {words[index]: float(words[index + 1]) for index in range(0, len(words) - 2, 3)}
-        # A second in which nothing was encoded says nothing of the stages.
-        if spent.get("encode", 0) > 0:
-            for stage, milliseconds in spent.items():
-                sums[stage].append(milliseconds)
+    for app in ("sender", "receiver"):
+        # Records of an older benchmark have only the sender's lines.
+        for line in record["motions"][motion].get(app, {}).get("stages", []):
+            words = line.split()
+            spent = {words[index]: float(words[index + 1]) for index in range(0, len(words) - 2, 3)}
+            # A second in which the sender encoded nothing says nothing of the stages.
+            if app == "receiver" or spent.get("encode", 0) > 0:
+                for stage, milliseconds in spent.items():
+                    sums[stage].append(milliseconds)
     return {stage: statistics.mean(values) for stage, values in sums.items()}
 
 
@@ -53,15 +57,15 @@ def table(records):
                 "floor fps": median([figures["fps"] for figures in floor]),
                 "floor ms": median([figures["latency_ms"] for figures in floor]),
             }
-            for stage in ("encode", "wire", "unpack", "expand"):
+            for stage in STAGES:
                 row[stage] = median([spent_run.get(stage) for spent_run in spent])
             rows.append(row)
-    print(f"{'work':34} {'fps':>6} {'ms':>7} {'end ms':>7} {'floor fps':>10} {'floor ms':>9}   stages, ms: "
-          f"{'encode':>6} {'wire':>6} {'unpack':>6} {'expand':>6}")
+    print(f"{'work':28} {'fps':>5} {'ms':>6} {'end ms':>6} {'floor fps':>9} {'floor ms':>8}  stages, ms: "
+          + " ".join(f"{stage:>7}" for stage in STAGES))
     for row in rows:
-        print(f"{row['work']:34} {number(row['fps'], '6.1f')} {number(row['ms'], '7.2f')} {number(row['end ms'], '7.2f')} "
-              f"{number(row['floor fps'], '10.1f')} {number(row['floor ms'], '9.2f')}   {'':11} "
-              + " ".join(number(row[stage], "6.2f") for stage in ("encode", "wire", "unpack", "expand")))
+        print(f"{row['work']:28} {number(row['fps'], '5.1f')} {number(row['ms'], '6.2f')} {number(row['end ms'], '6.2f')} "
+              f"{number(row['floor fps'], '9.1f')} {number(row['floor ms'], '8.2f')}  {'':11} "
+              + " ".join(number(row[stage], "7.2f") for stage in STAGES))
     print()
     print(f"{'setting':26} {'runs':>4} {'first picture s':>16} {'page after motion dB':>21} "
           f"{'resting cpu % s/r':>18} {'resident MiB s/r':>17}")

@@ -17,6 +17,8 @@ struct RenderOptions {
     std::optional<Kernels> kernels;
     std::optional<Presentation> presentation;
     std::filesystem::path snapshotFolder = "/tmp";
+    /// Logs once a second how long the frames' debanding and presenting took.
+    bool logStages = false;
 };
 
 } // namespace lumivar::receiver

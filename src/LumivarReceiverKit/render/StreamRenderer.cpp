@@ -8,10 +8,13 @@
 #include "LumivarReceiverKit/render/StreamPicture.h"
 #include "LumivarReceiverKit/render/present/WindowOutput.h"
 
+#include <fmt/format.h>
+
 namespace lumivar::receiver {
 namespace {
 
 constexpr Duration redrawInterval = 8ms;
+constexpr Duration stagesInterval = 1s;
 
 } // namespace
 
@@ -25,6 +28,7 @@ struct StreamRenderer::Drawing {
     StreamPicture stream;
     FlashMarks flash;
     std::optional<WindowOutput> output;
+    StageTimes stages;
     /// The GPU has failed, perhaps for good: the next stream opens it anew.
     bool suspect = false;
 };
@@ -130,7 +134,9 @@ void StreamRenderer::drawStream(Drawing& drawing) {
     const Instant now = queue_->now();
     StreamPicture& stream = drawing.stream;
     const Debanding debanding{settings.debandRange, drawing.output && drawing.output->isTenBit()};
+    const Instant began = Clock::now();
     stream.tiles().deband(debanding, drawing.device.commands(), stream.unshown());
+    const Instant debanded = Clock::now();
 
     Scene scene = Scene::of(stream.picture(), settings.wave, settings.seeThrough, now);
     if (const auto times = drawing.flash.times(stream.tiles().geometry()); settings.flashOn && !times.empty()) {
@@ -141,6 +147,21 @@ void StreamRenderer::drawStream(Drawing& drawing) {
     drawFrame(drawing, std::move(scene), stream.unshown().rects(), settings, now);
     stream.unshown().clear();
     scheduleSettling(drawing);
+    if (options_.logStages) noteStages(drawing, debanded - began, Clock::now() - debanded);
+}
+
+void StreamRenderer::noteStages(Drawing& drawing, Duration debanding, Duration presenting) {
+    StageTimes& stages = drawing.stages;
+    stages.debanding += debanding;
+    stages.presenting += presenting;
+    ++stages.frames;
+    const Instant now = Clock::now();
+    if (now - stages.since < stagesInterval) return;
+    if (stages.since != Instant{})
+        logLine(fmt::format("[receiver] stages deband {:.2f} ms  present {:.2f} ms",
+                            toMilliseconds(stages.debanding) / stages.frames,
+                            toMilliseconds(stages.presenting) / stages.frames));
+    stages = {.since = now};
 }
 
 void StreamRenderer::drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings,

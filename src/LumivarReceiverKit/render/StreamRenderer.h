@@ -100,6 +100,14 @@ public:
 private:
     struct Drawing;
 
+    /// Summed over the frames of the stream that were drawn since a moment.
+    struct StageTimes {
+        Duration debanding{};
+        Duration presenting{};
+        int frames = 0;
+        Instant since{};
+    };
+
     /// How the next frame of the stream is to be drawn.
     struct Settings {
         bool isVisible = true;
@@ -129,6 +137,8 @@ private:
     bool withDrawing(Work work);
 
     void drawStream(Drawing& drawing);
+    /// Logs the means of the stages once a second, for the benchmark and for whoever tunes the pipeline.
+    void noteStages(Drawing& drawing, Duration debanding, Duration presenting);
     void drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings, Instant now);
     bool present(Drawing& drawing, Scene scene, std::vector<Rect> changed, Instant now);
     void scheduleSettling(Drawing& drawing);

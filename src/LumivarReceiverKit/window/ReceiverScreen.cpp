@@ -2,6 +2,7 @@
 
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/MachineFacts.h"
+#include "LumivarCore/services/launch/Arguments.h"
 #include "LumivarReceiverKit/render/GPUChoice.h"
 #include "LumivarReceiverKit/render/StreamRenderer.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
@@ -28,7 +29,9 @@ std::shared_ptr<ReceiverScreen> ReceiverScreen::make(ScreenServices services, bo
                                                      platform::DisplayID display) {
     const bool builtIn = describe(services.displays, display).builtIn;
     const auto gpu = GPUChoice::device(services.gpus, HardwareModel::identifier(), builtIn, false);
-    auto renderer = gpu ? StreamRenderer::make(*gpu, services.wave) : nullptr;
+    auto renderer =
+        gpu ? StreamRenderer::make(*gpu, services.wave, {.logStages = Arguments::current().has("--log-stats")})
+            : nullptr;
     if (!renderer) return nullptr;
     return std::make_shared<ReceiverScreen>(std::move(services), std::move(renderer), windowed, display);
 }

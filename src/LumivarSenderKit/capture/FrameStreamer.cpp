@@ -176,7 +176,7 @@ void FrameStreamer::pump() {
 }
 
 void FrameStreamer::encode(CapturedFrame frame) {
-    Outgoing outgoing{.created = queue_->now()};
+    Outgoing outgoing{.created = queue_->now(), .reading = frame.reading};
     const bool forced = keyframeRequested_.exchange(false);
     try {
         const FrameConditions conditions{.now = outgoing.created,

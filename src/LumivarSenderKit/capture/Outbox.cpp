@@ -53,7 +53,9 @@ void Outbox::write(const Outgoing& frame, Connection& connection, int lossyTiles
 
     // Video without tiles gets a tile frame too: that is what makes the receiver draw.
     const std::size_t rawBytes = frame.tiles.data.size();
+    const Instant packing = Clock::now();
     auto packed = packer_.pack(frame.tiles, geometry_, compression_.next(rawBytes, std::exchange(queueWasFull, false)));
+    const Duration packTime = Clock::now() - packing;
     compression_.record(packed.lz4In, packed.lz4Out);
     connection.send(MessageType::tileFrame, frame.refinement ? TileFlags::refinement : 0, std::move(packed.parts));
 
@@ -68,6 +70,8 @@ void Outbox::write(const Outgoing& frame, Connection& connection, int lossyTiles
         counters.dirtyTiles += frame.changedTiles;
         counters.totalTiles += geometry_.tileCount();
         counters.encodeMs += toMilliseconds(now - frame.created);
+        counters.captureMs += toMilliseconds(frame.reading);
+        counters.packMs += toMilliseconds(packTime);
         ++counters.encodedFrames;
     });
 }

@@ -24,6 +24,8 @@ struct Outgoing {
     int changedTiles = 0;
     /// When its encoding began.
     Instant created;
+    /// How long reading it from the screen took.
+    Duration reading{};
 };
 
 /// Keeps encoded frames in order until their video is ready, then packs, writes and counts them. Runs on the

@@ -38,6 +38,9 @@ struct ScreenRequest {
 class ScreenStream {
 public:
     virtual ~ScreenStream() = default;
+
+    /// How long reading the newest frame's pixels from the screen took; on its queue, within `onFrame` too.
+    virtual Duration readTime() const { return {}; }
 };
 
 /// Reads what the displays show. Any thread.

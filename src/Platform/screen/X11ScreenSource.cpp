@@ -61,6 +61,8 @@ private:
 /// Sleeps until something is drawn, then takes a frame at once unless the last one was too recent.
 class X11ScreenStream final : public ScreenStream {
 public:
+    Duration readTime() const override { return readTime_; }
+
     X11ScreenStream(std::unique_ptr<X11Connection> connection, ScreenRequest request, QueueRef queue)
         : connection_(std::move(connection)), request_(std::move(request)), queue_(std::move(queue)),
           damage_(*connection_), grabber_(*connection_, request_.size, wakeWhenStarved()),
@@ -90,7 +92,9 @@ private:
         std::optional<X11FrameGrabber::Frame> frame;
         try {
             if (std::exchange(layoutChanged_, false) && !locate()) return stop("the display was removed");
+            const Instant reading = Clock::now();
             frame = grab();
+            readTime_ = Clock::now() - reading;
             failures_ = 0;
         } catch (const X11Error& error) {
             if (++failures_ == mostFailuresInARow) return stop(error.what());
@@ -138,6 +142,7 @@ private:
 
     bool layoutChanged_ = true;
     bool stopped_ = false;
+    Duration readTime_{};
     int failures_ = 0;
     Instant notBefore_;
     Timer next_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/Geometry.h"
 #include "Base/PixelBuffer.h"
 
@@ -13,6 +14,8 @@ struct CapturedFrame {
     PixelBuffer pixelBuffer;
     /// What changed since the frame before, in the buffer's pixels. Absent: everything. Empty: nothing.
     std::optional<std::vector<Rect>> dirty;
+    /// How long reading its pixels from the screen took.
+    Duration reading{};
 };
 
 } // namespace lumivar::sender

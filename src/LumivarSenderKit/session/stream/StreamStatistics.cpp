@@ -44,12 +44,16 @@ std::string statisticsLine(const SenderSnapshot& snapshot) {
                        receiver.cpuPercent, receiver.gpuPercent, receiver.lateFrames, snapshot.lossyTiles, sound);
 }
 
-/// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline. Encoding runs until
-/// the connection has the packed frame; a link's one-way time is taken as half its round trip; the receiver unpacks
-/// a frame, then expands its blocks into the picture (on a GPU, uploads them).
-std::string stagesLine(const SenderSnapshot& snapshot) {
+/// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline: the means over the
+/// frames of the last second. A frame is read from the screen, encoded, and packed until the connection has it; a
+/// link's one-way time is taken as half its round trip; the receiver unpacks a frame, then expands its blocks into the
+/// picture (on a GPU, uploads them).
+std::string stagesLine(const SenderSnapshot& snapshot, const FrameCounters& counters) {
     const ReceiverStats receiver = snapshot.receiver.value_or(ReceiverStats{});
-    return fmt::format("stages encode {:.2f} ms  wire {:.2f} ms  unpack {:.2f} ms  expand {:.2f} ms", snapshot.encodeMs,
+    const double packMs = ratio(counters.packMs, counters.encodedFrames);
+    return fmt::format("stages capture {:.2f} ms  encode {:.2f} ms  pack {:.2f} ms  wire {:.2f} ms  unpack {:.2f} ms  "
+                       "expand {:.2f} ms",
+                       ratio(counters.captureMs, counters.encodedFrames), snapshot.encodeMs - packMs, packMs,
                        snapshot.latencyMs.value_or(0) / 2, receiver.decompressMs, receiver.uploadMs);
 }
 
@@ -79,7 +83,7 @@ void StreamStatistics::linkChanged() {
 void StreamStatistics::tick() {
     SenderSnapshot& snapshot = context_.snapshot;
     FrameStreamer& streamer = *stream_.streamer();
-    sampleFrames(streamer);
+    const FrameCounters counters = sampleFrames(streamer);
     sampleLink();
     const bool congested = sampleVideo(streamer);
     const auto process = metrics_.sample();
@@ -92,11 +96,11 @@ void StreamStatistics::tick() {
     stats.language = rawValue(L10n::shown());
     link_.send(MessageType::senderStats, stats);
     logDetail(statisticsLine(snapshot));
-    logDetail(stagesLine(snapshot));
+    logDetail(stagesLine(snapshot, counters));
     context_.session.publish();
 }
 
-void StreamStatistics::sampleFrames(FrameStreamer& streamer) {
+FrameCounters StreamStatistics::sampleFrames(FrameStreamer& streamer) {
     SenderSnapshot& snapshot = context_.snapshot;
     const Instant now = context_.now();
     const Duration elapsed = std::max<Duration>(now - std::exchange(lastSample_, now), 1ms);
@@ -113,6 +117,7 @@ void StreamStatistics::sampleFrames(FrameStreamer& streamer) {
     snapshot.encodeMs = ratio(counters.encodeMs, counters.encodedFrames);
     snapshot.lossyTiles = counters.lossyTiles;
     snapshot.gpuPercent = streamer.gpuMeter().percentSinceLastRead(now);
+    return counters;
 }
 
 void StreamStatistics::sampleLink() {

@@ -5,6 +5,7 @@
 #include "LumivarCore/transport/History.h"
 #include "LumivarCore/transport/LatencyStats.h"
 #include "LumivarCore/transport/ProcessMetrics.h"
+#include "LumivarSenderKit/capture/FrameCounters.h"
 #include "LumivarSenderKit/session/stream/QualityNotice.h"
 #include "Platform/network/TCPInfo.h"
 
@@ -35,7 +36,8 @@ private:
     static constexpr std::size_t pingWindow = 40;
 
     void tick();
-    void sampleFrames(FrameStreamer& streamer);
+    /// Answers the counters that it took.
+    FrameCounters sampleFrames(FrameStreamer& streamer);
     void sampleLink();
     /// Answers whether the receiver is to show its notice of congestion.
     bool sampleVideo(const FrameStreamer& streamer);
