@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <thread>
 
 namespace lumivar::receiver {
 namespace {
@@ -101,6 +102,20 @@ void fullFrame(State& state) {
     Stage(size, size).measure(state, wholeFrame(size, TileFormat::bc7, 8));
 }
 
+/// A frame that finds the window at rest, as those of a stream at 60 Hz do: the server has read the last one.
+void fullFrameAtRest(State& state) {
+    const Size size = sizeOf(state);
+    Stage stage(size, size);
+    const TileFrame frame = wholeFrame(size, TileFormat::bc7, 8);
+    stage.renderer->showTiles(frame, true, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(20ms);
+        state.ResumeTiming();
+        stage.renderer->showTiles(frame, true, false);
+    }
+}
+
 void oneTile(State& state) {
     const Size size = sizeOf(state);
     Stage(size, size).measure(state, noise(size, {{8, 8, 1}}));
@@ -161,6 +176,7 @@ BENCHMARK_CAPTURE(upload, stored, 0)->Apply(atPanelSizes);
 BENCHMARK_CAPTURE(upload, lz4, 8)->Apply(atPanelSizes);
 BENCHMARK(present)->Apply(atPanelSizes);
 BENCHMARK(fullFrame)->Apply(atPanelSizes);
+BENCHMARK(fullFrameAtRest)->Apply(atPanelSizes);
 BENCHMARK(oneTile)->Apply(atPanelSizes);
 BENCHMARK(cursorMove)->Apply(atPanelSizes);
 BENCHMARK(fullFrameEnlarged)->Apply(atPanelSizes);

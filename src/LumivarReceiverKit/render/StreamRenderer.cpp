@@ -85,6 +85,8 @@ bool StreamRenderer::withDrawing(Work work) {
 
 bool StreamRenderer::showTiles(const TileFrame& frame, bool present, bool refinement) {
     return withDrawing([&](Drawing& drawing) {
+        const bool shows = present && settings_.with(std::mem_fn(&Settings::isVisible));
+        if (shows) mirror(drawing, frame.geometry());
         const Instant began = Clock::now();
         const Duration unpacking = drawing.stream.take(frame, drawing.device);
         statistics_.with([&](Statistics& statistics) {
@@ -92,8 +94,16 @@ bool StreamRenderer::showTiles(const TileFrame& frame, bool present, bool refine
             statistics.uploadMs = toMilliseconds(Clock::now() - began - unpacking);
         });
         if (flashOn()) drawing.flash.mark(frame.geometry(), frame.runs(), refinement, noteFlash());
-        if (present && settings_.with(std::mem_fn(&Settings::isVisible))) drawStream(drawing);
+        if (shows) drawStream(drawing);
     });
+}
+
+/// A picture shown 1:1 from main memory is expanded into the window's memory as well, which saves copying it there.
+void StreamRenderer::mirror(Drawing& drawing, const TileGeometry& geometry) {
+    StreamPicture& stream = drawing.stream;
+    HostPicture* host = stream.exists() && stream.tiles().geometry() == geometry ? stream.tiles().host() : nullptr;
+    if (!host || !drawing.output) return;
+    if (const auto window = drawing.output->mirror(queue_->now())) host->mirror(*window);
 }
 
 bool StreamRenderer::makeVideoDecoder(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets) {

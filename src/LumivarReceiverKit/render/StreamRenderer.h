@@ -136,6 +136,7 @@ private:
     template <class Work>
     bool withDrawing(Work work);
 
+    void mirror(Drawing& drawing, const TileGeometry& geometry);
     void drawStream(Drawing& drawing);
     /// Logs the means of the stages once a second, for the benchmark and for whoever tunes the pipeline.
     void noteStages(Drawing& drawing, Duration debanding, Duration presenting);

@@ -21,6 +21,8 @@ public:
     virtual std::uint32_t* pixels(Size size) = 0;
     /// Does not wait.
     virtual void show(std::span<const Rect> areas) = 0;
+    /// Whether what was shown has been read, so that `pixels` would not wait. Does not wait either.
+    virtual bool isRead() = 0;
 };
 
 } // namespace lumivar::platform

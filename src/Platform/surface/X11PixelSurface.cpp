@@ -26,14 +26,25 @@ public:
 
     std::uint32_t* pixels(Size size) override {
         connection_.check("drawing into the window");
+        // After the round trip every completion has come.
+        X11SharedImage::takeCompletions(connection_);
+        unread_ = 0;
         if (!image_ || image_->size() != size) image_.emplace(connection_, size);
         return reinterpret_cast<std::uint32_t*>(image_->pixels());
     }
 
     void show(std::span<const Rect> areas) override {
-        for (const Rect& area : areas)
-            image_.value().draw(window_, depth_, context_, area, area.origin());
+        // The server reads the requests of one client in order, so the last one's completion tells for all of them.
+        for (std::size_t index = 0; index < areas.size(); ++index)
+            image_.value().draw(window_, depth_, context_, areas[index], areas[index].origin(),
+                                index + 1 == areas.size());
+        if (!areas.empty()) ++unread_;
         XFlush(connection_.get());
+    }
+
+    bool isRead() override {
+        unread_ -= X11SharedImage::takeCompletions(connection_);
+        return unread_ <= 0;
     }
 
 private:
@@ -42,6 +53,8 @@ private:
     int depth_ = 0;
     GC context_{};
     std::optional<X11SharedImage> image_;
+    /// Shown, with no completion yet.
+    int unread_ = 0;
 };
 
 } // namespace

@@ -74,11 +74,20 @@ bool X11SharedImage::read(unsigned long drawable, Rect area, std::size_t offset)
     return XShmGetImage(connection_.get(), drawable, image.get(), area.x, area.y, AllPlanes);
 }
 
-void X11SharedImage::draw(unsigned long drawable, int drawableDepth, GC context, Rect area, Point destination) {
+void X11SharedImage::draw(unsigned long drawable, int drawableDepth, GC context, Rect area, Point destination,
+                          bool announce) {
     const auto image = segment_->image(connection_.get(), size_, 0);
     image->depth = drawableDepth;
     XShmPutImage(connection_.get(), drawable, context, image.get(), area.x, area.y, destination.x, destination.y,
-                 area.width, area.height, False);
+                 area.width, area.height, announce);
+}
+
+int X11SharedImage::takeCompletions(X11Connection& connection) {
+    const int completion = XShmGetEventBase(connection.get()) + ShmCompletion;
+    int count = 0;
+    for (XEvent event; XCheckTypedEvent(connection.get(), completion, &event);)
+        ++count;
+    return count;
 }
 
 } // namespace lumivar::platform

@@ -31,9 +31,12 @@ public:
     /// Has the server write `area` of a drawable, as rows of that width without padding, from `offset` bytes into the
     /// memory on. False when the area is not wholly inside the drawable.
     [[nodiscard]] bool read(unsigned long drawable, Rect area, std::size_t offset = 0);
-    /// Asks the server to draw `area` of the picture at `destination`. It has done so after the next round trip. In a
-    /// drawable of depth 32 the fourth byte is alpha.
-    void draw(unsigned long drawable, int drawableDepth, _XGC* context, Rect area, Point destination);
+    /// Asks the server to draw `area` of the picture at `destination`. It has done so after the next round trip, or
+    /// when it sends the completion event that `announce` asks for. In a drawable of depth 32 the fourth byte is alpha.
+    void draw(unsigned long drawable, int drawableDepth, _XGC* context, Rect area, Point destination,
+              bool announce = false);
+    /// Takes the completion events that have come, without waiting, and answers how many.
+    static int takeCompletions(X11Connection& connection);
 
 private:
     struct Segment;

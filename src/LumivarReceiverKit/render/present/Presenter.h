@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumivarReceiverKit/render/Overlay.h"
+#include "LumivarReceiverKit/render/PixelView.h"
 #include "LumivarReceiverKit/render/Scene.h"
 
 namespace lumivar::receiver {
@@ -19,6 +20,10 @@ public:
 
     /// False when the window had nothing to draw into. The overlays are visible ones.
     virtual bool present(const Scene& scene, const Damage& damage, const Overlays& overlays) = 0;
+
+    /// Where the picture of a scene drawn like this one lies in the window's own memory, for blocks to be expanded
+    /// there directly. Nothing when the picture is not presented from main memory as it is, or that memory is in use.
+    virtual std::optional<PixelView> mirror(const Scene& /*scene*/) { return std::nullopt; }
 
     virtual bool isTenBit() const = 0;
     /// How long after a frame an overlay has to wait for one of its own.

@@ -74,14 +74,45 @@ void addOverlayChanges(std::vector<Rect>& areas, const Overlays& before, const O
 SharedMemoryPresenter::SharedMemoryPresenter(RenderDevice& device, std::unique_ptr<platform::PixelSurface> surface)
     : device_(device), surface_(std::move(surface)) {}
 
+/// Only while the server is not reading the last frame any more: blocks are expanded as soon as they come, and waiting
+/// for it before, not after, would put that read between the frames of a stream that keeps the receiver busy.
+std::optional<PixelView> SharedMemoryPresenter::mirror(const Scene& scene) {
+    const Rect shown = RenderGeometry::pixelsCovered(scene.viewport);
+    if (target_ || needsShaders(scene) || !scene.showsPicture() || !scene.isOneToOne() ||
+        Rect::of(scene.drawable).intersected(shown) != shown || !surface_->isRead())
+        return std::nullopt;
+    return PixelView{surface_->pixels(scene.drawable), scene.drawable.width}.from(shown.origin());
+}
+
+bool SharedMemoryPresenter::isMirrored(const Scene& scene, const TileSet& mirrored, const Overlays& before,
+                                       Rect area) const {
+    const auto covers = [&](const Overlay& overlay) {
+        return !RenderGeometry::pixelsTouched(overlay.frame, scene.drawable).intersected(area).empty();
+    };
+    if (std::ranges::any_of(before, covers) || std::ranges::any_of(overlays_, covers)) return false;
+    const Rect inPicture = area.translated(-int(scene.viewport.x), -int(scene.viewport.y));
+    if (Rect::of(sizeOf(mirrored.geometry())).intersected(inPicture) != inPicture) return false;
+    const int edge = mirrored.geometry().tilePixels(), tilesX = mirrored.geometry().tilesX();
+    for (int y = inPicture.y / edge; y <= (inPicture.bottom() - 1) / edge; ++y)
+        for (int x = inPicture.x / edge; x <= (inPicture.right() - 1) / edge; ++x)
+            if (!mirrored.contains(std::size_t(y) * tilesX + x)) return false;
+    return true;
+}
+
 bool SharedMemoryPresenter::present(const Scene& scene, const Damage& damage, const Overlays& overlays) {
     std::vector<Rect> areas = areasOf(damage, scene);
+    HostPicture* host = scene.showsPicture() ? scene.picture.tiles->host() : nullptr;
+    // Any frame uses up what was mirrored for it; only a still picture shown 1:1 and in part can use it.
+    TileSet mirrored = host ? host->takeMirrored() : TileSet();
+    const bool anyMirrored =
+        !needsShaders(scene) && !damage.everything && scene.isOneToOne() && host && !mirrored.empty();
     if (needsShaders(scene)) {
         shade(scene, areas);
     } else {
         stopShading(scene);
     }
-    addOverlayChanges(areas, std::exchange(overlays_, overlays), overlays, scene.drawable);
+    const Overlays before = std::exchange(overlays_, overlays);
+    addOverlayChanges(areas, before, overlays, scene.drawable);
     if (areas.empty()) return true;
 
     Rect bounds;
@@ -94,7 +125,9 @@ bool SharedMemoryPresenter::present(const Scene& scene, const Damage& damage, co
     forEachPiece((bounds.height + bandRows - 1) / bandRows, pixels, [&](std::size_t index) {
         const Rect band{bounds.x, bounds.y + static_cast<int>(index) * bandRows, bounds.width, bandRows};
         for (const Rect& area : areas)
-            if (const Rect piece = area.intersected(band); !piece.empty()) paint(scene, piece, target);
+            if (const Rect piece = area.intersected(band);
+                !piece.empty() && !(anyMirrored && isMirrored(scene, mirrored, before, piece)))
+                paint(scene, piece, target);
     });
     surface_->show(areas);
     return true;

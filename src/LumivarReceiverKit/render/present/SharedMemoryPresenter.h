@@ -13,6 +13,7 @@ public:
     SharedMemoryPresenter(RenderDevice& device, std::unique_ptr<platform::PixelSurface> surface);
 
     bool present(const Scene& scene, const Damage& damage, const Overlays& overlays) override;
+    std::optional<PixelView> mirror(const Scene& scene) override;
     bool isTenBit() const override { return false; }
     Duration overlayInterval() const override { return 2ms; }
 
@@ -20,6 +21,8 @@ private:
     void shade(const Scene& scene, std::span<const Rect> areas);
     void stopShading(const Scene& scene);
     void paint(const Scene& scene, Rect area, PixelView target) const;
+    /// Whether the window's memory holds the area as `paint` would leave it.
+    bool isMirrored(const Scene& scene, const TileSet& mirrored, const Overlays& before, Rect area) const;
     PixelView shadedPixels() const;
 
     RenderDevice& device_;

@@ -27,6 +27,24 @@ std::unique_ptr<Presenter> WindowOutput::makePresenter() const {
     }
 }
 
+std::optional<PixelView> WindowOutput::mirror(Instant now) {
+    if (!valid_ || !scene_ || !presenter_) return std::nullopt;
+    try {
+        return presenter_->mirror(*scene_);
+    } catch (const std::exception& error) {
+        fail(error, now);
+        return std::nullopt;
+    }
+}
+
+void WindowOutput::fail(const std::exception& error, Instant now) {
+    presenter_.reset();
+    valid_ = false;
+    nextAttempt_ = now + retryDelay;
+    if (std::exchange(lastFailure_, error.what()) != error.what())
+        logLine("[receiver] Cannot draw into the window: " + lastFailure_);
+}
+
 bool WindowOutput::present(Scene scene, std::vector<Rect> changed, const Overlays& overlays, Instant now) {
     const Presenter::Damage damage{!valid_ || !scene_ || !scene.matches(*scene_), std::move(changed)};
     scene_ = std::move(scene);
@@ -37,10 +55,7 @@ bool WindowOutput::present(Scene scene, std::vector<Rect> changed, const Overlay
         valid_ = presenter_->present(*scene_, damage, visibleOverlays(overlays, scene_->drawable));
         nextOverlayFrame_ = now + presenter_->overlayInterval();
     } catch (const std::exception& error) {
-        presenter_.reset();
-        nextAttempt_ = now + retryDelay;
-        if (std::exchange(lastFailure_, error.what()) != error.what())
-            logLine("[receiver] Cannot draw into the window: " + lastFailure_);
+        fail(error, now);
     }
     return valid_;
 }

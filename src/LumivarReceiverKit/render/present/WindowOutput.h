@@ -21,6 +21,9 @@ public:
     bool present(Scene scene, std::vector<Rect> changed, const Overlays& overlays, Instant now);
     /// The next frame is drawn whole.
     void invalidate() { valid_ = false; }
+    /// Where a frame that is drawn like the last can expand its blocks straight into the window; see
+    /// `Presenter::mirror`.
+    std::optional<PixelView> mirror(Instant now);
 
     /// The last scene that it was given.
     const std::optional<Scene>& scene() const { return scene_; }
@@ -29,6 +32,8 @@ public:
 
 private:
     std::unique_ptr<Presenter> makePresenter() const;
+    /// Gives up the presenter that failed, for a while.
+    void fail(const std::exception& error, Instant now);
 
     RenderDevice& device_;
     std::uint32_t window_;

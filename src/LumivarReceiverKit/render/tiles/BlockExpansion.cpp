@@ -24,9 +24,22 @@ template <class Word>
     return word;
 }
 
+/// Where a block's pixels go: the picture, and perhaps a second place.
+struct Targets {
+    PixelView picture;
+    PixelView mirror;
+
+    Targets from(Point origin) const { return {picture.from(origin), mirror.pixels ? mirror.from(origin) : mirror}; }
+};
+
+[[gnu::always_inline]] inline void storeRow(const void* pixels, std::size_t bytes, const Targets& targets, int y) {
+    std::memcpy(targets.picture.row(y), pixels, bytes);
+    if (targets.mirror.pixels) std::memcpy(targets.mirror.row(y), pixels, bytes);
+}
+
 /// `BC7::interp` for eight pixels. Red and blue share a multiplication, each in its own half of the word: what a
 /// falling blue borrows from red is paid back by the time that the sum is complete.
-[[gnu::always_inline]] inline void storeRows(Endpoints ends, Lanes weights, PixelView target) {
+[[gnu::always_inline]] inline void storeRows(Endpoints ends, Lanes weights, const Targets& target) {
     constexpr std::uint32_t redBlue = 0xff00ff, green = 0x00ff00;
     const auto mixed = [&](std::uint32_t mask) __attribute__((always_inline)) {
         const std::uint32_t from = ends.from & mask, half = (mask & 0x010101) * 32;
@@ -35,8 +48,8 @@ template <class Word>
     const Lanes pixels = mixed(redBlue) | mixed(green) | opaqueBlack;
     const auto upper = __builtin_shufflevector(pixels, pixels, 0, 1, 2, 3);
     const auto lower = __builtin_shufflevector(pixels, pixels, 4, 5, 6, 7);
-    std::memcpy(target.row(0), &upper, sizeof upper);
-    std::memcpy(target.row(1), &lower, sizeof lower);
+    storeRow(&upper, sizeof upper, target, 0);
+    storeRow(&lower, sizeof lower, target, 1);
 }
 
 /// `BC7::weights4` of eight indices, which is 64/15 of each, rounded.
@@ -45,7 +58,7 @@ template <class Word>
     return index * 4 + ((index * 17 + 32) >> 6);
 }
 
-[[gnu::always_inline]] inline void expandBC7(const std::uint8_t* block, PixelView target) {
+[[gnu::always_inline]] inline void expandBC7(const std::uint8_t* block, const Targets& target) {
     const auto low = load<std::uint64_t>(block), high = load<std::uint64_t>(block + 8);
     const auto endpoint = [](std::uint64_t fields, std::uint64_t pBit) {
         return static_cast<std::uint32_t>((fields & 0x7f) << 17 | (fields >> 14 & 0x7f) << 9 |
@@ -89,13 +102,13 @@ constexpr auto channelChoices = [] {
     return (nearSecond & 64) + (between & (21 - (nearSecond & 42)));
 }
 
-[[gnu::always_inline]] inline void expandBC1(const std::uint8_t* block, PixelView target) {
+[[gnu::always_inline]] inline void expandBC1(const std::uint8_t* block, const Targets& target) {
     const Endpoints ends{bc1Endpoint(load<std::uint16_t>(block)), bc1Endpoint(load<std::uint16_t>(block + 2))};
     storeRows(ends, bc1Weights(load<std::uint16_t>(block + 4)), target);
     storeRows(ends, bc1Weights(load<std::uint16_t>(block + 6)), target.from({0, 2}));
 }
 
-LUMIVAR_VECTORISED void expandRow(TileFormat format, const std::uint8_t* blocks, int count, PixelView target) {
+LUMIVAR_VECTORISED void expandRow(TileFormat format, const std::uint8_t* blocks, int count, Targets target) {
     if (format == TileFormat::bc7) {
         for (int x = 0; x < count; ++x)
             expandBC7(blocks + x * blockBytes(TileFormat::bc7), target.from({4 * x, 0}));
@@ -107,10 +120,12 @@ LUMIVAR_VECTORISED void expandRow(TileFormat format, const std::uint8_t* blocks,
 
 } // namespace
 
-void expandBlocks(TileFormat format, const std::uint8_t* blocks, TileRun::Extent extent, PixelView target) {
+void expandBlocks(TileFormat format, const std::uint8_t* blocks, TileRun::Extent extent, PixelView target,
+                  PixelView mirror) {
     if (format == TileFormat::video) return;
+    const Targets targets{target, mirror};
     for (int y = 0; y < extent.height; ++y)
-        expandRow(format, blocks + y * extent.width * blockBytes(format), extent.width, target.from({0, 4 * y}));
+        expandRow(format, blocks + y * extent.width * blockBytes(format), extent.width, targets.from({0, 4 * y}));
 }
 
 } // namespace lumivar::receiver

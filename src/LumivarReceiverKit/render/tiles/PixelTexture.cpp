@@ -26,20 +26,24 @@ std::unique_ptr<std::uint32_t[]> allocate(const TileGeometry& geometry, const gp
 
 PixelTexture::PixelTexture(const TileGeometry& geometry, const gpu::Device& device)
     : TileTexture(geometry), expanded_(allocate(geometry, device)), debanded_(allocate(geometry, device)),
-      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), moving_(geometry), stale_(geometry) {
+      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), moving_(geometry), stale_(geometry),
+      mirrored_(geometry) {
     view(expanded_).fill(Rect::of(sizeOf(geometry)), opaqueBlack);
 }
 
 Duration PixelTexture::upload(const TileFrame& frame, gpu::CommandQueue&) {
+    const PixelView mirror = std::exchange(mirror_, {});
     Duration unpacking{};
     if (isStored(frame)) {
-        expand(frame, frame.payload().data() + frame.dataOffset());
+        expand(frame, frame.payload().data() + frame.dataOffset(), mirror);
     } else {
         if (unpacked_.size() < frame.rawBytes()) unpacked_.resize(frame.rawBytes());
         unpacking = unpack(frame, unpacked_);
-        expand(frame, unpacked_.data());
+        expand(frame, unpacked_.data(), mirror);
     }
     for (const TileRun& run : frame.runs()) {
+        // Where the window did not get the new pixels, it has to be painted as before.
+        mirrored_.set(run, mirror.pixels && run.format != TileFormat::video);
         if (run.format == TileFormat::video) continue;
         showsDebanded_.set(run, false);
         fresh_.set(run, true);
@@ -48,7 +52,7 @@ Duration PixelTexture::upload(const TileFrame& frame, gpu::CommandQueue&) {
     return unpacking;
 }
 
-void PixelTexture::expand(const TileFrame& frame, const std::uint8_t* stream) {
+void PixelTexture::expand(const TileFrame& frame, const std::uint8_t* stream, PixelView mirror) {
     const std::vector<TileRun>& runs = frame.runs();
     std::vector<const std::uint8_t*> starts;
     std::size_t pixels = 0;
@@ -58,8 +62,9 @@ void PixelTexture::expand(const TileFrame& frame, const std::uint8_t* stream) {
     }
     forEachPiece(runs.size(), pixels, [&](std::size_t index) {
         const TileRun& run = runs[index];
-        expandBlocks(run.format, starts[index], run.blocks(geometry()),
-                     view(expanded_).from(rectOf(run, geometry()).origin()));
+        const Point origin = rectOf(run, geometry()).origin();
+        expandBlocks(run.format, starts[index], run.blocks(geometry()), view(expanded_).from(origin),
+                     mirror.pixels ? mirror.from(origin) : mirror);
     });
 }
 
@@ -131,6 +136,13 @@ void PixelTexture::read(Rect area, PixelView target) const {
                 .copy(piece.size(), target.from({x - area.x, y - area.y}));
         }
     }
+}
+
+TileSet PixelTexture::takeMirrored() {
+    TileSet taken = std::exchange(mirrored_, TileSet(geometry()));
+    // The window got the expanded pixels, not the debanded ones.
+    taken.erase(showsDebanded_);
+    return taken;
 }
 
 gpu::ImageRef PixelTexture::image(gpu::CommandQueue& commands) {

@@ -24,8 +24,10 @@ public:
 private:
     void read(Rect area, PixelView target) const override;
     void dropImage() override { image_.reset(); }
+    void mirror(PixelView window) override { mirror_ = window; }
+    TileSet takeMirrored() override;
 
-    void expand(const TileFrame& frame, const std::uint8_t* stream);
+    void expand(const TileFrame& frame, const std::uint8_t* stream, PixelView mirror);
     void debandTiles(std::span<const std::uint32_t> tiles, TileSet& changed);
     PixelView view(const std::unique_ptr<std::uint32_t[]>& pixels) const { return {pixels.get(), geometry().width}; }
 
@@ -48,6 +50,10 @@ private:
     gpu::ImageRef image_;
     /// Where `image_` is behind.
     TileSet stale_;
+
+    /// For the next upload.
+    PixelView mirror_;
+    TileSet mirrored_;
 };
 
 } // namespace lumivar::receiver

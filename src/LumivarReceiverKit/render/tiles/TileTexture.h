@@ -26,6 +26,12 @@ public:
     /// Frees the copy that was made for the shaders, until they ask for it again.
     virtual void dropImage() = 0;
 
+    /// The next upload expands its blocks into this memory too, as the picture's own pixels at the view's origin: that
+    /// of a window that shows the picture 1:1. Used up by that upload.
+    virtual void mirror(PixelView window) = 0;
+    /// The tiles that the mirror has received since the last call, and that it holds as `read` would now give them.
+    virtual TileSet takeMirrored() = 0;
+
 protected:
     ~HostPicture() = default;
 };

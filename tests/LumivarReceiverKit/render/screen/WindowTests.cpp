@@ -123,6 +123,28 @@ TEST_P(EveryPath, FramesThatWereNotDrawnShowWithTheNextThatIs) {
     EXPECT_EQ(renderer->displayedFPS(), 2);
 }
 
+// Blocks of a picture shown 1:1 are expanded straight into the window's memory: over the cursor too, and also while
+// frames are taken but not drawn.
+TEST(Mirror, TheWindowGetsEveryChangeAndKeepsItsCursor) {
+    Screen screen(Kernels::cpu, Presentation::sharedMemory);
+    constexpr std::uint32_t blue = 0x2050c0, green = 0x30a040;
+    screen.renderer->setOverlays({{imageOf({2, 2}, {0xffffffff, 0xffffffff, 0xff000000, 0xff000000}), {70, 70, 2, 2}}});
+    ASSERT_TRUE(screen.show(flatFrame(screen.geometry, allTiles(screen.geometry), orange)));
+
+    ASSERT_TRUE(screen.show(flatFrame(screen.geometry, {{0, 0, 1}, {1, 1, 3}}, blue)));
+    EXPECT_TRUE(screen.shows({70, 70, 2, 2}, {0xffffff, 0xffffff, 0, 0}));
+    EXPECT_TRUE(screen.shows({64, 72, 136, 56}, blue));
+    EXPECT_TRUE(screen.shows({0, 0, 64, 64}, blue));
+    EXPECT_TRUE(screen.shows({64, 0, 136, 64}, orange));
+
+    ASSERT_TRUE(screen.renderer->showTiles(flatFrame(screen.geometry, {{0, 0, 1}}, green), false, false));
+    ASSERT_TRUE(screen.show(flatFrame(screen.geometry, {{0, 1, 1}}, green)));
+    EXPECT_TRUE(screen.shows({0, 0, 128, 64}, green));
+    screen.renderer->setOverlays({});
+    screen.queue->advance(20ms);
+    EXPECT_TRUE(screen.shows({64, 64, 136, 64}, blue));
+}
+
 TEST(WindowLoss, CostsLateFramesUntilThereIsAnotherWindow) {
     Screen screen(Kernels::cpu, Presentation::sharedMemory);
     const TileFrame frame = flatFrame(screen.geometry, allTiles(screen.geometry), orange);
