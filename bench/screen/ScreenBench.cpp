@@ -13,8 +13,9 @@ namespace lumivar::platform {
 namespace {
 
 /// From the moment the server has drawn `painted` until the frame is in hand. The newest frame stays held, as it does
-/// in the frame streamer.
-void capture(benchmark::State& state, Size displaySize, Size streamSize, Size painted) {
+/// in the frame streamer. With `thenPainted`, every second frame paints that instead, as a painter that draws a picture
+/// and then its caption does, so that each buffer has a frame to catch up with.
+void capture(benchmark::State& state, Size displaySize, Size streamSize, Size painted, Size thenPainted = {}) {
     X11Displays displays(std::make_shared<ManualQueue>());
     const DisplayID display = displays.addVirtual({.name = "Benchmark", .modes = {displaySize}});
     test::X11TestWindow window(displays.find(display)->frame);
@@ -35,7 +36,8 @@ void capture(benchmark::State& state, Size displaySize, Size streamSize, Size pa
     std::uint32_t color = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(8ms);
-        window.fill(Rect::of(painted), ++color);
+        ++color;
+        window.fill(Rect::of(color % 2 == 0 && !thenPainted.empty() ? thenPainted : painted), color);
         const Instant drawn = Clock::now();
         frames.acquire();
         state.SetIterationTime(toSeconds(std::max(arrived.load() - drawn, Duration::zero())));
@@ -58,6 +60,8 @@ BENCHMARK_CAPTURE(capture, character_5K_as_1440p, fiveK, qhd, character)->Apply(
 BENCHMARK_CAPTURE(capture, whole_1080p, hd, hd, hd)->Apply(configure);
 BENCHMARK_CAPTURE(capture, whole_1440p, qhd, qhd, qhd)->Apply(configure);
 BENCHMARK_CAPTURE(capture, whole_5K, fiveK, fiveK, fiveK)->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_and_character_1080p, hd, hd, hd, character)->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_and_character_5K, fiveK, fiveK, fiveK, character)->Apply(configure);
 BENCHMARK_CAPTURE(capture, whole_1440p_as_1080p, qhd, hd, qhd)->Apply(configure);
 
 } // namespace

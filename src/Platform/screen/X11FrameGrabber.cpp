@@ -1,5 +1,7 @@
 #include "Platform/screen/X11FrameGrabber.h"
 
+#include "Base/WorkerPool.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,29 @@ void copyRows(const std::uint8_t* from, std::size_t fromBytesPerRow, X11SharedIm
     for (int row = 0; row < area.height; ++row)
         std::memcpy(pixelAt(to, {area.x, area.y + row}), from + row * fromBytesPerRow,
                     area.width * PixelBuffer::bytesPerPixel);
+}
+
+/// Brings those parts of `to` up to date from `from`. A buffer that missed a frame of motion misses all of it, and on
+/// one core copying that would take longer than reading it from the server.
+void copyParts(const X11SharedImage& from, X11SharedImage& to, std::span<const Rect> parts) {
+    constexpr int bandRows = 64;
+    constexpr std::size_t worthSharing = 256 << 10;
+    std::vector<Rect> bands;
+    std::size_t pixels = 0;
+    for (const Rect& part : parts) {
+        for (int y = part.y; y < part.bottom(); y += bandRows)
+            bands.push_back(Rect::between(part.x, y, part.right(), std::min(y + bandRows, part.bottom())));
+        pixels += std::size_t(part.width) * std::size_t(part.height);
+    }
+    const auto copy = [&](std::size_t index) {
+        copyRows(pixelAt(from, bands[index].origin()), from.bytesPerRow(), to, bands[index]);
+    };
+    if (pixels < worthSharing) {
+        for (std::size_t index = 0; index < bands.size(); ++index)
+            copy(index);
+    } else {
+        WorkerPool::shared().forEach(bands.size(), copy);
+    }
 }
 
 } // namespace
@@ -51,9 +76,7 @@ std::optional<X11FrameGrabber::Frame> X11FrameGrabber::grab() {
     if (!buffer) return std::nullopt;
 
     const auto changed = pendingIn(grid_);
-    const X11SharedImage& newest = buffers_.front().image;
-    for (const Rect& missed : grid_.changedIn(buffer->frame + 1, next_ - 1))
-        copyRows(pixelAt(newest, missed.origin()), newest.bytesPerRow(), buffer->image, missed);
+    copyParts(buffers_.front().image, buffer->image, grid_.changedIn(buffer->frame + 1, next_ - 1));
 
     if (scaling_) {
         read(pendingIn(scaling_->grid), scaling_->source);
