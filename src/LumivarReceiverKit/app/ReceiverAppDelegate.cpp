@@ -113,6 +113,7 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     startListening();
     if (listener_) startUpdates();
     confirmTrialLater();
+    subscriptions_.push_back(host_.sessionBegan().connect([this] { setup_.sessionBegan(); }));
     setup_.read();
 }
 

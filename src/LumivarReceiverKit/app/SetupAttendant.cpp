@@ -91,6 +91,12 @@ void SetupAttendant::show() {
     window_.show();
 }
 
+void SetupAttendant::sessionBegan() {
+    if (!std::exchange(openedForSetup_, false)) return;
+    closing_.cancel();
+    window_.close();
+}
+
 void SetupAttendant::userClosed() {
     mayOpen_ = false;
     openedForSetup_ = false;

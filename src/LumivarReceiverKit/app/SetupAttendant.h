@@ -34,6 +34,8 @@ public:
     void read();
     /// The user's own request: from now on the window neither opens nor closes by itself.
     void show();
+    /// A sender has come: a window that opened by itself gives the screen up to the stream.
+    void sessionBegan();
 
 private:
     void rowsChanged();
