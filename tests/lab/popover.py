@@ -129,8 +129,9 @@ def use_by_hand(language):
     time.sleep(2)
     keep(f"{language}-receivers")
 
-    # Test, then Connect, in the receiver's row.
-    keys("Tab", "Tab", "Return")
+    # The link picker, Test, then Connect, in the receiver's row.
+    tab(3)
+    keys("Return")
     code = until(lambda: code_on(display), "the code on the display")
     keep(f"{language}-pairing")
     type_text(code[:3])
@@ -165,9 +166,10 @@ def use_by_hand(language):
     open_popover()
     keep(f"{language}-disconnected")
 
-    # The first control is the receiver's "Test".
+    # The second control is the receiver's "Test", after its link picker.
     reopen_popover()
-    keys("Tab", "Return")
+    tab(2)
+    keys("Return")
     sender.await_log(r"quality test")
     open_popover()
     keep(f"{language}-quality")

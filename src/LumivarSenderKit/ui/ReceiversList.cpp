@@ -3,6 +3,7 @@
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/services/Product.h"
 #include "LumivarCore/services/ui/views/Cards.h"
+#include "LumivarSenderKit/ui/LinkPicker.h"
 
 namespace lumivar::sender::ui {
 namespace {
@@ -27,16 +28,23 @@ View receiverRow(AppModel& model, const DiscoveredReceiver& receiver) {
                                                 .help(t("Paired: connects over Ethernet and Wi-Fi without a code",
                                                         "페어링됨: 이더넷·Wi-Fi에서도 코드 없이 연결합니다"))
                                           : View()});
-    return line(defaultSpacing,
-                {
-                    column(2, {name, oneLine(detailOf(receiver), styles::caption)}),
-                    spacer(),
-                    button(t("Test", "테스트"), [&model, receiver] { model.runQualityTest(receiver); })
-                        .help(t("Measure the highest resolution and frame rate, then typical use, on this receiver "
-                                "and link",
-                                "이 수신기와 링크로 낼 수 있는 최대 해상도와 프레임, 실사용 프레임을 측정합니다")),
-                    button(t("Connect", "연결"), [&model, receiver] { model.connect(receiver); }),
-                })
+    return column(
+               8,
+               {
+                   column(2, {name, oneLine(detailOf(receiver), styles::caption)}),
+                   line(defaultSpacing,
+                        {
+                            // The link is chosen before connecting, for this receiver's reachable kinds.
+                            linkPicker(model, receiver.name),
+                            spacer(),
+                            button(t("Test", "테스트"), [&model, receiver] { model.runQualityTest(receiver); })
+                                .help(t(
+                                    "Measure the highest resolution and frame rate, then typical use, on this receiver "
+                                    "and link",
+                                    "이 수신기와 링크로 낼 수 있는 최대 해상도와 프레임, 실사용 프레임을 측정합니다")),
+                            button(t("Connect", "연결"), [&model, receiver] { model.connect(receiver); }),
+                        }),
+               })
         .key("receiver " + receiver.name);
 }
 
