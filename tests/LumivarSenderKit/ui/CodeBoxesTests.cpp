@@ -3,6 +3,7 @@
 
 #include "Base/ManualQueue.h"
 #include "LumivarCore/services/ui/views/ViewHost.h"
+#include "support/OffscreenApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,14 +48,6 @@ TEST(WholeRate, SaturatesWhatAPeerSends) {
         EXPECT_EQ(wholeRate(rate), whole) << rate;
 }
 
-QApplication& application() {
-    static char name[] = "test", option[] = "-platform", offscreen[] = "offscreen";
-    static char* arguments[] = {name, option, offscreen, nullptr};
-    static int count = 3;
-    static auto* const app = new QApplication(count, arguments);
-    return *app;
-}
-
 class CodeBoxesTest : public testing::Test {
 protected:
     CodeBoxesTest() {
@@ -70,7 +63,7 @@ protected:
         host_.redraw();
     }
 
-    QApplication& application_ = application();
+    QApplication& application_ = test::offscreenApplication();
     ManualQueue main_;
     std::string code_;
     int submits_ = 0;

@@ -1,21 +1,13 @@
 #include "LumivarReceiverKit/app/SetupAttendant.h"
 
 #include "Base/ManualQueue.h"
+#include "support/OffscreenApplication.h"
 #include "support/TemporaryFolder.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace lumivar::receiver {
 namespace {
-
-QApplication& application() {
-    static char name[] = "test", option[] = "-platform", offscreen[] = "offscreen";
-    static char* arguments[] = {name, option, offscreen, nullptr};
-    static int count = 3;
-    static auto* const app = new QApplication(count, arguments);
-    return *app;
-}
 
 bool windowShown() {
     for (const QWidget* window : QApplication::topLevelWidgets())
@@ -34,7 +26,7 @@ protected:
     }
 
     // The window is a widget, made with the attendant.
-    QApplication& application_ = application();
+    QApplication& application_ = test::offscreenApplication();
     ManualQueue main_;
     const std::shared_ptr<ManualQueue> background_ = std::make_shared<ManualQueue>();
     test::TemporaryFolder folder_;
