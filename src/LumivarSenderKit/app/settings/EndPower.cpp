@@ -9,7 +9,7 @@ namespace lumivar::sender {
 
 std::string title(ReceiverPower power) {
     switch (power) {
-    case ReceiverPower::keepOn: return L10n::t("Stays on", "켜 둠");
+    case ReceiverPower::keepOn: return L10n::t("Stays on", "켜 두기");
     case ReceiverPower::sleep: return L10n::t("Sleeps", "잠자기");
     case ReceiverPower::shutDown: return L10n::t("Shuts down", "시스템 종료");
     }
