@@ -75,7 +75,7 @@ SetupHelp cameraHelp(const CameraExtension::State& camera) {
         return {t("Allow it: System Settings → General → Login Items & Extensions → Camera Extensions",
                   "허용하세요: 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램 → 카메라 확장 프로그램"),
                 {SetupAction::openCameraApproval}};
-    case Camera::failed: return {camera.failure, {SetupAction::addCamera}};
+    case Camera::failed: return {camera.failure, {SetupAction::retryCamera}};
     }
     return {};
 }
@@ -98,9 +98,11 @@ View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
     case SetupAction::allowAccessibility: return settingsLink(allow, SystemSettings::Page::accessibility);
     case SetupAction::openMicrophone: return settingsLink(SystemSettings::Page::microphone);
     case SetupAction::openCameraApproval: return settingsLink(SystemSettings::Page::loginItems);
-    case SetupAction::addCamera: {
+    case SetupAction::addCamera:
+    case SetupAction::retryCamera: {
         const auto& activate = model.environment().activateCamera;
-        return activate ? linkButton(t("Add…", "추가…"), activate) : View();
+        const std::string label = action == SetupAction::addCamera ? t("Add…", "추가…") : t("Try Again", "다시 시도");
+        return activate ? linkButton(label, activate) : View();
     }
     case SetupAction::microphoneDriver: {
         // The setup reads the driver afresh before it acts, and does nothing while a download or a job runs.

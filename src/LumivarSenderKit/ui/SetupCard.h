@@ -19,6 +19,8 @@ enum class SetupAction {
     microphoneDriver,
     openMicrophone,
     addCamera,
+    /// Activates the camera again after it failed.
+    retryCamera,
     openCameraApproval,
 };
 

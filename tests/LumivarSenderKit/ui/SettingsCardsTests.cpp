@@ -102,7 +102,8 @@ TEST_F(SettingsTexts, OfferOnlyActionsThatCanBeTaken) {
                 testing::ElementsAre(SetupAction::microphoneDriver));
     EXPECT_TRUE(setupHelp(Item::camera, {.camera = {Camera::needsApplications}}).actions.empty());
     EXPECT_EQ(setupHelp(Item::camera, {.camera = {Camera::failed, "no unit (5)"}}),
-              (SetupHelp{"no unit (5)", {SetupAction::addCamera}}));
+              (SetupHelp{"no unit (5)", {SetupAction::retryCamera}}))
+        << "a failed camera is tried again";
     EXPECT_EQ(cameraStatus({Camera::failed, "no unit (5)"}).text,
               "macOS did not add " + Product::cameraName() + ": no unit (5)");
 }
