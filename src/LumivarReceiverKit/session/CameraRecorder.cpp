@@ -6,16 +6,6 @@
 #include "Platform/camera/PipeWireCameraCapture.h"
 
 namespace lumivar::receiver {
-namespace {
-
-/// A recorder's lines go to both logs.
-void recorderLog(std::string_view text) {
-    sessionLog(text);
-    receiverLog(text);
-}
-
-} // namespace
-
 bool lendingEnabled(const platform::Defaults& defaults, const std::string& key) {
     return defaults.flag(key).value_or(true);
 }

@@ -31,10 +31,10 @@ void MicrophoneRecorder::start(Sink sink) {
         const std::lock_guard lock(mutex_);
         if (sink_) sink_(AudioWire::encode(rate, 1, samples));
     });
-    if (!input) return receiverLog("no microphone to record");
+    if (!input) return recorderLog("no microphone to record");
     const std::lock_guard lock(mutex_);
     input_ = std::move(input);
-    receiverLog("microphone on");
+    recorderLog("microphone on");
 }
 
 void MicrophoneRecorder::stop() {
@@ -46,7 +46,7 @@ void MicrophoneRecorder::stop() {
     }
     if (!stopped) return;
     stopped.reset();
-    receiverLog("microphone off");
+    recorderLog("microphone off");
 }
 
 } // namespace lumivar::receiver

@@ -16,4 +16,9 @@ void sessionLog(std::string_view text) {
     platform::systemLog(Product::receiverID(), "session", fmt::format("Ombrel: {}", text));
 }
 
+void recorderLog(std::string_view text) {
+    sessionLog(text);
+    receiverLog(text);
+}
+
 } // namespace lumivar::receiver

@@ -10,5 +10,7 @@ namespace lumivar::receiver {
 void receiverLog(std::string_view text);
 /// One line of the system log.
 void sessionLog(std::string_view text);
+/// One line of both: the camera's and microphone's recorders tell of themselves in each.
+void recorderLog(std::string_view text);
 
 } // namespace lumivar::receiver
