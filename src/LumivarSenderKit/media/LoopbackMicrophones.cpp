@@ -114,12 +114,20 @@ std::string LoopbackMicrophones::driverName() const {
 
 std::optional<LoopbackMicrophones::Device> LoopbackMicrophones::find(platform::SoundInputs& inputs,
                                                                      const platform::Defaults& defaults) {
-    const auto chosen = defaults.text("microphoneDevice");
-    const std::string uid = chosen && !chosen->empty() ? *chosen : carriedUID;
-    // Both halves must be there: a source alone is no loopback device.
-    const auto source = inputs.input(sourceOf(uid));
-    if (!source) return std::nullopt;
-    return Device{uid, source->name};
+    const auto device = [&inputs](const std::string& uid) -> std::optional<Device> {
+        const auto source = inputs.input(sourceOf(uid));
+        if (!source) return std::nullopt;
+        return Device{uid, source->name};
+    };
+    // A device that the user chose is the only one: when it is absent there is none.
+    if (const auto chosen = defaults.text("microphoneDevice"); chosen && !chosen->empty()) return device(*chosen);
+    if (auto carried = device(carriedUID)) return carried;
+    // The outside loopback driver, which the audio host publishes as it does ours, under the driver's own UID.
+    constexpr std::string_view suffix = ".source";
+    for (const auto& input : inputs.inputs())
+        if (input.name.starts_with(outsidePrefix) && input.uid.ends_with(suffix) && input.uid.size() > suffix.size())
+            return Device{input.uid.substr(0, input.uid.size() - suffix.size()), input.name};
+    return std::nullopt;
 }
 
 std::optional<std::string> LoopbackMicrophones::find() const {

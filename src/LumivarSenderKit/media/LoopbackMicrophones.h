@@ -7,11 +7,12 @@
 #include "Platform/defaults/Defaults.h"
 
 #include <optional>
+#include <string_view>
 
 namespace lumivar::sender {
 
-/// The carried virtual microphone as the audio host publishes it, a sink and a source of one device, or the device that
-/// the user chose under "microphoneDevice". Lends it as the default input in place of a built-in one; the loan is
+/// The carried virtual microphone as the audio host publishes it, a sink and a source of one device, else the outside
+/// loopback driver, or only the device that the user chose under "microphoneDevice". Lends it as the default input in place of a built-in one; the loan is
 /// stored first, so that a give-back that fails, or a process that ends before it, is repaired later. On the audio
 /// queue.
 class LoopbackMicrophones final : public MicrophoneDevices {
@@ -42,11 +43,14 @@ public:
         std::string name;
     };
 
-    /// The loopback device that the user chose, else the carried one, when it is there. Any queue.
+    /// The loopback device that the user chose; else the carried one, else the first whose name begins with
+    /// `outsidePrefix`; when it is there. Any queue.
     static std::optional<Device> find(platform::SoundInputs& inputs, const platform::Defaults& defaults);
 
     /// The device's UID, which both its nodes carry; what the nodes are named after.
     static constexpr const char* carriedUID = "corvane.tavrin.microphone";
+    /// How the outside loopback driver's device names itself.
+    static constexpr std::string_view outsidePrefix = "BlackHole";
     /// Failed give-backs beyond this many wait for the next launch.
     static constexpr int retryLimit = 5;
     static constexpr Duration retryPause = 5s;

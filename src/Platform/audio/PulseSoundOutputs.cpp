@@ -73,17 +73,32 @@ struct SourceQuery {
     std::uint32_t index = PA_INVALID_INDEX;
 };
 
+SoundInputs::Input inputOf(const pa_source_info& info) {
+    const char* bus = pa_proplist_gets(info.proplist, PA_PROP_DEVICE_BUS);
+    const char* api = pa_proplist_gets(info.proplist, "device.api");
+    const bool plugged = (bus && (std::strcmp(bus, "usb") == 0 || std::strcmp(bus, "bluetooth") == 0)) ||
+                         (api && std::strcmp(api, "bluez5") == 0);
+    return {.uid = info.name ? info.name : "",
+            .name = info.description ? info.description : "",
+            .builtIn = !plugged && info.monitor_of_sink == PA_INVALID_INDEX};
+}
+
 void sourceInfo(pa_context*, const pa_source_info* info, int last, void* data) {
     auto& query = *static_cast<SourceQuery*>(data);
     if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
-    const char* bus = pa_proplist_gets(info->proplist, PA_PROP_DEVICE_BUS);
-    const char* api = pa_proplist_gets(info->proplist, "device.api");
-    const bool plugged = (bus && (std::strcmp(bus, "usb") == 0 || std::strcmp(bus, "bluetooth") == 0)) ||
-                         (api && std::strcmp(api, "bluez5") == 0);
-    query.input = SoundInputs::Input{.uid = info->name ? info->name : "",
-                                     .name = info->description ? info->description : "",
-                                     .builtIn = !plugged && info->monitor_of_sink == PA_INVALID_INDEX};
+    query.input = inputOf(*info);
     query.index = info->index;
+}
+
+struct SourceListQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    std::vector<SoundInputs::Input> inputs;
+};
+
+void sourceListInfo(pa_context*, const pa_source_info* info, int last, void* data) {
+    auto& query = *static_cast<SourceListQuery*>(data);
+    if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
+    query.inputs.push_back(inputOf(*info));
 }
 
 struct ServerInputQuery {
@@ -326,6 +341,14 @@ std::optional<SoundInputs::Input> PulseSoundOutputs::input(const std::string& ui
     SourceQuery query{loop_};
     await(pa_context_get_source_info_by_name(context_, uid.c_str(), sourceInfo, &query));
     return query.input;
+}
+
+std::vector<SoundInputs::Input> PulseSoundOutputs::inputs() {
+    const Locked locked(loop_);
+    if (!ready()) return {};
+    SourceListQuery query{loop_};
+    await(pa_context_get_source_info_list(context_, sourceListInfo, &query));
+    return query.inputs;
 }
 
 bool PulseSoundOutputs::setDefaultInput(const std::string& uid) {

@@ -21,11 +21,16 @@ class FakeSoundInputs final : public platform::SoundInputs {
 public:
     std::optional<Input> defaultInput() override { return current ? input(*current) : std::nullopt; }
     std::optional<Input> input(const std::string& uid) override {
-        const auto found = inputs.find(uid);
-        return found == inputs.end() ? std::nullopt : std::optional(found->second);
+        const auto found = present.find(uid);
+        return found == present.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::vector<Input> inputs() override {
+        std::vector<Input> all;
+        for (const auto& entry : present) all.push_back(entry.second);
+        return all;
     }
     bool setDefaultInput(const std::string& uid) override {
-        if (refuses || !inputs.contains(uid)) return false;
+        if (refuses || !present.contains(uid)) return false;
         current = uid;
         return true;
     }
@@ -33,7 +38,7 @@ public:
         return uid == loopback ? recording : std::vector<Recorder>{};
     }
 
-    std::map<std::string, Input> inputs = {
+    std::map<std::string, Input> present = {
         {"alsa_input.pci.analog", {"alsa_input.pci.analog", "Built-in Microphone", true}},
         {"alsa_input.usb.headset", {"alsa_input.usb.headset", "Headset", false}},
         {loopback, {loopback, "Tavrin Microphone", false}},
@@ -93,14 +98,14 @@ TEST_F(LoopbackMicrophonesTest, LeavesAChosenInputAndOneThatTheUserPicksMeanwhil
 
 TEST_F(LoopbackMicrophonesTest, TriesSevenTimesForAnAbsentInputThenLeavesTheLoanForTheNextLaunch) {
     microphones.lend();
-    inputs.inputs.erase("alsa_input.pci.analog");
+    inputs.present.erase("alsa_input.pci.analog");
     microphones.giveBack(0s);
     queue->advance(0s);
     for (int attempt = 0; attempt < 10; ++attempt)
         queue->advance(LoopbackMicrophones::retryPause);
     EXPECT_TRUE(lent());
 
-    inputs.inputs.emplace("alsa_input.pci.analog", FakeSoundInputs::Input{"alsa_input.pci.analog", "Mic", true});
+    inputs.present.emplace("alsa_input.pci.analog", FakeSoundInputs::Input{"alsa_input.pci.analog", "Mic", true});
     microphones.finish();
     EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
     EXPECT_FALSE(lent());
@@ -148,7 +153,23 @@ TEST_F(LoopbackMicrophonesTest, FindsNoDeviceWithoutItsSourceOrWhenTheChosenOneI
     EXPECT_EQ(microphones.bridge(queue, [](bool) {}), nullptr);
     defaults.remove("microphoneDevice");
     EXPECT_TRUE(microphones.present());
-    inputs.inputs.erase(loopback);
+    inputs.present.erase(loopback);
+    EXPECT_FALSE(microphones.present());
+}
+
+TEST_F(LoopbackMicrophonesTest, FallsBackToTheOutsideDriverUnlessTheUserChoseADevice) {
+    inputs.present.erase(loopback);
+    // Only a source that the audio host published counts, named after its device's UID.
+    inputs.present["BlackHole.monitor"] = {"BlackHole.monitor", "BlackHole 2ch Monitor", false};
+    EXPECT_FALSE(microphones.present());
+    inputs.present["BlackHole2ch_UID.source"] = {"BlackHole2ch_UID.source", "BlackHole 2ch", false};
+    const auto found = LoopbackMicrophones::find(inputs, defaults);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->uid, "BlackHole2ch_UID");
+    EXPECT_EQ(found->name, "BlackHole 2ch");
+    inputs.present[loopback] = {loopback, "Tavrin Microphone", false};
+    EXPECT_EQ(LoopbackMicrophones::find(inputs, defaults)->uid, LoopbackMicrophones::carriedUID);
+    defaults.set("microphoneDevice", std::string("elsewhere"));
     EXPECT_FALSE(microphones.present());
 }
 
