@@ -29,10 +29,10 @@ std::string sourceOf(const std::string& uid) {
 /// Plays the receiver's microphone into the device's sink while some program records from its source.
 class LoopbackBridge final : public MicrophoneBridge {
 public:
-    LoopbackBridge(platform::AudioOutputs& outputs, platform::SoundInputs& inputs, const std::string& uid,
-                   QueueRef home, std::function<void(bool)> onWanted)
-        : inputs_(inputs), source_(sourceOf(uid)), home_(std::move(home)), onWanted_(std::move(onWanted)),
-          player_(outputs, sinkOf(uid)) {
+    LoopbackBridge(platform::AudioOutputs& outputs, platform::SoundInputs& inputs,
+                   const LoopbackMicrophones::Device& device, QueueRef home, std::function<void(bool)> onWanted)
+        : inputs_(inputs), source_(sourceOf(device.uid)), name_(device.name), home_(std::move(home)),
+          onWanted_(std::move(onWanted)), player_(outputs, sinkOf(device.uid)) {
         looks_ = home_->every(lookInterval, [this] { look(); });
         heals_ = home_->every(healInterval, [this] { heal(); });
         look();
@@ -73,7 +73,7 @@ private:
                 labels.push_back(recorder.application.empty() ? fmt::format("pid {}", recorder.pid)
                                                               : recorder.application);
             senderLog(fmt::format("microphone: {} records from {}; asking the receiver", fmt::join(labels, ", "),
-                                  deviceName));
+                                  name_));
             return onWanted_(true);
         }
         if (!wanted_) return;
@@ -82,18 +82,19 @@ private:
         quiet_.reset();
         wanted_ = false;
         player_.stop();
-        senderLog(fmt::format("microphone: no app records from {}; receiver's microphone off", deviceName));
+        senderLog(fmt::format("microphone: no app records from {}; receiver's microphone off", name_));
         onWanted_(false);
     }
 
     void heal() {
         if (!wanted_ || !player_.stalled(stallLimit)) return;
-        senderLog(fmt::format("microphone: {} stopped taking sound; starting the player again", deviceName));
+        senderLog(fmt::format("microphone: {} stopped taking sound; starting the player again", name_));
         player_.stop();
     }
 
     platform::SoundInputs& inputs_;
     const std::string source_;
+    const std::string name_;
     const QueueRef home_;
     const std::function<void(bool)> onWanted_;
     AudioPlayer player_;
@@ -130,33 +131,33 @@ std::optional<LoopbackMicrophones::Device> LoopbackMicrophones::find(platform::S
     return std::nullopt;
 }
 
-std::optional<std::string> LoopbackMicrophones::find() const {
-    const auto device = find(services_.inputs, services_.defaults);
-    if (!device) return std::nullopt;
-    return device->uid;
+std::optional<LoopbackMicrophones::Device> LoopbackMicrophones::find() const {
+    return find(services_.inputs, services_.defaults);
 }
 
 std::unique_ptr<MicrophoneBridge> LoopbackMicrophones::bridge(QueueRef home, std::function<void(bool)> onWanted) {
-    const auto uid = find();
-    if (!uid) return nullptr;
-    return std::make_unique<LoopbackBridge>(services_.outputs, services_.inputs, *uid, std::move(home),
+    const auto device = find();
+    if (!device) return nullptr;
+    return std::make_unique<LoopbackBridge>(services_.outputs, services_.inputs, *device, std::move(home),
                                             std::move(onWanted));
 }
 
 void LoopbackMicrophones::lend() {
     pending_.cancel();
-    const auto uid = find();
+    const auto device = find();
     const auto current = services_.inputs.defaultInput();
-    if (!uid || !current || current->uid == sourceOf(*uid)) return;
+    if (!device || !current || current->uid == sourceOf(device->uid)) return;
     if (!current->builtIn)
-        return senderLog(fmt::format("microphone: {} stays this Mac's input (chosen, not built in)", current->name));
-    services_.defaults.set(loanKey, platform::Defaults::Record{{"previous", current->uid}, {"device", sourceOf(*uid)}});
+        return senderLog(fmt::format("microphone: {} stays this Mac's input (chosen, not built in)",
+                                     current->name.empty() ? "?" : current->name));
+    services_.defaults.set(loanKey, platform::Defaults::Record{{"previous", current->uid}, {"device", sourceOf(device->uid)}});
     retries_ = 0;
-    if (!services_.inputs.setDefaultInput(sourceOf(*uid))) {
+    if (!services_.inputs.setDefaultInput(sourceOf(device->uid))) {
         services_.defaults.remove(loanKey);
-        return senderLog(fmt::format("microphone: could not make {} the input", deviceName));
+        return senderLog(fmt::format("microphone: could not make {} the input", device->name));
     }
-    senderLog(fmt::format("microphone: {} is this Mac's input instead of {}", deviceName, current->name));
+    senderLog(fmt::format("microphone: {} is this Mac's input instead of {}", device->name,
+                          current->name.empty() ? "?" : current->name));
 }
 
 void LoopbackMicrophones::giveBack(Duration delay) {
@@ -187,7 +188,8 @@ void LoopbackMicrophones::giveBackNow() {
     if (!earlier || !services_.inputs.setDefaultInput(earlier->uid)) return retry();
     services_.defaults.remove(loanKey);
     retries_ = 0;
-    senderLog(fmt::format("microphone: {} is this Mac's input again", earlier->name));
+    senderLog(fmt::format("microphone: {} is this Mac's input again",
+                          earlier->name.empty() ? "the previous microphone" : earlier->name));
 }
 
 void LoopbackMicrophones::retry() {

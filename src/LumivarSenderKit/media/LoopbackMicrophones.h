@@ -56,8 +56,7 @@ public:
     static constexpr Duration retryPause = 5s;
 
 private:
-    /// The device's UID when it is present.
-    std::optional<std::string> find() const;
+    std::optional<Device> find() const;
     void giveBackNow();
     void retry();
 
