@@ -72,8 +72,8 @@ private:
             for (const auto& recorder : recorders)
                 labels.push_back(recorder.application.empty() ? fmt::format("pid {}", recorder.pid)
                                                               : recorder.application);
-            senderLog(fmt::format("microphone: {} records from {}; asking the receiver", fmt::join(labels, ", "),
-                                  name_));
+            senderLog(
+                fmt::format("microphone: {} records from {}; asking the receiver", fmt::join(labels, ", "), name_));
             return onWanted_(true);
         }
         if (!wanted_) return;
@@ -150,7 +150,8 @@ void LoopbackMicrophones::lend() {
     if (!current->builtIn)
         return senderLog(fmt::format("microphone: {} stays this Mac's input (chosen, not built in)",
                                      current->name.empty() ? "?" : current->name));
-    services_.defaults.set(loanKey, platform::Defaults::Record{{"previous", current->uid}, {"device", sourceOf(device->uid)}});
+    services_.defaults.set(loanKey,
+                           platform::Defaults::Record{{"previous", current->uid}, {"device", sourceOf(device->uid)}});
     retries_ = 0;
     if (!services_.inputs.setDefaultInput(sourceOf(device->uid))) {
         services_.defaults.remove(loanKey);

@@ -12,9 +12,9 @@
 namespace lumivar::sender {
 
 /// The carried virtual microphone as the audio host publishes it, a sink and a source of one device, else the outside
-/// loopback driver, or only the device that the user chose under "microphoneDevice". Lends it as the default input in place of a built-in one; the loan is
-/// stored first, so that a give-back that fails, or a process that ends before it, is repaired later. On the audio
-/// queue.
+/// loopback driver, or only the device that the user chose under "microphoneDevice". Lends it as the default input in
+/// place of a built-in one; the loan is stored first, so that a give-back that fails, or a process that ends before it,
+/// is repaired later. On the audio queue.
 class LoopbackMicrophones final : public MicrophoneDevices {
 public:
     struct Services {

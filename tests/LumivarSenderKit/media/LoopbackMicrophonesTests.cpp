@@ -26,7 +26,8 @@ public:
     }
     std::vector<Input> inputs() override {
         std::vector<Input> all;
-        for (const auto& entry : present) all.push_back(entry.second);
+        for (const auto& entry : present)
+            all.push_back(entry.second);
         return all;
     }
     bool setDefaultInput(const std::string& uid) override {
