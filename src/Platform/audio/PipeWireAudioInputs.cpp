@@ -5,6 +5,8 @@
 
 #include <pipewire/pipewire.h>
 
+#include <algorithm>
+
 namespace lumivar::platform {
 namespace {
 
@@ -37,9 +39,12 @@ private:
         pw_buffer* buffer = pw_stream_dequeue_buffer(input.stream_);
         if (!buffer) return;
         const spa_data& plane = buffer->buffer->datas[0];
-        if (plane.data && plane.chunk->size >= sizeof(std::int16_t)) {
-            const auto* samples = static_cast<const std::int16_t*>(SPA_PTROFF(plane.data, plane.chunk->offset, void));
-            input.capture_({samples, plane.chunk->size / sizeof(std::int16_t)});
+        // The chunk is the source's word: only what lies within the buffer is read.
+        const std::uint32_t offset = plane.data ? std::min(plane.chunk->offset, plane.maxsize) : 0;
+        const std::uint32_t size = plane.data ? std::min(plane.chunk->size, plane.maxsize - offset) : 0;
+        if (size >= sizeof(std::int16_t)) {
+            const auto* samples = static_cast<const std::int16_t*>(SPA_PTROFF(plane.data, offset, void));
+            input.capture_({samples, size / sizeof(std::int16_t)});
         }
         pw_stream_queue_buffer(input.stream_, buffer);
     }

@@ -5,6 +5,7 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -92,8 +93,10 @@ private:
         spa_data& plane = buffer->buffer->datas[0];
         if (!plane.data) return (void)pw_stream_queue_buffer(self.stream_, buffer);
         if (self.sink_) {
-            const std::uint32_t frames = plane.chunk->size / frameBytes;
-            const auto* samples = static_cast<const float*>(SPA_PTROFF(plane.data, plane.chunk->offset, void));
+            // The chunk is the player's word: only what lies within the buffer is read.
+            const std::uint32_t offset = std::min(plane.chunk->offset, plane.maxsize);
+            const std::uint32_t frames = std::min(plane.chunk->size, plane.maxsize - offset) / frameBytes;
+            const auto* samples = static_cast<const float*>(SPA_PTROFF(plane.data, offset, void));
             const std::int64_t time = self.cycleTime(frames);
             if (self.callbacks_.played) self.callbacks_.played({samples, frames * deviceChannels}, time);
         } else {
