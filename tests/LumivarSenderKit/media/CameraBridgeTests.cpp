@@ -34,6 +34,13 @@ std::vector<CameraFrame> recorded(int count) {
 }
 
 struct CameraBridgeTest : testing::Test {
+    /// The bridge's last word to the sink holds the sink, which holds its queue: the queue must run it, as a serial
+    /// queue would, or the three keep each other.
+    ~CameraBridgeTest() override {
+        bridge.reset();
+        sink->drain();
+    }
+
     void makeBridge() {
         bridge = CameraBridge::make(
             main, cameras, [this](CameraWanted wanted) { asked.push_back(wanted); }, sink);
