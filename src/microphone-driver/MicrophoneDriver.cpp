@@ -72,7 +72,8 @@ public:
         std::size_t count = entries.size();
         if (outData_) {
             count = std::min<std::size_t>(count, inSize_ / sizeof(Entry));
-            std::memcpy(outData_, entries.data(), count * sizeof(Entry));
+            // An empty list may have no storage, and memcpy may not be given a null pointer even to copy nothing.
+            if (count != 0) std::memcpy(outData_, entries.data(), count * sizeof(Entry));
         }
         *outSize_ = static_cast<std::uint32_t>(count * sizeof(Entry));
         return 0;
