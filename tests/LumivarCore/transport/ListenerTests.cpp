@@ -68,6 +68,11 @@ TEST_F(ListenerTest, FailuresSayWhatWentWrong) {
 }
 
 TEST_F(ListenerTest, GoesOnAfterDescriptorsRanOut) {
+#ifdef __SANITIZE_ADDRESS__
+    // That build also checks each virtual call, and the check opens a pipe the first time that it meets a class: with
+    // no descriptor left, it takes the call for undefined behaviour and stops the program.
+    GTEST_SKIP() << "the checks of virtual calls need descriptors to spare";
+#endif
     const ConnectResult client = connect({"127.0.0.1", listener.port()});
     std::atomic<bool> accepted = false;
     listener.onAccept = [&](ConnectionRef) { accepted = true; };
