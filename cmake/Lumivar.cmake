@@ -66,7 +66,7 @@ endfunction()
 function(lumivar_tests name)
     cmake_parse_arguments(arg "" "GROUP;HOST" "" ${ARGN})
     lumivar_program(${name} ${arg_UNPARSED_ARGUMENTS})
-    target_link_libraries(${name} PRIVATE test_support GTest::gmock_main)
+    target_link_libraries(${name} PRIVATE test_support GTest::gmock_main $<TARGET_NAME_IF_EXISTS:sanitizer_settings>)
     # Test bodies take far longer to optimise than to run.
     target_compile_options(${name} PRIVATE -O0)
     if(arg_HOST)
@@ -77,8 +77,12 @@ function(lumivar_tests name)
     endif()
 endfunction()
 
-# lumivar_lab_test(NAME GROUP COMMAND...) runs a command beside the two hosts.
+# lumivar_lab_test(NAME GROUP COMMAND...) runs a command beside the two hosts. The sanitizer builds leave these out:
+# the lab runs whole programs, which their runtimes would slow past its deadlines.
 function(lumivar_lab_test name group)
+    if(NOT LUMIVAR_LAB_TESTS)
+        return()
+    endif()
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/two-hosts ${ARGN})
     set_tests_properties(${name} PROPERTIES LABELS ${group} TIMEOUT 300 PROCESSORS 2
                                             ENVIRONMENT LUMIVAR_BUILD=${PROJECT_BINARY_DIR})
