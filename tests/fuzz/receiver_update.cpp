@@ -21,8 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         again.insert(again.end(), part.begin(), part.end());
     const auto reread = ReceiverUpdateWire::decode(again);
     if (!(reread.header == update.header) || !(reread.package == update.package)) std::abort();
-
-    // The installer's check of the package itself (its signature, its archive, its bundle) belongs here, fed with
-    // `update.package`, once it can be called without installing.
+    // The installer's checks of the package itself are fed by `receiver_package`.
     return 0;
 }
