@@ -3,16 +3,15 @@
 // input cannot know, and its bundle read. What gets past the first check may leave nothing outside the work folder
 // and nothing inside it but plain files and folders within the size that it stated; no signature may pass.
 
-#include "LumivarReceiverKit/update/InstallRefusal.h"
-#include "LumivarReceiverKit/update/PackageChecks.h"
-#include "LumivarReceiverKit/update/PackageStructure.h"
+#include "LumivarCore/services/install/InstallRefusal.h"
+#include "LumivarCore/services/install/PackageChecks.h"
+#include "LumivarCore/services/install/PackageStructure.h"
 #include "support/Signing.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 using namespace lumivar;
-using namespace lumivar::receiver;
 
 namespace {
 
