@@ -5,6 +5,8 @@
 #include "support/FakePower.h"
 #include "support/X11TestWindow.h"
 
+#include <algorithm>
+
 namespace lumivar::sender {
 namespace {
 
@@ -12,6 +14,18 @@ using namespace platform;
 using enum InputEvent::Kind;
 using test::eventually;
 using testing::ElementsAreArray;
+
+/// Whether the X server holds a key or a mouse button down.
+bool anythingHeld(Display* display) {
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    Window root = None, child = None;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask);
+    constexpr unsigned buttons = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    return std::ranges::any_of(keys, [](char bits) { return bits != 0; }) || (mask & buttons) != 0;
+}
 
 struct X11InputTest : testing::Test {
     X11InputTest() { window.focus(); }
@@ -73,6 +87,18 @@ TEST_F(X11InputTest, IdleTimesTellKeysFromThePointer) {
     ASSERT_TRUE(eventually(*queue, [&] { return idle.sincePointer(); }));
     EXPECT_EQ(idle.sinceKey(), 5s);
     EXPECT_EQ(idle.sinceAnyInput(), 0s);
+}
+
+TEST_F(X11InputTest, WhatAKilledCopyHeldDownIsReleasedByTheNext) {
+    {
+        // Its connection closes with the key and the button down, as a killed process's does.
+        X11InputSink killed;
+        killed.setKey(Key::shift, true);
+        killed.setButton(0, true);
+    }
+    ASSERT_TRUE(eventually([&] { return anythingHeld(window.display()); }));
+    const X11InputSink next;
+    EXPECT_TRUE(eventually([&] { return !anythingHeld(window.display()); }));
 }
 
 } // namespace
