@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace lumivar::platform {
 namespace {
@@ -40,6 +41,7 @@ public:
     ~PipeWireSoundTap() override {
         const PipeWireLoop::Locked locked(*loop_);
         ready_ = false;
+        if (listening_) spa_hook_remove(&coreHook_);
         // The session manager keeps what it was told for a stream, so each is told its earlier target again.
         if (metadata_)
             for (const auto& [stream, earlier] : moved_)
@@ -55,7 +57,8 @@ public:
             pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
         }
         if (sink_) pw_proxy_destroy(sink_);
-        loop_->roundTrip();
+        // A daemon that has gone answers nothing, and took the sink with it.
+        if (!loop_->broken()) loop_->roundTrip();
     }
 
     /// Locked.
@@ -70,6 +73,9 @@ public:
         loop_->roundTrip();
         loop_->roundTrip();
         if (!metadata_) return false;
+        static constexpr pw_core_events coreEvents = {.version = PW_VERSION_CORE_EVENTS, .error = coreError};
+        pw_core_add_listener(loop_->core(), &coreHook_, &coreEvents, this);
+        listening_ = true;
         ready_ = true;
         for (const std::uint32_t stream : std::set(waiting_))
             move(stream);
@@ -156,6 +162,12 @@ private:
         }
     }
 
+    /// A daemon that restarts has forgotten the tap, and the streams play at home again: the owner makes a new one.
+    static void coreError(void* data, std::uint32_t id, int, int, const char*) {
+        auto& tap = *static_cast<PipeWireSoundTap*>(data);
+        if (id == PW_ID_CORE && std::exchange(tap.ready_, false)) tap.onChange_();
+    }
+
     static void globalRemoved(void* data, std::uint32_t id) {
         auto& tap = *static_cast<PipeWireSoundTap*>(data);
         tap.moved_.erase(id);
@@ -219,6 +231,8 @@ private:
     spa_hook registryHook_{};
     pw_metadata* metadata_ = nullptr;
     spa_hook metadataHook_{};
+    spa_hook coreHook_{};
+    bool listening_ = false;
 
     bool ready_ = false;
     std::optional<std::pair<int, int>> format_;
