@@ -1,0 +1,54 @@
+"""A person connects and disconnects the computer from its popover many times over, with both apps running all along:
+each app's memory, threads and descriptors stay flat, and each disconnection takes the added display away."""
+
+import os
+
+from desktop import added_box, added_display
+from faults import Desktops, Trend, say
+from lab import computer, display, scenario, until
+from popover import click, footer_left, keys, open_popover, reopen_popover
+
+CYCLES = int(os.environ.get("FAULT_CYCLES", 200))
+# What a cycle may leave behind without growing: a thread or descriptor of a pool that is still settling, and a page.
+SPARE = 2
+MEMORY_SLOPE_KIB = 16
+
+
+@scenario
+def cycles():
+    desktops = Desktops()
+    receiver = display.start_app("receiver")
+    receiver.await_log("Waiting for a sender")
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    sender.await_log("session streaming to display over thunderbolt0")
+    trends = {computer: Trend("computer"), display: Trend("display")}
+
+    for cycle in range(1, CYCLES + 1):
+        seen = len(sender.log()), len(receiver.log())
+        open_popover()
+        click(*footer_left())
+        sender.await_log("session ended: Stopped on computer", seen[0])
+        receiver.await_log("Session ended", seen[1])
+        until(lambda: added_box() is None, "the added display to go")
+        # Figures are read at one point of each cycle, with no session, so that they can be compared.
+        trends[computer].add(cycle, sender)
+        trends[display].add(cycle, receiver)
+
+        # The receiver's row: Test, then Connect.
+        reopen_popover()
+        keys("Tab", "Tab", "Return")
+        sender.await_log("session streaming to display over thunderbolt0", seen[0])
+        added_display()
+        if cycle % 20 == 0:
+            say(f"cycle {cycle} of {CYCLES}")
+
+    say(f"{CYCLES} connect and disconnect cycles")
+    for host, trend in trends.items():
+        figures = trend.report()
+        for figure in ("threads", "descriptors"):
+            _, middle, last, _ = figures[figure]
+            assert last <= middle + SPARE, f"{host.name}'s {figure} grew from {middle} to {last}"
+        assert figures["rss KiB"][3] < MEMORY_SLOPE_KIB, f"{host.name}'s memory grew"
+    assert sender.stop() == 0
+    assert receiver.stop() == 0
+    desktops.check(f"{CYCLES} cycles")
