@@ -5,6 +5,7 @@
 #include "LumivarReceiverKit/session/ReceiverSession.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "LumivarReceiverKit/window/ReceiverScreen.h"
+#include "Platform/posix/FreeMemory.h"
 
 #include <fmt/core.h>
 
@@ -19,6 +20,8 @@ constexpr Duration optionsDelay = 50ms;
 /// A display that is changing its mode may be gone for a moment.
 constexpr Duration screenSettleTime = 1500ms;
 constexpr Duration reopenWait = 8s;
+/// Long enough for the queues of an ended session to have freed its frames and textures.
+constexpr Duration freeingTime = 2s;
 
 } // namespace
 
@@ -166,6 +169,7 @@ void SessionHost::ended(const std::string& reason) {
     afterwards_.afterSessionDisplay(afterSession(facts, stoppedHere_ || reopening_, *model_.settings.onDisconnect));
     if (reopening_) reopenFallback_ = queue_->after(reopenWait, [this] { senderStayedAway(); });
     stoppedHere_ = reopening_ = false;
+    memoryReturn_ = queue_->after(freeingTime, [] { platform::giveBackFreeMemory(); });
 
     model_.status.setWaiting();
     sessionEnded_.emit();

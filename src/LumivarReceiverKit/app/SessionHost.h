@@ -60,6 +60,7 @@ private:
     Timer optionsDelay_;
     Timer screenCheck_;
     Timer reopenFallback_;
+    Timer memoryReturn_;
     std::vector<Subscription> subscriptions_;
     Lifetime lifetime_;
 };
