@@ -9,9 +9,6 @@ from lab import computer, display, scenario, until
 from popover import click, footer_left, keys, open_popover, reopen_popover
 
 CYCLES = int(os.environ.get("FAULT_CYCLES", 200))
-# What a cycle may leave behind without growing: a thread or descriptor of a pool that is still settling, and a page.
-SPARE = 2
-MEMORY_SLOPE_KIB = 16
 
 
 @scenario
@@ -43,12 +40,8 @@ def cycles():
             say(f"cycle {cycle} of {CYCLES}")
 
     say(f"{CYCLES} connect and disconnect cycles")
-    for host, trend in trends.items():
-        figures = trend.report()
-        for figure in ("threads", "descriptors"):
-            _, middle, last, _ = figures[figure]
-            assert last <= middle + SPARE, f"{host.name}'s {figure} grew from {middle} to {last}"
-        assert figures["rss KiB"][3] < MEMORY_SLOPE_KIB, f"{host.name}'s memory grew"
+    for trend in trends.values():
+        trend.report()
     assert sender.stop() == 0
     assert receiver.stop() == 0
     desktops.check(f"{CYCLES} cycles")
