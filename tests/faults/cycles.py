@@ -4,8 +4,8 @@ each app's memory, threads and descriptors stay flat, and each disconnection tak
 import os
 
 from desktop import added_box, added_display
-from faults import Desktops, Trend, say
-from lab import computer, display, scenario, until
+from faults import STREAMING, Desktops, Trends, start_stream
+from lab import scenario, until
 from popover import click, footer_left, keys, open_popover, reopen_popover
 
 CYCLES = int(os.environ.get("FAULT_CYCLES", 200))
@@ -14,11 +14,8 @@ CYCLES = int(os.environ.get("FAULT_CYCLES", 200))
 @scenario
 def cycles():
     desktops = Desktops()
-    receiver = display.start_app("receiver")
-    receiver.await_log("Waiting for a sender")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    sender.await_log("session streaming to display over thunderbolt0")
-    trends = {computer: Trend("computer"), display: Trend("display")}
+    sender, receiver = start_stream()
+    trends = Trends(sender, receiver, "connect and disconnect cycle", CYCLES)
 
     for cycle in range(1, CYCLES + 1):
         seen = len(sender.log()), len(receiver.log())
@@ -28,20 +25,15 @@ def cycles():
         receiver.await_log("Session ended", seen[1])
         until(lambda: added_box() is None, "the added display to go")
         # Figures are read at one point of each cycle, with no session, so that they can be compared.
-        trends[computer].add(cycle, sender)
-        trends[display].add(cycle, receiver)
+        trends.add(cycle)
 
         # The receiver's row: Test, then Connect.
         reopen_popover()
         keys("Tab", "Tab", "Return")
-        sender.await_log("session streaming to display over thunderbolt0", seen[0])
+        sender.await_log(STREAMING, seen[0])
         added_display()
-        if cycle % 20 == 0:
-            say(f"cycle {cycle} of {CYCLES}")
 
-    say(f"{CYCLES} connect and disconnect cycles")
-    for trend in trends.values():
-        trend.report()
+    trends.report()
     assert sender.stop() == 0
     assert receiver.stop() == 0
     desktops.check(f"{CYCLES} cycles")

@@ -3,7 +3,6 @@ build, and, in a second round, with room for its bytes but not its files, so tha
 way. The update is refused with the reason, the app runs on and streams, and the installed build stays whole, with
 nothing left beside it."""
 
-import signal
 
 import builds
 from desktop import added_display

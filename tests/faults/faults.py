@@ -13,8 +13,20 @@ import time
 from lab import APP, LAB, computer, display, until
 
 
+STREAMING = "session streaming to display over thunderbolt0"
+
+
 def say(text):
     print(f"faults: {text}", flush=True)
+
+
+def start_stream():
+    """Both apps, with a stream between them over the cable. Answers the computer's app and the display's."""
+    receiver = display.start_app("receiver")
+    receiver.await_log("Waiting for a sender")
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    sender.await_log(STREAMING)
+    return sender, receiver
 
 
 class Figures:
@@ -58,6 +70,25 @@ class Trend:
         assert memory[1] <= memory[0] * 1.2, f"the {self.name}'s memory grew from {memory[0]} to {memory[1]} KiB"
         assert threads[1] <= threads[0] + 2, f"the {self.name}'s threads grew from {threads[0]} to {threads[1]}"
         assert descriptors[1] <= descriptors[0] + 2, f"the {self.name}'s descriptors grew: {descriptors}"
+
+
+class Trends:
+    """The figures of both apps over the rounds of one fault, read once a round."""
+
+    def __init__(self, sender, receiver, what, rounds):
+        self._apps = {Trend("computer"): sender, Trend("display"): receiver}
+        self._what, self._rounds = what, rounds
+
+    def add(self, round):
+        for trend, app in self._apps.items():
+            trend.add(round, app)
+        if round % 20 == 0:
+            say(f"{self._what} {round} of {self._rounds}")
+
+    def report(self):
+        say(f"{self._rounds} {self._what}s")
+        for trend in self._apps:
+            trend.report()
 
 
 _x11 = ctypes.CDLL("libX11.so.6")
@@ -238,6 +269,11 @@ def stop_service(host, name):
     for pid in pids_of(host, name):
         os.kill(pid, signal.SIGTERM)
     until(lambda: not pids_of(host, name), f"{name} to end on {host.name}")
+
+
+def restart_service(host, name):
+    stop_service(host, name)
+    start_service(host, name)
 
 
 def start_service(host, name):

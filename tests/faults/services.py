@@ -6,12 +6,11 @@ import os
 import time
 
 from desktop import added_display
-from faults import Desktops, listening, say, start_service, stop_service
+from faults import STREAMING, Desktops, listening, restart_service, say, start_service, stop_service
 from lab import computer, display, scenario, until
 from peer import advertised
 from tones import heard, play, silent, write_tone
 
-STREAMING = "session streaming to display over thunderbolt0"
 TONE = 440
 # Long enough for a session that was going to end to have ended.
 QUIET = 3
@@ -50,12 +49,7 @@ def quit(*apps):
 
 def avahi_restarted(host):
     receiver, sender = start_receiver(), start_sender()
-
-    def restart():
-        stop_service(host, "avahi-daemon")
-        start_service(host, "avahi-daemon")
-
-    streams_on(sender, receiver, restart)
+    streams_on(sender, receiver, lambda: restart_service(host, "avahi-daemon"))
     advertised_again()
     quit(sender, receiver)
 
@@ -99,12 +93,7 @@ def pipewire_missing(host, desktops):
 
 def keyring_restarted(host):
     receiver, sender = start_receiver(), start_sender()
-
-    def restart():
-        stop_service(host, "gnome-keyring-daemon")
-        start_service(host, "gnome-keyring-daemon")
-
-    streams_on(sender, receiver, restart)
+    streams_on(sender, receiver, lambda: restart_service(host, "gnome-keyring-daemon"))
     quit(sender, receiver)
 
 

@@ -6,10 +6,9 @@ import json
 import random
 
 from desktop import added_display
-from faults import Desktops, say
+from faults import Desktops, say, start_stream
 from lab import APP_ID, computer, display, scenario
 
-STREAMING = "session streaming to display over thunderbolt0"
 SET_ASIDE = r"settings: (\S+) could not be read; it is kept as (\S+)"
 
 
@@ -34,9 +33,7 @@ def settings_file(host):
 
 
 def stream():
-    receiver = display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    sender.await_log(STREAMING)
+    sender, receiver = start_stream()
     added_display()
     return sender, receiver
 
