@@ -41,19 +41,19 @@ class Figures:
 
 
 class Trend:
-    """The figures of one app over many cycles: first, middle and last, and the least-squares slope per cycle over the
-    second half, when the caches and pools have filled."""
+    """The figures of one app over many rounds of a fault: first, middle and last, and the least-squares slope per
+    round over the second half, when the caches and pools have filled."""
 
     def __init__(self, name):
         self.name = name
         self.samples = []
 
-    def add(self, cycle, process):
-        self.samples.append((cycle, Figures(process).values))
+    def add(self, number, process):
+        self.samples.append((number, Figures(process).values))
 
     def _slope(self, column):
         half = self.samples[len(self.samples) // 2:]
-        xs = [cycle for cycle, _ in half]
+        xs = [number for number, _ in half]
         ys = [values[column] for _, values in half]
         mean_x, mean_y = sum(xs) / len(xs), sum(ys) / len(ys)
         spread = sum((x - mean_x) ** 2 for x in xs)
@@ -64,8 +64,8 @@ class Trend:
         a pool, or a fifth of the memory, which a running stream's buffers move up and down."""
         first, middle, last = self.samples[0], self.samples[len(self.samples) // 2], self.samples[-1]
         for column, figure in enumerate(Figures.NAMES):
-            say(f"{self.name} {figure}: cycle {first[0]} {first[1][column]}, cycle {middle[0]} {middle[1][column]}, "
-                f"cycle {last[0]} {last[1][column]}, slope {self._slope(column):+.2f} per cycle over the second half")
+            say(f"{self.name} {figure}: round {first[0]} {first[1][column]}, round {middle[0]} {middle[1][column]}, "
+                f"round {last[0]} {last[1][column]}, slope {self._slope(column):+.2f} a round over the second half")
         memory, threads, descriptors = zip(middle[1], last[1])
         assert memory[1] <= memory[0] * 1.2, f"the {self.name}'s memory grew from {memory[0]} to {memory[1]} KiB"
         assert threads[1] <= threads[0] + 2, f"the {self.name}'s threads grew from {threads[0]} to {threads[1]}"
@@ -79,11 +79,11 @@ class Trends:
         self._apps = {Trend("computer"): sender, Trend("display"): receiver}
         self._what, self._rounds = what, rounds
 
-    def add(self, round):
+    def add(self, number):
         for trend, app in self._apps.items():
-            trend.add(round, app)
-        if round % 20 == 0:
-            say(f"{self._what} {round} of {self._rounds}")
+            trend.add(number, app)
+        if number % 20 == 0:
+            say(f"{self._what} {number} of {self._rounds}")
 
     def report(self):
         say(f"{self._rounds} {self._what}s")
