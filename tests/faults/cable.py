@@ -6,7 +6,9 @@ import random
 import time
 
 from desktop import added_box, added_display
-from faults import STREAMING, Desktops, Trends, start_stream
+from desktops import Desktops
+from faults import STREAMING, start_stream
+from figures import Trends
 from lab import computer, display, scenario, until
 
 PULLS = int(os.environ.get("FAULT_PULLS", 50))

@@ -4,7 +4,9 @@ each app's memory, threads and descriptors stay flat, and each disconnection tak
 import os
 
 from desktop import added_box, added_display
-from faults import STREAMING, Desktops, Trends, start_stream
+from desktops import Desktops
+from faults import STREAMING, start_stream
+from figures import Trends
 from lab import scenario, until
 from popover import click, footer_left, keys, open_popover, reopen_popover
 

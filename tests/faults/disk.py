@@ -6,7 +6,8 @@ nothing left beside it."""
 
 import builds
 from desktop import added_display
-from faults import Desktops, check_installed, say
+from desktops import Desktops
+from faults import check_installed, say
 from lab import computer, display, scenario
 
 # Beside the installed build: the build itself, the tmpfs root, and room for a few small files.

@@ -9,7 +9,8 @@ import time
 
 from desktop import added_box, added_display
 from digits import code_on
-from faults import Desktops, empty_keyring, held, listening, say
+from desktops import Desktops, held
+from faults import empty_keyring, listening, say
 from lab import computer, display, scenario, until
 from peer import advertised
 

@@ -6,7 +6,8 @@ import os
 import time
 
 from desktop import added_display
-from faults import STREAMING, Desktops, listening, restart_service, say, start_service, stop_service
+from desktops import Desktops
+from faults import STREAMING, listening, restart_service, say, start_service, stop_service
 from lab import computer, display, scenario, until
 from peer import advertised
 from tones import heard, play, silent, write_tone

@@ -6,7 +6,8 @@ import json
 import random
 
 from desktop import added_display
-from faults import Desktops, say, start_stream
+from desktops import Desktops
+from faults import say, start_stream
 from lab import APP_ID, computer, display, scenario
 
 SET_ASIDE = r"settings: (\S+) could not be read; it is kept as (\S+)"
