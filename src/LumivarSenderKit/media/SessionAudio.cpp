@@ -19,6 +19,9 @@ constexpr double levelStep = 0.01;
 /// come back at once, and at the end of a session a relink may follow.
 constexpr Duration giveBackInFront = 1s;
 constexpr Duration giveBackAtEnd = 5s;
+/// A sound server or session manager that restarts leaves the output device as it was, so nothing else would tell the
+/// session to try the tap again.
+constexpr Duration tapRetry = 3s;
 
 } // namespace
 
@@ -118,6 +121,7 @@ void SessionAudio::refreshCapture() {
         next.soundOnReceiver = tap_ != nullptr;
         report(next);
         if (tap_) return;
+        tapRetry_ = services_.queue->after(tapRetry, weakly(weak_from_this(), [this] { refreshCapture(); }));
     }
     sendLevel(false);
 }
@@ -170,6 +174,7 @@ void SessionAudio::stopCapture() {
     stopTap();
     output_.reset();
     levelSettle_.cancel();
+    tapRetry_.cancel();
     State next = state_;
     next.soundOnHeadphones = false;
     report(next);

@@ -84,6 +84,7 @@ private:
     std::unique_ptr<OutputWatcher> output_;
     bool outputSent_ = false;
     Timer levelSettle_;
+    Timer tapRetry_;
     /// Until then a change of the local level is the echo of the receiver's keys.
     Instant levelFromReceiverUntil_{};
     std::unique_ptr<MicrophoneBridge> microphone_;

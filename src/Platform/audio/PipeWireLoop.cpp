@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <pipewire/pipewire.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,8 @@ struct NodeSearch {
 };
 
 namespace {
+
+std::atomic<bool> daemonMissingTold = false;
 
 /// The daemon answers a round trip at once; this only bounds a daemon that hangs.
 constexpr int roundTripSeconds = 5;
@@ -78,11 +81,15 @@ std::shared_ptr<PipeWireLoop> PipeWireLoop::connect(std::string_view name) {
     const Locked locked(*connection);
     connection->core_ = pw_context_connect(connection->context_, nullptr, 0);
     if (!connection->core_) {
-        logLine(fmt::format("sound: no PipeWire daemon ({}), so there is no sound, microphone or camera; install "
+        // Once until the daemon answers: callers try again while it is away.
+        if (!daemonMissingTold.exchange(true))
+            logLine(
+                fmt::format("sound: no PipeWire daemon ({}), so there is no sound, microphone or camera; install "
                             "pipewire and wireplumber and run \"systemctl --user enable --now pipewire wireplumber\"",
                             std::strerror(errno)));
         return nullptr;
     }
+    daemonMissingTold = false;
     static constexpr pw_core_events events = {.version = PW_VERSION_CORE_EVENTS, .error = coreError};
     pw_core_add_listener(connection->core_, &connection->coreHook_, &events, connection.get());
     return connection;

@@ -161,6 +161,19 @@ TEST_F(SessionAudioTest, RemakesTheTapWhenItReportsAChange) {
     EXPECT_TRUE(taps.running());
 }
 
+TEST_F(SessionAudioTest, TriesTheTapAgainWhileTheSoundServerIsAway) {
+    taps.refuses = true;
+    startStreaming();
+    queue->advance(3s);
+    EXPECT_THAT(taps.started, IsEmpty());
+
+    taps.refuses = false;
+    queue->advance(3s);
+    EXPECT_TRUE(taps.running());
+    queue->advance(10s);
+    EXPECT_EQ(taps.started.size(), 1u);
+}
+
 TEST_F(SessionAudioTest, RunsTheMicrophoneWhileTheReceiverShowsThisComputer) {
     startStreaming(true, true);
     EXPECT_TRUE(microphones.bridged);
