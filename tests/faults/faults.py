@@ -41,8 +41,7 @@ SERVICES = {
                                                         "org.freedesktop.secrets"]),
     # The daemon leaves its socket behind.
     "pipewire": (["pipewire"], ["pw-cli", "info", "0"]),
-    # Up, with its metadata, before the sound server: the computer's app does not yet take the sound again when the
-    # session manager comes after the server's devices (docs/faults.md).
+    # Up, with its metadata, before the sound server, as on a desktop.
     "wireplumber": (["wireplumber"], ["sh", "-c", "pw-cli ls Metadata | grep -q 'metadata.name = \"default\"'"]),
     "pipewire-pulse": (["pipewire-pulse"], ["pactl", "info"]),
 }
