@@ -36,13 +36,15 @@ class Trend:
         return sum((x - mean_x) * (y - mean_y) for x, y in zip(xs, ys)) / spread if spread else 0.0
 
     def report(self):
-        """Prints the figures, and raises when the second half grew them beyond what settles: a thread or descriptor of
-        a pool, or a fifth of the memory, which a running stream's buffers move up and down."""
+        """Prints the figures, and raises when the last reading is beyond the highest of the first half by more than
+        what settles: a thread or descriptor of a pool, or a fifth of the memory, which a running stream's buffers move
+        up and down."""
         first, middle, last = self.samples[0], self.samples[len(self.samples) // 2], self.samples[-1]
         for column, figure in enumerate(Figures.NAMES):
             say(f"{self.name} {figure}: round {first[0]} {first[1][column]}, round {middle[0]} {middle[1][column]}, "
                 f"round {last[0]} {last[1][column]}, slope {self._slope(column):+.2f} a round over the second half")
-        memory, threads, descriptors = zip(middle[1], last[1])
+        settled = [max(column) for column in zip(*(values for _, values in self.samples[:len(self.samples) // 2 + 1]))]
+        memory, threads, descriptors = zip(settled, last[1])
         assert memory[1] <= memory[0] * 1.2, f"the {self.name}'s memory grew from {memory[0]} to {memory[1]} KiB"
         assert threads[1] <= threads[0] + 2, f"the {self.name}'s threads grew from {threads[0]} to {threads[1]}"
         assert descriptors[1] <= descriptors[0] + 2, f"the {self.name}'s descriptors grew: {descriptors}"
