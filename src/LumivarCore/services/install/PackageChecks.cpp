@@ -84,7 +84,7 @@ void unpack(const Path& zip, const Path& into, std::uint64_t stated) {
     const std::uint64_t allowed = stated + unpackMargin;
     const auto growth = [&]() -> std::optional<std::string> {
         const auto now = freeSpace(parent);
-        if (now && *now<*before&& * before - *now> allowed)
+        if (now && *now < *before && (*before - *now) > allowed)
             return fmt::format("unpacking took more than {} MB", allowed / mebibyte);
         return std::nullopt;
     };
