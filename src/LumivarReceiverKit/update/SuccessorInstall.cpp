@@ -2,10 +2,10 @@
 
 #include "LumivarCore/services/AppRole.h"
 #include "LumivarCore/services/AppVersion.h"
+#include "LumivarCore/services/install/AppRelaunch.h"
 #include "LumivarCore/services/install/InstallRefusal.h"
 #include "LumivarCore/services/install/PackageChecks.h"
 #include "Platform/defaults/Defaults.h"
-#include "Platform/posix/Process.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -148,10 +148,9 @@ void run(const Carried& carried, const platform::Folders& folders, const Surroun
                                             std::get<Refused>(outcome).reason));
     }
     setReceiverRole(carried, folders);
-    const auto executable = platform::Bundle(*app).executable();
+    // The successor ends the bridge's agent when it takes over, and must not go with it.
     try {
-        if (!executable) throw std::system_error(ENOEXEC, std::generic_category());
-        platform::startDetached({{*executable}, {{"XPC_SERVICE_NAME", std::nullopt}}});
+        AppRelaunch::openNow(*app);
     } catch (const std::system_error& error) {
         surroundings.log(fmt::format("Bridge: cannot open {}: {}", app->string(), error.code().message()));
     }

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace lumivar::AppRelaunch {
@@ -18,15 +20,30 @@ constexpr const char* awaitEnd = R"(while [ -e "/proc/$1/exe" ]; do sleep 0.2; d
 constexpr const char* openInOwnScope =
     R"(systemd-run --user --scope --quiet true && exec systemd-run --user --scope --quiet -- "$@"; exec "$@")";
 
+/// The app's program and its options, for either script. Throws when there is no program to start.
+std::vector<std::string> commandOf(const platform::Path& app, const std::vector<std::string>& options) {
+    const platform::Path executable = platform::Bundle(app).executable().value_or("");
+    if (access(executable.c_str(), X_OK) != 0) throw std::system_error(errno, std::generic_category(), app.string());
+    std::vector<std::string> command = options;
+    command.insert(command.begin(), executable);
+    return command;
+}
+
+/// Only a process that the agent started is in the agent's control group.
+const char* opener() {
+    return std::getenv(KeepAliveAgent::labelVariable) ? openInOwnScope : R"(exec "$@")";
+}
+
 } // namespace
 
 void openWhenThisEnds(const platform::Path& app, const std::vector<std::string>& options) {
-    const platform::Path executable = platform::Bundle(app).executable().value_or("");
-    if (access(executable.c_str(), X_OK) != 0) throw std::system_error(errno, std::generic_category(), app.string());
+    runWhenThisEnds(opener(), commandOf(app, options));
+}
 
-    std::vector<std::string> command = options;
-    command.insert(command.begin(), executable);
-    runWhenThisEnds(std::getenv(KeepAliveAgent::labelVariable) ? openInOwnScope : R"(exec "$@")", command);
+void openNow(const platform::Path& app) {
+    platform::Command shell{{"/bin/sh", "-c", opener(), "sh"}, {{KeepAliveAgent::labelVariable, std::nullopt}}};
+    std::ranges::move(commandOf(app, {}), std::back_inserter(shell.arguments));
+    platform::startDetached(shell);
 }
 
 void runWhenThisEnds(const std::string& script, const std::vector<std::string>& parameters) {

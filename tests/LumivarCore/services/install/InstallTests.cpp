@@ -194,5 +194,16 @@ TEST_F(Installing, TheAppOpensAfterThisProcessAndNotAsTheAgents) {
     EXPECT_TRUE(test::eventually([&] { return platform::readFile(home / "opened") == "[] an option\n"; }));
 }
 
+TEST_F(Installing, AnAppOpenedNowIsNotTheAgentsEither) {
+    const Path app = home / "$(touch x) '\".app";
+    test::makeBundle(app, "app.id", {}, "echo \"[$XPC_SERVICE_NAME]\" >" + (home / "opened").string());
+    setenv(KeepAliveAgent::labelVariable, "app.id", 1);
+    AppRelaunch::openNow(app);
+    unsetenv(KeepAliveAgent::labelVariable);
+    EXPECT_TRUE(test::eventually([&] { return platform::readFile(home / "opened") == "[]\n"; }));
+    EXPECT_FALSE(fs::exists(home / "x"));
+    EXPECT_THROW(AppRelaunch::openNow(home / "nowhere.app"), std::system_error);
+}
+
 } // namespace
 } // namespace lumivar
