@@ -27,6 +27,7 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
               .taps = soundTaps_,
               .playback = audioOutputs_,
               .inputs = soundOutputs_,
+              .inputChoice = inputChoice_,
               .defaults = platform::Defaults::standard(),
               .camera = &camera_}),
       planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),

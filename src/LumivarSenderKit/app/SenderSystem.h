@@ -7,6 +7,7 @@
 #include "LumivarSenderKit/session/routes/RoutePlanner.h"
 #include "LumivarSenderKit/session/update/ReceiverUpdatePush.h"
 #include "Platform/audio/PipeWireAudioOutputs.h"
+#include "Platform/audio/PipeWireInputChoice.h"
 #include "Platform/audio/PipeWireSoundTaps.h"
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
@@ -51,6 +52,7 @@ private:
     platform::PulseSoundOutputs soundOutputs_;
     platform::PipeWireSoundTaps soundTaps_;
     platform::PipeWireAudioOutputs audioOutputs_;
+    platform::PipeWireInputChoice inputChoice_;
 
     platform::SocketVirtualCameras cameras_;
 

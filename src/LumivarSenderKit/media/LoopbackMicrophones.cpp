@@ -145,15 +145,19 @@ std::unique_ptr<MicrophoneBridge> LoopbackMicrophones::bridge(QueueRef home, std
 void LoopbackMicrophones::lend() {
     pending_.cancel();
     const auto device = find();
-    const auto current = services_.inputs.defaultInput();
+    const auto current = inputInUse();
     if (!device || !current || current->uid == sourceOf(device->uid)) return;
     if (!current->builtIn)
         return senderLog(fmt::format("microphone: {} stays this Mac's input (chosen, not built in)",
                                      current->name.empty() ? "?" : current->name));
-    services_.defaults.set(loanKey,
-                           platform::Defaults::Record{{"previous", current->uid}, {"device", sourceOf(device->uid)}});
+    // What the settings named, an empty text when none, is what the give-back puts back.
+    const auto chosen = services_.choice.chosen();
+    if (chosen)
+        services_.defaults.set(loanKey, platform::Defaults::Record{{"previous", current->uid},
+                                                                   {"device", sourceOf(device->uid)},
+                                                                   {"chosen", *chosen}});
     retries_ = 0;
-    if (!services_.inputs.setDefaultInput(sourceOf(device->uid))) {
+    if (!chosen || !services_.choice.choose(sourceOf(device->uid))) {
         services_.defaults.remove(loanKey);
         return senderLog(fmt::format("microphone: could not make {} the input", device->name));
     }
@@ -175,7 +179,7 @@ void LoopbackMicrophones::giveBackNow() {
     pending_.cancel();
     const auto loan = services_.defaults.record(loanKey);
     if (!loan) return;
-    const auto current = services_.inputs.defaultInput();
+    const auto current = inputInUse();
     if (!current) return retry();
     const auto device = loan->find("device");
     // The user chose another input meanwhile, or the device is gone: the loan is forgotten.
@@ -186,11 +190,19 @@ void LoopbackMicrophones::giveBackNow() {
     }
     const auto previous = loan->find("previous");
     const auto earlier = previous == loan->end() ? std::nullopt : services_.inputs.input(previous->second);
-    if (!earlier || !services_.inputs.setDefaultInput(earlier->uid)) return retry();
+    // A loan without the earlier choice named the earlier input.
+    const auto chosen = loan->find("chosen");
+    if (!earlier || !services_.choice.restore(chosen == loan->end() ? earlier->uid : chosen->second, earlier->uid))
+        return retry();
     services_.defaults.remove(loanKey);
     retries_ = 0;
     senderLog(fmt::format("microphone: {} is this Mac's input again",
                           earlier->name.empty() ? "the previous microphone" : earlier->name));
+}
+
+std::optional<platform::SoundInputs::Input> LoopbackMicrophones::inputInUse() const {
+    const auto uid = services_.choice.inUse();
+    return uid ? services_.inputs.input(*uid) : std::nullopt;
 }
 
 void LoopbackMicrophones::retry() {

@@ -3,6 +3,7 @@
 #include "Base/Timer.h"
 #include "LumivarSenderKit/media/MicrophoneDevices.h"
 #include "Platform/audio/AudioOutput.h"
+#include "Platform/audio/InputChoice.h"
 #include "Platform/audio/SoundInputs.h"
 #include "Platform/defaults/Defaults.h"
 
@@ -13,13 +14,16 @@ namespace lumivar::sender {
 
 /// The carried virtual microphone as the audio host publishes it, a sink and a source of one device, else the outside
 /// loopback driver, or only the device that the user chose under "microphoneDevice". Lends it as the default input in
-/// place of a built-in one; the loan is stored first, so that a give-back that fails, or a process that ends before it,
-/// is repaired later. On the audio queue.
+/// place of a built-in one, by naming it in the settings, and puts back what they named before, none included, so that
+/// the loan leaves no input pinned. The loan is stored first, so that a give-back that fails, or a process that ends
+/// before it, is repaired later. On the audio queue.
 class LoopbackMicrophones final : public MicrophoneDevices {
 public:
     struct Services {
         platform::AudioOutputs& outputs;
         platform::SoundInputs& inputs;
+        /// What the settings name as the default input, which the loan changes.
+        platform::InputChoice& choice;
         platform::Defaults& defaults;
         /// The one audio queue of the process.
         QueueRef queue;
@@ -57,6 +61,8 @@ public:
 
 private:
     std::optional<Device> find() const;
+    /// As the settings hold it now.
+    std::optional<platform::SoundInputs::Input> inputInUse() const;
     void giveBackNow();
     void retry();
 

@@ -18,6 +18,7 @@ public:
         /// Where the receiver's microphone is played.
         platform::AudioOutputs& playback;
         platform::SoundInputs& inputs;
+        platform::InputChoice& inputChoice;
         platform::Defaults& defaults;
         /// Null where no virtual camera can be had.
         const CameraLending* camera = nullptr;

@@ -112,17 +112,6 @@ void serverInputInfo(pa_context*, const pa_server_info* info, void* data) {
     pa_threaded_mainloop_signal(query.loop, 0);
 }
 
-struct Outcome {
-    pa_threaded_mainloop* loop = nullptr;
-    bool success = false;
-};
-
-void finished(pa_context*, int success, void* data) {
-    auto& outcome = *static_cast<Outcome*>(data);
-    outcome.success = success != 0;
-    pa_threaded_mainloop_signal(outcome.loop, 0);
-}
-
 struct RecorderQuery {
     pa_threaded_mainloop* loop = nullptr;
     std::uint32_t source = PA_INVALID_INDEX;
@@ -349,14 +338,6 @@ std::vector<SoundInputs::Input> PulseSoundOutputs::inputs() {
     SourceListQuery query{loop_};
     await(pa_context_get_source_info_list(context_, sourceListInfo, &query));
     return query.inputs;
-}
-
-bool PulseSoundOutputs::setDefaultInput(const std::string& uid) {
-    const Locked locked(loop_);
-    if (!ready()) return false;
-    Outcome outcome{loop_};
-    await(pa_context_set_default_source(context_, uid.c_str(), finished, &outcome));
-    return outcome.success;
 }
 
 std::vector<SoundInputs::Recorder> PulseSoundOutputs::recorders(const std::string& uid) {

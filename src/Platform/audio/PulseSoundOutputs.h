@@ -31,7 +31,6 @@ public:
     std::optional<Input> defaultInput() override;
     std::optional<Input> input(const std::string& uid) override;
     std::vector<Input> inputs() override;
-    bool setDefaultInput(const std::string& uid) override;
     std::vector<Recorder> recorders(const std::string& uid) override;
 
 private:

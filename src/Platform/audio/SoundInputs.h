@@ -30,8 +30,6 @@ public:
     virtual std::optional<Input> input(const std::string& uid) = 0;
     /// Every input, in the server's order.
     virtual std::vector<Input> inputs() = 0;
-    /// Whether the server took it.
-    virtual bool setDefaultInput(const std::string& uid) = 0;
     /// Those of other processes than this one, in the server's order.
     virtual std::vector<Recorder> recorders(const std::string& uid) = 0;
 };

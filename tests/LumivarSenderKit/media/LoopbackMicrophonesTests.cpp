@@ -16,8 +16,9 @@ using testing::IsEmpty;
 
 constexpr const char* loopback = "corvane.tavrin.microphone.source";
 
-/// Inputs in a map, with the default among them and the recorders of each.
-class FakeSoundInputs final : public platform::SoundInputs {
+/// Inputs in a map, with the default among them and the recorders of each. The default is the named input while it is
+/// there, else it stays, as the session manager keeps it.
+class FakeSoundInputs final : public platform::SoundInputs, public platform::InputChoice {
 public:
     std::optional<Input> defaultInput() override { return current ? input(*current) : std::nullopt; }
     std::optional<Input> input(const std::string& uid) override {
@@ -30,10 +31,16 @@ public:
             all.push_back(entry.second);
         return all;
     }
-    bool setDefaultInput(const std::string& uid) override {
-        if (refuses || !present.contains(uid)) return false;
-        current = uid;
+    std::optional<std::string> chosen() override { return named; }
+    std::optional<std::string> inUse() override { return current; }
+    bool choose(const std::string& uid) override {
+        if (refuses) return false;
+        named = uid;
+        if (present.contains(uid)) current = uid;
         return true;
+    }
+    bool restore(const std::string& earlier, const std::string& inUse) override {
+        return choose(inUse) && choose(earlier);
     }
     std::vector<Recorder> recorders(const std::string& uid) override {
         return uid == loopback ? recording : std::vector<Recorder>{};
@@ -45,6 +52,7 @@ public:
         {loopback, {loopback, "Tavrin Microphone", false}},
     };
     std::optional<std::string> current = "alsa_input.pci.analog";
+    std::string named;
     std::vector<Recorder> recording;
     bool refuses = false;
 };
@@ -57,7 +65,7 @@ struct LoopbackMicrophonesTest : testing::Test {
     test::FakeAudioOutputs outputs;
     FakeSoundInputs inputs;
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
-    LoopbackMicrophones microphones{{outputs, inputs, defaults, queue}};
+    LoopbackMicrophones microphones{{outputs, inputs, inputs, defaults, queue}};
 };
 
 TEST_F(LoopbackMicrophonesTest, LendsInPlaceOfTheBuiltInInputAndGivesItBack) {
@@ -76,6 +84,19 @@ TEST_F(LoopbackMicrophonesTest, LendsInPlaceOfTheBuiltInInputAndGivesItBack) {
     queue->advance(5s);
     EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
     EXPECT_FALSE(lent());
+}
+
+TEST_F(LoopbackMicrophonesTest, PutsBackWhatTheSettingsNamedBeforeNoneIncluded) {
+    // None, the built-in input itself, and a headset that is unplugged, so that the built-in input is in use.
+    for (const std::string earlier : {"", "alsa_input.pci.analog", "alsa_input.usb.unplugged"}) {
+        inputs.named = earlier;
+        microphones.lend();
+        EXPECT_EQ(inputs.named, loopback);
+        microphones.finish();
+        EXPECT_EQ(inputs.named, earlier);
+        EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
+        EXPECT_FALSE(lent());
+    }
 }
 
 TEST_F(LoopbackMicrophonesTest, LeavesAChosenInputAndOneThatTheUserPicksMeanwhile) {
