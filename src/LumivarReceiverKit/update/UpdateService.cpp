@@ -1,6 +1,7 @@
 #include "LumivarReceiverKit/update/UpdateService.h"
 
 #include "Base/SerialQueue.h"
+#include "LumivarCore/services/install/Workspace.h"
 #include "LumivarCore/wire/ReceiverUpdateWire.h"
 
 namespace lumivar::receiver {
@@ -44,6 +45,9 @@ UpdateService::UpdateService(Target target, UpdateTrial::Store trials, const pla
                              QueueRef background)
     : main_(std::move(main)), shared_(std::make_shared<Shared>(Shared{std::move(target), trials})),
       listener_(0, network, std::move(background)) {
+    // An install that a restart or a crash cut short left its folder beside the app. Cleared on the installing queue,
+    // so that it is done before the first update is unpacked.
+    shared_->queue->post([app = shared_->target.app] { Workspace::removeLeftovers(app); });
     const auto accept = lifetime_.guard([this](const ConnectionRef& connection) { this->accept(connection); });
     listener_.onAccept = [main = main_, accept](ConnectionRef connection) {
         main->post(std::bind_front(accept, std::move(connection)));

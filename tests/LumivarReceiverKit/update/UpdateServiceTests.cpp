@@ -20,6 +20,7 @@ struct Serving : testing::Test {
     test::TemporaryFolder home;
     test::SigningTeam team;
     platform::Path app = home / "Tavrin.app";
+    platform::Path leftover = home / ".Tavrin update 0C1B5A36-2E0F-4F55-9D0B-5C6E1A7D3F21";
     platform::Defaults defaults{home / "defaults.json"};
     platform::KernelNetwork network;
     QueueRef background = std::make_shared<ConcurrentQueue>("test");
@@ -29,6 +30,7 @@ struct Serving : testing::Test {
 
     Serving() {
         test::makeBundle(app, "corvane.tavrin", {{"ZURBuild", "12"}});
+        std::filesystem::create_directories(leftover / "unpacked/Tavrin.app");
         service.emplace(UpdateService::Target{app, "12", "Tavrin.app", "corvane.tavrin", team.authority()},
                         UpdateTrial::Store(defaults), network, main, background);
         service->admits = [](const Connection& connection) { return connection.linkKind() == LinkKind::loopback; };
@@ -95,6 +97,11 @@ TEST_F(Serving, AnswersOneUpdateAtATimeAndPausesAfterARefusal) {
     const auto second = answer(*later);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->reason, "the package is not a zip");
+}
+
+TEST_F(Serving, ClearsWhatAnInstallCutShortLeftBesideTheApp) {
+    EXPECT_TRUE(test::eventually([&] { return !std::filesystem::exists(leftover); }));
+    EXPECT_TRUE(std::filesystem::exists(app / "Contents/Info.plist"));
 }
 
 TEST_F(Serving, ClosesWhatIsNoUpdateWithoutAnAnswer) {
