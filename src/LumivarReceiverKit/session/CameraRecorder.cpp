@@ -5,6 +5,8 @@
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "Platform/camera/PipeWireCameraCapture.h"
 
+#include <variant>
+
 namespace lumivar::receiver {
 bool lendingEnabled(const platform::Defaults& defaults, const std::string& key) {
     return defaults.flag(key).value_or(true);
@@ -46,25 +48,32 @@ void CameraRecorder::start(Sink sink) {
 }
 
 void CameraRecorder::open(int generation) {
-    auto compressor = CameraCodec::makeEncoder();
+    using Capture = platform::PipeWireCameraCapture;
     // Opened without the lock, since its pictures take it. They hold the recorder by a plain pointer: a strong one
     // could make PipeWire's thread the last holder, and the recorder cannot end its capture from within a picture.
-    // Closing the capture, which the recorder always does before it goes, waits for a picture under way.
-    auto capture =
-        compressor ? platform::PipeWireCameraCapture::open([this](const PixelBuffer& picture) { compress(picture); })
-                   : nullptr;
+    // Closing the capture, which the recorder always does before it goes, waits for a picture under way. The camera
+    // comes before the encoder, so that a computer with neither is told that it has no camera.
+    auto opened = Capture::open([this](const PixelBuffer& picture) { compress(picture); });
+    auto* failure = std::get_if<Capture::Failure>(&opened);
+    auto capture = failure ? nullptr : std::move(std::get<std::unique_ptr<Capture>>(opened));
+    auto compressor = capture ? CameraCodec::makeEncoder() : nullptr;
     {
         const std::lock_guard lock(mutex_);
         if (generation_ == generation) {
             opening_ = false;
-            if (!compressor) return recorderLog("no H.264 encoder");
-            if (!capture) return recorderLog("no camera to record");
-            compressor_ = std::move(compressor);
-            capture_ = std::move(capture);
-            return recorderLog("camera on");
-        }
-        // Stopped meanwhile; a start since then waits for this set-up to end.
-        if (sink_) {
+            if (failure) {
+                return recorderLog(*failure == Capture::Failure::noCamera ? "no camera to record"
+                                                                          : "the camera cannot be recorded");
+            }
+            if (compressor) {
+                recorderLog("camera on: " + capture->name());
+                compressor_ = std::move(compressor);
+                capture_ = std::move(capture);
+                return;
+            }
+            recorderLog("no H.264 encoder");
+        } else if (sink_) {
+            // Stopped meanwhile; a start since then waits for this set-up to end.
             queue_->post([weak = weak_from_this(), newest = generation_] {
                 if (const auto recorder = weak.lock()) recorder->open(newest);
             });

@@ -2,13 +2,19 @@
 
 #include "Platform/audio/PipeWireLoop.h"
 
+#include <nlohmann/json.hpp>
+#include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace lumivar::platform {
 namespace {
@@ -17,15 +23,90 @@ namespace {
 constexpr std::array offered{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA,
                              SPA_VIDEO_FORMAT_YUY2};
 
-struct CameraSearch {
-    bool found = false;
+constexpr const char* defaultCameraKey = "default.video.source";
+
+struct Camera {
+    std::string name;
+    std::string label;
+    int priority = 0;
 };
 
-void registryGlobal(void* data, std::uint32_t, std::uint32_t, const char* type, std::uint32_t,
+/// The cameras that the registry lists, and the one that the session manager makes the default, by node name.
+struct CameraSearch {
+    pw_registry* registry = nullptr;
+    std::vector<Camera> cameras;
+    pw_metadata* metadata = nullptr;
+    spa_hook metadataHook{};
+    std::optional<std::string> defaultName;
+
+    std::optional<Camera> chosen() const {
+        if (cameras.empty()) return std::nullopt;
+        const auto named =
+            std::ranges::find_if(cameras, [&](const Camera& camera) { return camera.name == defaultName; });
+        if (named != cameras.end()) return *named;
+        // A session manager that names none, or names one that has gone, still ranks them.
+        return *std::ranges::max_element(cameras, {}, &Camera::priority);
+    }
+};
+
+const char* lookup(const spa_dict* properties, const char* key) {
+    const char* value = spa_dict_lookup(properties, key);
+    return value && *value ? value : nullptr;
+}
+
+/// The value is JSON, `{"name": "<node name>"}`.
+int metadataProperty(void* data, std::uint32_t subject, const char* key, const char*, const char* value) {
+    auto& search = *static_cast<CameraSearch*>(data);
+    if (subject != PW_ID_CORE || !key || std::strcmp(key, defaultCameraKey) != 0) return 0;
+    const auto json = nlohmann::json::parse(value ? value : "", nullptr, false);
+    if (json.is_object() && json.contains("name") && json["name"].is_string())
+        search.defaultName = json["name"].get<std::string>();
+    return 0;
+}
+
+void registryGlobal(void* data, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
                     const spa_dict* properties) {
-    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0 || !properties) return;
-    const char* kind = spa_dict_lookup(properties, PW_KEY_MEDIA_CLASS);
-    if (kind && std::strcmp(kind, "Video/Source") == 0) static_cast<CameraSearch*>(data)->found = true;
+    auto& search = *static_cast<CameraSearch*>(data);
+    if (!properties) return;
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) == 0) {
+        const char* name = lookup(properties, PW_KEY_METADATA_NAME);
+        if (search.metadata || !name || std::strcmp(name, "default") != 0) return;
+        search.metadata = static_cast<pw_metadata*>(
+            pw_registry_bind(search.registry, id, PW_TYPE_INTERFACE_Metadata, PW_VERSION_METADATA, 0));
+        if (!search.metadata) return;
+        static constexpr pw_metadata_events events = {.version = PW_VERSION_METADATA_EVENTS,
+                                                      .property = metadataProperty};
+        pw_metadata_add_listener(search.metadata, &search.metadataHook, &events, &search);
+        return;
+    }
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0) return;
+    const char* kind = lookup(properties, PW_KEY_MEDIA_CLASS);
+    const char* name = lookup(properties, PW_KEY_NODE_NAME);
+    if (!kind || std::strcmp(kind, "Video/Source") != 0 || !name) return;
+    const char* label = lookup(properties, PW_KEY_NODE_DESCRIPTION);
+    if (!label) label = lookup(properties, PW_KEY_NODE_NICK);
+    const char* priority = lookup(properties, PW_KEY_PRIORITY_SESSION);
+    search.cameras.push_back({name, label ? label : name, priority ? std::atoi(priority) : 0});
+}
+
+/// The camera to record, if there is one. Locked, not on the loop's thread.
+std::optional<Camera> findCamera(const PipeWireLoop& loop) {
+    CameraSearch search;
+    search.registry = pw_core_get_registry(loop.core(), PW_VERSION_REGISTRY, 0);
+    if (!search.registry) return std::nullopt;
+    spa_hook hook{};
+    static constexpr pw_registry_events events = {.version = PW_VERSION_REGISTRY_EVENTS, .global = registryGlobal};
+    pw_registry_add_listener(search.registry, &hook, &events, &search);
+    // The first trip brings every object, the second the metadata's properties.
+    loop.roundTrip();
+    loop.roundTrip();
+    if (search.metadata) {
+        spa_hook_remove(&search.metadataHook);
+        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(search.metadata));
+    }
+    spa_hook_remove(&hook);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(search.registry));
+    return search.chosen();
 }
 
 std::uint8_t clampByte(int value) {
@@ -110,30 +191,25 @@ bool PipeWireCameraCapture::available() {
     const auto loop = PipeWireLoop::connect("lumivar.camera-search");
     if (!loop) return false;
     const PipeWireLoop::Locked locked(*loop);
-    pw_registry* registry = pw_core_get_registry(loop->core(), PW_VERSION_REGISTRY, 0);
-    if (!registry) return false;
-    CameraSearch search;
-    spa_hook hook{};
-    static constexpr pw_registry_events events = {.version = PW_VERSION_REGISTRY_EVENTS, .global = registryGlobal};
-    pw_registry_add_listener(registry, &hook, &events, &search);
-    loop->roundTrip();
-    spa_hook_remove(&hook);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
-    return search.found;
+    return findCamera(*loop).has_value();
 }
 
-std::unique_ptr<PipeWireCameraCapture> PipeWireCameraCapture::open(OnPicture onPicture) {
+PipeWireCameraCapture::Opened PipeWireCameraCapture::open(OnPicture onPicture) {
     auto loop = PipeWireLoop::connect("lumivar.camera-capture");
-    if (!loop) return nullptr;
-    std::unique_ptr<PipeWireCameraCapture> capture(new PipeWireCameraCapture(loop));
+    if (!loop) return Failure::noCamera;
+    const PipeWireLoop::Locked locked(*loop);
+    const auto camera = findCamera(*loop);
+    if (!camera) return Failure::noCamera;
+    std::unique_ptr<PipeWireCameraCapture> capture(new PipeWireCameraCapture(loop, camera->label));
     capture->stream_ = std::make_unique<Stream>(Stream{.onPicture = std::move(onPicture)});
     Stream& stream = *capture->stream_;
 
-    const PipeWireLoop::Locked locked(*loop);
-    pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                                  PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_APP_NAME, "Lumivar", nullptr);
+    // Aimed at the camera found, so that the one named is the one recorded.
+    pw_properties* properties =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Camera",
+                          PW_KEY_APP_NAME, "Lumivar", PW_KEY_TARGET_OBJECT, camera->name.c_str(), nullptr);
     stream.stream = pw_stream_new(loop->core(), "Lumivar camera", properties);
-    if (!stream.stream) return nullptr;
+    if (!stream.stream) return Failure::refused;
     static constexpr pw_stream_events events = {
         .version = PW_VERSION_STREAM_EVENTS, .param_changed = Stream::paramChanged, .process = Stream::process};
     pw_stream_add_listener(stream.stream, &stream.hook, &events, &stream);
@@ -157,11 +233,13 @@ std::unique_ptr<PipeWireCameraCapture> PipeWireCameraCapture::open(OnPicture onP
                         SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest), 0);
     const spa_pod* formats[] = {static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &frame))};
     const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
-    if (pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, PW_ID_ANY, flags, formats, 1) != 0) return nullptr;
+    if (pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, PW_ID_ANY, flags, formats, 1) != 0)
+        return Failure::refused;
     return capture;
 }
 
-PipeWireCameraCapture::PipeWireCameraCapture(std::shared_ptr<PipeWireLoop> loop) : loop_(std::move(loop)) {}
+PipeWireCameraCapture::PipeWireCameraCapture(std::shared_ptr<PipeWireLoop> loop, std::string name)
+    : loop_(std::move(loop)), name_(std::move(name)) {}
 
 PipeWireCameraCapture::~PipeWireCameraCapture() {
     if (!stream_) return;

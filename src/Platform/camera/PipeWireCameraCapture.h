@@ -5,32 +5,47 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 
 namespace lumivar::platform {
 
 class PipeWireLoop;
 
-/// Records this computer's camera: the session manager's default `Video/Source`.
+/// Records this computer's camera: the `Video/Source` that the session manager names the default, else the one that it
+/// ranks highest.
 class PipeWireCameraCapture {
 public:
     /// Called on PipeWire's thread for each picture.
     using OnPicture = std::function<void(const PixelBuffer&)>;
 
-    /// Whether PipeWire lists a camera. Blocks for a round trip to the daemon.
+    /// Why no capture opened.
+    enum class Failure {
+        /// No PipeWire daemon answers, or it lists no camera.
+        noCamera,
+        /// The daemon refused the stream.
+        refused,
+    };
+    using Opened = std::variant<std::unique_ptr<PipeWireCameraCapture>, Failure>;
+
+    /// Whether PipeWire lists a camera. Blocks for round trips to the daemon.
     static bool available();
-    /// Null when no PipeWire daemon answers or the stream is refused; the camera itself may come later.
-    static std::unique_ptr<PipeWireCameraCapture> open(OnPicture onPicture);
+    /// Blocks for round trips to the daemon.
+    static Opened open(OnPicture onPicture);
 
     ~PipeWireCameraCapture();
     PipeWireCameraCapture(const PipeWireCameraCapture&) = delete;
     PipeWireCameraCapture& operator=(const PipeWireCameraCapture&) = delete;
 
+    /// The camera's name as the desktop shows it.
+    const std::string& name() const { return name_; }
+
 private:
     struct Stream;
 
-    explicit PipeWireCameraCapture(std::shared_ptr<PipeWireLoop> loop);
+    PipeWireCameraCapture(std::shared_ptr<PipeWireLoop> loop, std::string name);
 
     const std::shared_ptr<PipeWireLoop> loop_;
+    const std::string name_;
     std::unique_ptr<Stream> stream_;
 };
 

@@ -83,6 +83,6 @@ def camera():
 
     until(lambda: shows_test_picture(recorded_frame()), "the display's camera picture on the computer")
     sender.await_log("camera: an app shows .*; asking the receiver")
-    receiver.await_log("camera on")
+    receiver.await_log("camera on: Test Camera")
     sender.await_log("camera: no app shows .*; receiver's camera off")
     receiver.await_log("camera off")
