@@ -51,7 +51,13 @@ TEST_F(Screen, ShowsWavePictureCursorAndNoticeInTwoStreamsInARow) {
         screen->cursorImage(whiteCursor(32, 8));
         screen->cursor(0.25, 0.25, true);
         screen->showCongestionNotice(true);
-        ASSERT_TRUE(soon([&] { return streamWindow()->isActive() && shows(960, 540, black); }));
+        ASSERT_TRUE(soon([&] { return streamWindow()->isActive(); }));
+        // A window that the desktop shows after it was first drawn into is drawn again at the next frame, and here
+        // frames wait for time to pass.
+        ASSERT_TRUE(soon([&] {
+            pass(20ms);
+            return shows(960, 540, black);
+        }));
         EXPECT_FALSE(screen->isShown());
 
         sendPicture();
