@@ -48,7 +48,7 @@ void LidWatch::closed() {
     if (!session || session->displayRole() != DisplayRole::mirror || !session->mirrorSource()) return;
     extendsForLid_ = true;
     keeper_.restart(
-        L10n::t("Lid closed: the iMac shows the whole desktop", "덮개가 닫혀 iMac에 데스크탑 전체를 표시합니다"));
+        L10n::t("Lid closed: the iMac shows the whole desktop", "덮개를 닫아 iMac에 데스크톱 전체를 표시합니다"));
 }
 
 } // namespace lumivar::sender
