@@ -137,7 +137,7 @@ View SetupWindow::row(const ReceiverSetup::Row& row) {
                                                        : text(title, styles::body);
     const auto page = pageOf(row, facts);
     return checklistRow(row.done, row.required, heading,
-                        {note(detail(row, facts)), page ? settingsLink(*page) : View()});
+                        {note(detail(row, facts)), page ? settingsLink(*page) : View()}, ChecklistMarks::dots);
 }
 
 } // namespace lumivar::receiver

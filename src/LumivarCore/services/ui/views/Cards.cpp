@@ -48,13 +48,19 @@ View linkName(std::optional<LinkKind> kind, const Style& style, const std::strin
     return line(4, {name ? symbol(*name, style) : View(), oneLine(LinkLabel::name(kind) + suffix, style)});
 }
 
-View checklistRow(bool done, bool required, View title, Views details) {
-    const View mark = done       ? symbol("checkmark.circle.fill", {13, Ink::green}).named(t("Done", "완료"))
-                      : required ? symbol("exclamationmark.circle.fill", {13, Ink::orange}).named(t("Needed", "필요"))
-                                 : symbol("circle", {13, Ink::secondary}).named(t("Optional", "선택 사항"));
+View checklistRow(bool done, bool required, View title, Views details, ChecklistMarks marks) {
+    const Ink ink = done ? Ink::green : required ? Ink::orange : Ink::secondary;
+    const std::string state = done ? t("Done", "완료") : required ? t("Needed", "필요") : t("Optional", "선택 사항");
+    const bool dots = marks == ChecklistMarks::dots;
+    // A dot in the title's font stands on the title's first line.
+    const View mark = dots ? oneLine(done || required ? "●" : "○", styles::body.in(ink))
+                           : symbol(done       ? "checkmark.circle.fill"
+                                    : required ? "exclamationmark.circle.fill"
+                                               : "circle",
+                                    {13, ink});
     details.insert(details.begin(), std::move(title));
-    return stack({.axis = Stack::Axis::horizontal, .spacing = 6},
-                 {mark, column(3, std::move(details)).controls(RowControls::small)});
+    return stack({.axis = Stack::Axis::horizontal, .spacing = dots ? 8 : 6},
+                 {mark.named(state), column(dots ? 4 : 3, std::move(details)).controls(RowControls::small)});
 }
 
 View settingsLink(std::string title, SystemSettings::Page page) {

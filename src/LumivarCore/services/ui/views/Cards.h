@@ -27,8 +27,11 @@ View switchRow(std::string title, Binding<bool> on);
 /// The symbol and the name of a kind of link.
 View linkName(std::optional<LinkKind> kind, const Style& style, const std::string& suffix = {});
 
+/// How a checklist marks its items: the computer's with symbols, the display's with dots.
+enum class ChecklistMarks { symbols, dots };
+
 /// One item of a setup checklist: its mark, its title, and under that whatever helps.
-View checklistRow(bool done, bool required, View title, Views details);
+View checklistRow(bool done, bool required, View title, Views details, ChecklistMarks marks = ChecklistMarks::symbols);
 
 /// Opens that page of the desktop's settings. Where the desktop has none, it is disabled and says so.
 View settingsLink(std::string title, SystemSettings::Page page);
