@@ -135,12 +135,39 @@ platform::DeviceNodeHost::Callbacks LoadedDriver::callbacks(const Device& device
     };
 }
 
+const LoadedDriver::Device* LoadedDriver::find(const std::string& uid) const {
+    for (const auto& [id, device] : devices_)
+        if (device.description.uid == uid) return &device;
+    return nullptr;
+}
+
+std::optional<int> LoadedDriver::rate(const std::string& uid) const {
+    const Device* device = find(uid);
+    if (!device) return std::nullopt;
+    const auto rate = property<double>(driver_, device->id, code("nsrt"));
+    return rate && *rate > 0 ? std::optional(static_cast<int>(std::lround(*rate))) : std::nullopt;
+}
+
+bool LoadedDriver::setRate(const std::string& uid, int rate) {
+    const Device* device = find(uid);
+    if (!device) return false;
+    const AudioPropertyAddress address{code("nsrt"), audio::scopeGlobal, 0};
+    const auto value = static_cast<double>(rate);
+    return (*driver_)->setPropertyData(driver_, device->id, 0, &address, 0, nullptr, sizeof value, &value) == 0;
+}
+
 void LoadedDriver::changeConfiguration(AudioObjectID device, std::uint64_t action) {
+    if ((*driver_)->performDeviceConfigurationChange(driver_, device, action, nullptr) != 0) return;
     const auto found = devices_.find(device);
-    // The streams are taken down first: the change restarts the device's time line.
-    if (found != devices_.end()) found->second.nodes.reset();
-    (*driver_)->performDeviceConfigurationChange(driver_, device, action, nullptr);
-    publish();
+    if (found == devices_.end() || !found->second.nodes) return;
+    // The nodes stay, so that the programs linked to them stay too; they take the new format and start their time line
+    // anew, as the driver did.
+    const auto rate = property<double>(driver_, device, code("nsrt"));
+    if (!rate || *rate <= 0) return;
+    found->second.description.rate = static_cast<int>(std::lround(*rate));
+    found->second.nodes->setRate(found->second.description.rate);
+    std::cerr << "audio host: " << found->second.description.name << " at " << found->second.description.rate
+              << " Hz\n";
 }
 
 AudioStatus LoadedDriver::propertiesChanged(const AudioHostInterface*, AudioObjectID, std::uint32_t,

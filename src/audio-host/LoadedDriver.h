@@ -27,6 +27,13 @@ public:
     void publish();
     std::size_t published() const { return devices_.size(); }
 
+    /// The nominal rate of a published device, as its driver tells it; none for a device of another driver.
+    std::optional<int> rate(const std::string& uid) const;
+    /// Asks the driver to change a device's rate, as a client of a sound server would. The driver has the host carry
+    /// the change out, later on `queue`, and the device's time line starts anew: every program that plays or records
+    /// starts again from there. False when the driver refuses, or the device is another driver's.
+    bool setRate(const std::string& uid, int rate);
+
 private:
     /// What the driver calls back; first, so that the driver's pointer to it leads back here.
     struct Host {
@@ -45,6 +52,7 @@ private:
     LoadedDriver(void* library, AudioDriverRef driver, platform::DeviceNodeHost& nodes, QueueRef queue);
 
     std::optional<Device> read(AudioObjectID id) const;
+    const Device* find(const std::string& uid) const;
     platform::DeviceNodeHost::Callbacks callbacks(const Device& device) const;
     void changeConfiguration(AudioObjectID device, std::uint64_t action);
 

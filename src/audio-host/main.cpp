@@ -1,16 +1,21 @@
 // The audio host stands for the system's audio server towards our driver plug-ins: it loads every driver bundle in the
 // driver folder and publishes each driver's devices on the sound server, whose cycles run the driver's IO. Reloading
-// the drivers means restarting this program, and nothing else.
+// the drivers means restarting this program, and nothing else. A program of this user may ask it, on its rate socket in
+// the user's runtime folder, to change a device's rate, which restarts the device for every program that uses it.
 //
 //   lumivar-audio-host [--drivers FOLDER]
 
 #include "Base/SerialQueue.h"
 #include "Platform/audio/PipeWireDeviceNodes.h"
+#include "Platform/audio/RateRequest.h"
+#include "Platform/audio/RateServer.h"
 #include "Platform/bundle/Bundle.h"
+#include "Platform/folders/Folders.h"
 #include "audio-host/LoadedDriver.h"
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <iostream>
 #include <string_view>
 #include <thread>
@@ -51,6 +56,37 @@ int run(const Path& folder) {
     });
     if (drivers.empty()) std::cerr << "audio host: no driver in " << folder << "\n";
 
+    // The drivers answer on their queue, where their rate changes are carried out too.
+    const auto driverOf = [&drivers](const std::string& uid) -> LoadedDriver* {
+        for (const auto& driver : drivers)
+            if (driver->rate(uid)) return driver.get();
+        return nullptr;
+    };
+    std::optional<platform::RateServer> rates;
+    try {
+        rates.emplace(platform::Folders::current().runtime / platform::RateRequest::socketName,
+                      platform::RateServer::Handlers{
+                          .rate =
+                              [&](const std::string& uid) {
+                                  std::optional<int> rate;
+                                  queue->sync([&] {
+                                      if (LoadedDriver* driver = driverOf(uid)) rate = driver->rate(uid);
+                                  });
+                                  return rate;
+                              },
+                          .setRate =
+                              [&](const std::string& uid, int rate) {
+                                  bool done = false;
+                                  queue->sync([&] {
+                                      if (LoadedDriver* driver = driverOf(uid)) done = driver->setRate(uid, rate);
+                                  });
+                                  return done;
+                              },
+                      });
+    } catch (const std::system_error& error) {
+        std::cerr << "audio host: no rate socket: " << error.what() << "\n";
+    }
+
     std::signal(SIGTERM, stop);
     std::signal(SIGINT, stop);
     bool published = false;
@@ -65,6 +101,8 @@ int run(const Path& folder) {
             });
         std::this_thread::sleep_for(reconnectPause);
     }
+    // The socket's requests reach the drivers: it closes first.
+    rates.reset();
     queue->sync([&] { drivers.clear(); });
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "LumivarSenderKit/media/driver/MicrophoneSetup.h"
 #include "Platform/applications/FileViewer.h"
 #include "Platform/bundle/Bundle.h"
+#include "Platform/audio/RateRequest.h"
 #include "Platform/folders/Folders.h"
 
 #include <QCoreApplication>
@@ -22,12 +23,14 @@ namespace lumivar::sender {
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
-      power_(main, Product::name()), backlight_(main), camera_(main, cameras_),
+      power_(main, Product::name()), backlight_(main),
+      deviceRates_(platform::Folders::current().runtime / platform::RateRequest::socketName), camera_(main, cameras_),
       media_({.outputs = soundOutputs_,
               .taps = soundTaps_,
               .playback = audioOutputs_,
               .inputs = soundOutputs_,
               .inputChoice = inputChoice_,
+              .deviceRates = deviceRates_,
               .defaults = platform::Defaults::standard(),
               .camera = &camera_}),
       planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),

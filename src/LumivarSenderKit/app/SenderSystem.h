@@ -6,6 +6,7 @@
 #include "LumivarSenderKit/media/SenderMedia.h"
 #include "LumivarSenderKit/session/routes/RoutePlanner.h"
 #include "LumivarSenderKit/session/update/ReceiverUpdatePush.h"
+#include "Platform/audio/AudioHostRates.h"
 #include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PipeWireInputChoice.h"
 #include "Platform/audio/PipeWireSoundTaps.h"
@@ -53,6 +54,7 @@ private:
     platform::PipeWireSoundTaps soundTaps_;
     platform::PipeWireAudioOutputs audioOutputs_;
     platform::PipeWireInputChoice inputChoice_;
+    platform::AudioHostRates deviceRates_;
 
     platform::SocketVirtualCameras cameras_;
 

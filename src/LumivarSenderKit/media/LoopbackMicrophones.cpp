@@ -3,6 +3,7 @@
 #include "Base/Clock.h"
 #include "LumivarCore/services/audio/AudioPlayer.h"
 #include "LumivarSenderKit/common/SenderLog.h"
+#include "LumivarSenderKit/media/PlaybackHealer.h"
 
 #include <fmt/format.h>
 
@@ -17,6 +18,8 @@ constexpr Duration healInterval = 2s;
 /// Without a recorder for this long the receiver's microphone is let go.
 constexpr Duration quietPeriod = 3s;
 constexpr Duration stallLimit = 1s;
+/// How long a device restart holds the other rate before the device's own comes back.
+constexpr Duration bounceHold = 300ms;
 
 std::string sinkOf(const std::string& uid) {
     return uid + ".sink";
@@ -26,13 +29,28 @@ std::string sourceOf(const std::string& uid) {
     return uid + ".source";
 }
 
+/// Restarts the device for every program that uses it, on the audio queue: its rate is changed and changed back, and each
+/// change starts the device's time line anew. The way back is posted, not waited for, so that the queue goes on
+/// meanwhile; it runs even when the bridge has gone, since the device must not be left at the other rate.
+void bounceSampleRate(platform::DeviceRates& rates, const std::string& uid, const QueueRef& queue) {
+    queue->post([&rates, uid, queue] {
+        const auto rate = rates.rate(uid);
+        if (!rate || *rate <= 0) return;
+        if (!rates.setRate(uid, *rate == 44'100 ? 48'000 : 44'100))
+            return senderLog("microphone: the loopback device refused a sample rate change");
+        queue->postAfter(bounceHold, [&rates, uid, rate = *rate] { rates.setRate(uid, rate); });
+    });
+}
+
 /// Plays the receiver's microphone into the device's sink while some program records from its source.
 class LoopbackBridge final : public MicrophoneBridge {
 public:
-    LoopbackBridge(platform::AudioOutputs& outputs, platform::SoundInputs& inputs,
-                   const LoopbackMicrophones::Device& device, QueueRef home, std::function<void(bool)> onWanted)
-        : inputs_(inputs), source_(sourceOf(device.uid)), name_(device.name), home_(std::move(home)),
-          onWanted_(std::move(onWanted)), player_(outputs, sinkOf(device.uid)) {
+    LoopbackBridge(platform::AudioOutputs& outputs, platform::SoundInputs& inputs, platform::DeviceRates& rates,
+                   const LoopbackMicrophones::Device& device, QueueRef home, QueueRef audio,
+                   std::function<void(bool)> onWanted)
+        : inputs_(inputs), rates_(rates), uid_(device.uid), source_(sourceOf(device.uid)), name_(device.name),
+          home_(std::move(home)), audio_(std::move(audio)), onWanted_(std::move(onWanted)),
+          player_(outputs, sinkOf(device.uid), [queue = home_] { return queue->now(); }) {
         looks_ = home_->every(lookInterval, [this] { look(); });
         heals_ = home_->every(healInterval, [this] { heal(); });
         look();
@@ -87,18 +105,30 @@ private:
     }
 
     void heal() {
-        if (!wanted_ || !player_.stalled(stallLimit)) return;
-        senderLog(fmt::format("microphone: {} stopped taking sound; starting the player again", name_));
-        player_.stop();
+        switch (healer_.check(wanted_, wanted_ && player_.stalled(stallLimit), home_->now())) {
+        case PlaybackHealer::Step::none:
+            return;
+        case PlaybackHealer::Step::restartPlayer:
+            senderLog(fmt::format("microphone: {} stopped taking sound; starting the player again", name_));
+            return player_.stop();
+        case PlaybackHealer::Step::restartDevice:
+            senderLog(fmt::format("microphone: {} still silent; restarting it for every app", name_));
+            return bounceSampleRate(rates_, uid_, audio_);
+        }
     }
 
     platform::SoundInputs& inputs_;
+    platform::DeviceRates& rates_;
+    const std::string uid_;
     const std::string source_;
     const std::string name_;
     const QueueRef home_;
+    /// The one audio queue of the process, where the device is restarted.
+    const QueueRef audio_;
     const std::function<void(bool)> onWanted_;
     AudioPlayer player_;
     bool wanted_ = false;
+    PlaybackHealer healer_;
     /// Since when no program records.
     std::optional<Instant> quiet_;
     Timer looks_;
@@ -138,8 +168,8 @@ std::optional<LoopbackMicrophones::Device> LoopbackMicrophones::find() const {
 std::unique_ptr<MicrophoneBridge> LoopbackMicrophones::bridge(QueueRef home, std::function<void(bool)> onWanted) {
     const auto device = find();
     if (!device) return nullptr;
-    return std::make_unique<LoopbackBridge>(services_.outputs, services_.inputs, *device, std::move(home),
-                                            std::move(onWanted));
+    return std::make_unique<LoopbackBridge>(services_.outputs, services_.inputs, services_.rates, *device,
+                                            std::move(home), services_.queue, std::move(onWanted));
 }
 
 void LoopbackMicrophones::lend() {

@@ -3,6 +3,7 @@
 #include "Base/Timer.h"
 #include "LumivarSenderKit/media/MicrophoneDevices.h"
 #include "Platform/audio/AudioOutput.h"
+#include "Platform/audio/DeviceRates.h"
 #include "Platform/audio/InputChoice.h"
 #include "Platform/audio/SoundInputs.h"
 #include "Platform/defaults/Defaults.h"
@@ -24,6 +25,8 @@ public:
         platform::SoundInputs& inputs;
         /// What the settings name as the default input, which the loan changes.
         platform::InputChoice& choice;
+        /// Through which a device that went silent is restarted for every program.
+        platform::DeviceRates& rates;
         platform::Defaults& defaults;
         /// The one audio queue of the process.
         QueueRef queue;

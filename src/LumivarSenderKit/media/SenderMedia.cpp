@@ -7,7 +7,8 @@ namespace lumivar::sender {
 
 SenderMedia::SenderMedia(Services services)
     : services_(services), audio_(std::make_shared<SerialQueue>("lumivar.audio")),
-      microphones_({services.playback, services.inputs, services.inputChoice, services.defaults, audio_}) {}
+      microphones_({services.playback, services.inputs, services.inputChoice, services.deviceRates, services.defaults,
+                    audio_}) {}
 
 bool SenderMedia::hasVirtualMicrophone() {
     return microphones_.present();

@@ -19,6 +19,8 @@ public:
         platform::AudioOutputs& playback;
         platform::SoundInputs& inputs;
         platform::InputChoice& inputChoice;
+        /// The loopback device's rate, which restarts it.
+        platform::DeviceRates& deviceRates;
         platform::Defaults& defaults;
         /// Null where no virtual camera can be had.
         const CameraLending* camera = nullptr;

@@ -13,6 +13,10 @@ namespace lumivar::platform {
 class DeviceNodes {
 public:
     virtual ~DeviceNodes() = default;
+
+    /// The device's rate changed: both nodes take the new format, and their time line starts anew, while the programs
+    /// linked to them stay linked.
+    virtual void setRate(int rate) = 0;
 };
 
 /// Where such devices are published.

@@ -7,6 +7,7 @@
 #include "Platform/posix/Process.h"
 #include "support/Eventually.h"
 #include "support/FakeAudioOutputs.h"
+#include "support/FakeDeviceRates.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -44,7 +45,8 @@ TEST(InputLoanTest, NamesTheLoopbackDeviceAndPutsBackWhatTheSettingsNamedBefore)
     platform::PulseSoundOutputs inputs;
     platform::PipeWireInputChoice choice;
     const auto queue = std::make_shared<SerialQueue>("lumivar.test");
-    LoopbackMicrophones microphones{{outputs, inputs, choice, defaults, queue}};
+    test::FakeDeviceRates rates;
+    LoopbackMicrophones microphones{{outputs, inputs, choice, rates, defaults, queue}};
     ASSERT_TRUE(eventually([&] { return inputs.input(loopback).has_value(); }));
     // By a program that asks now and in the settings, as the loan reads it.
     std::string seen;

@@ -1,7 +1,9 @@
 #include "LumivarSenderKit/media/LoopbackMicrophones.h"
+#include "LumivarSenderKit/media/PlaybackHealer.h"
 
 #include "Base/ManualQueue.h"
 #include "support/FakeAudioOutputs.h"
+#include "support/FakeDeviceRates.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
@@ -65,7 +67,8 @@ struct LoopbackMicrophonesTest : testing::Test {
     test::FakeAudioOutputs outputs;
     FakeSoundInputs inputs;
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
-    LoopbackMicrophones microphones{{outputs, inputs, inputs, defaults, queue}};
+    test::FakeDeviceRates rates;
+    LoopbackMicrophones microphones{{outputs, inputs, inputs, rates, defaults, queue}};
 };
 
 TEST_F(LoopbackMicrophonesTest, LendsInPlaceOfTheBuiltInInputAndGivesItBack) {
@@ -167,6 +170,82 @@ TEST_F(LoopbackMicrophonesTest, WantsTheReceiversMicrophoneWhileAProgramRecords)
     inputs.recording = {{44, ""}};
     queue->advance(1s);
     EXPECT_THAT(wishes, ElementsAre(true, false));
+}
+
+/// A bridge that plays into a device which takes nothing: packets arrive every 100 ms, and nothing is ever pulled.
+struct SilentDeviceTest : LoopbackMicrophonesTest {
+    SilentDeviceTest() {
+        inputs.recording = {{41, "recorder"}};
+        rates.rates[LoopbackMicrophones::carriedUID] = 48'000;
+        bridge = microphones.bridge(queue, [](bool) {});
+    }
+
+    /// Plays on until `until` after the bridge was made.
+    void playUntil(Duration until) {
+        while (played < until) {
+            bridge->play({48'000, 1, std::vector<std::int16_t>(480, 7)});
+            queue->advance(100ms);
+            played += 100ms;
+        }
+    }
+
+    std::unique_ptr<MicrophoneBridge> bridge;
+    Duration played{};
+};
+
+TEST_F(SilentDeviceTest, RestartsThePlayerThenTheDeviceAtMostOnceInThirtySeconds) {
+    // The check at 2 s restarts the player, which the next packet opens again.
+    playUntil(3s);
+    EXPECT_EQ(outputs.opened.size(), 2u);
+    EXPECT_THAT(rates.changed(), IsEmpty());
+    // The check at 4 s finds it still silent: the device goes to the other rate and, 0.3 s later, back.
+    playUntil(4200ms);
+    EXPECT_THAT(rates.changed(), ElementsAre(44'100));
+    playUntil(4500ms);
+    EXPECT_THAT(rates.changed(), ElementsAre(44'100, 48'000));
+    // Until 30 s have passed only the player restarts, at each check.
+    playUntil(33s);
+    EXPECT_EQ(rates.changed().size(), 2u);
+    EXPECT_EQ(outputs.opened.size(), 16u);
+    playUntil(35s);
+    EXPECT_THAT(rates.changed(), ElementsAre(44'100, 48'000, 44'100, 48'000));
+}
+
+TEST(PlaybackHealerTest, RestartsTheDeviceOnlyWhenAPlayerRestartHasNotHelped) {
+    using Step = PlaybackHealer::Step;
+    const Instant start{};
+    PlaybackHealer healer;
+    EXPECT_EQ(healer.check(true, true, start), Step::restartPlayer);
+    // The device took sound again meanwhile: the next stall is the player's again, however long ago the last device
+    // restart was.
+    EXPECT_EQ(healer.check(true, false, start + 2s), Step::none);
+    EXPECT_EQ(healer.check(true, true, start + 4s), Step::restartPlayer);
+    EXPECT_EQ(healer.check(true, true, start + 6s), Step::restartDevice);
+    EXPECT_EQ(healer.check(true, true, start + 8s), Step::restartPlayer);
+    EXPECT_EQ(healer.check(true, true, start + 34s), Step::restartPlayer);
+    EXPECT_EQ(healer.check(true, true, start + 36s), Step::restartDevice);
+    // A microphone that is let go and taken again starts afresh.
+    EXPECT_EQ(healer.check(true, true, start + 38s), Step::restartPlayer);
+    EXPECT_EQ(healer.check(false, true, start + 40s), Step::none);
+    EXPECT_FALSE(healer.lastDeviceRestart);
+    EXPECT_EQ(healer.check(true, true, start + 42s), Step::restartPlayer);
+    EXPECT_EQ(healer.check(true, true, start + 44s), Step::restartDevice);
+}
+
+TEST_F(SilentDeviceTest, GoesOnWhenTheDeviceRefusesOrCannotBeAsked) {
+    rates.rates[LoopbackMicrophones::carriedUID] = 44'100;
+    rates.refuses = true;
+    playUntil(5s);
+    EXPECT_THAT(rates.changed(), IsEmpty());
+    rates.refuses = false;
+    playUntil(40s);
+    // From 44.1 kHz the restart goes by 48 kHz.
+    EXPECT_THAT(rates.changed(), ElementsAre(48'000, 44'100));
+    // Without a rate to come back to, the device is left alone.
+    rates.rates.clear();
+    playUntil(80s);
+    EXPECT_EQ(rates.changed().size(), 2u);
+    EXPECT_TRUE(bridge->wanted());
 }
 
 TEST_F(LoopbackMicrophonesTest, FindsNoDeviceWithoutItsSourceOrWhenTheChosenOneIsAbsent) {

@@ -1,0 +1,46 @@
+#include "Platform/audio/AudioHostRates.h"
+
+#include "Platform/audio/RateRequest.h"
+#include "Platform/posix/LocalSocket.h"
+
+#include <sys/socket.h>
+
+#include <charconv>
+#include <system_error>
+
+namespace lumivar::platform {
+namespace {
+
+/// The host answers from its own queue, where a rate change waits for little more than the driver.
+constexpr Duration hostPatience = 2s;
+/// "refused", or a rate.
+constexpr std::size_t longestAnswer = 16;
+
+} // namespace
+
+std::optional<int> AudioHostRates::rate(const std::string& uid) {
+    const auto answer = ask(RateRequest{uid, std::nullopt}.line());
+    int rate = 0;
+    if (!answer) return std::nullopt;
+    const auto [end, error] = std::from_chars(answer->data(), answer->data() + answer->size(), rate);
+    if (error != std::errc() || end != answer->data() + answer->size() || rate <= 0) return std::nullopt;
+    return rate;
+}
+
+bool AudioHostRates::setRate(const std::string& uid, int rate) {
+    return ask(RateRequest{uid, rate}.line()) == RateRequest::done;
+}
+
+std::optional<std::string> AudioHostRates::ask(const std::string& line) const {
+    try {
+        const Descriptor socket = LocalSocket::connect(socket_, hostPatience);
+        if (::send(socket.get(), line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return std::nullopt;
+        return LocalSocket::readLine(socket.get(), longestAnswer);
+    } catch (const std::system_error&) {
+        // No host runs, so there is no device of its either.
+        return std::nullopt;
+    }
+}
+
+} // namespace lumivar::platform
