@@ -8,9 +8,9 @@
 #include "Base/SerialQueue.h"
 #include "Platform/audio/PipeWireDeviceNodes.h"
 #include "Platform/audio/RateRequest.h"
-#include "Platform/audio/RateServer.h"
 #include "Platform/bundle/Bundle.h"
 #include "Platform/folders/Folders.h"
+#include "audio-host/DriverRates.h"
 #include "audio-host/LoadedDriver.h"
 
 #include <algorithm>
@@ -56,33 +56,9 @@ int run(const Path& folder) {
     });
     if (drivers.empty()) std::cerr << "audio host: no driver in " << folder << "\n";
 
-    // The drivers answer on their queue, where their rate changes are carried out too.
-    const auto driverOf = [&drivers](const std::string& uid) -> LoadedDriver* {
-        for (const auto& driver : drivers)
-            if (driver->rate(uid)) return driver.get();
-        return nullptr;
-    };
-    std::optional<platform::RateServer> rates;
+    std::optional<DriverRates> rates;
     try {
-        rates.emplace(platform::Folders::current().runtime / platform::RateRequest::socketName,
-                      platform::RateServer::Handlers{
-                          .rate =
-                              [&](const std::string& uid) {
-                                  std::optional<int> rate;
-                                  queue->sync([&] {
-                                      if (LoadedDriver* driver = driverOf(uid)) rate = driver->rate(uid);
-                                  });
-                                  return rate;
-                              },
-                          .setRate =
-                              [&](const std::string& uid, int rate) {
-                                  bool done = false;
-                                  queue->sync([&] {
-                                      if (LoadedDriver* driver = driverOf(uid)) done = driver->setRate(uid, rate);
-                                  });
-                                  return done;
-                              },
-                      });
+        rates.emplace(platform::Folders::current().runtime / platform::RateRequest::socketName, drivers, queue);
     } catch (const std::system_error& error) {
         std::cerr << "audio host: no rate socket: " << error.what() << "\n";
     }
