@@ -160,14 +160,9 @@ void LoadedDriver::changeConfiguration(AudioObjectID device, std::uint64_t actio
     if ((*driver_)->performDeviceConfigurationChange(driver_, device, action, nullptr) != 0) return;
     const auto found = devices_.find(device);
     if (found == devices_.end() || !found->second.nodes) return;
-    // The nodes stay, so that the programs linked to them stay too; they take the new format and start their time line
-    // anew, as the driver did.
-    const auto rate = property<double>(driver_, device, code("nsrt"));
-    if (!rate || *rate <= 0) return;
-    found->second.description.rate = static_cast<int>(std::lround(*rate));
-    found->second.nodes->setRate(found->second.description.rate);
-    std::cerr << "audio host: " << found->second.description.name << " at " << found->second.description.rate
-              << " Hz\n";
+    // The nodes stay, so that the programs linked to them stay too, and start their time line anew, as the driver did.
+    found->second.nodes->restart();
+    std::cerr << "audio host: " << found->second.description.name << " at " << action << " Hz\n";
 }
 
 AudioStatus LoadedDriver::propertiesChanged(const AudioHostInterface*, AudioObjectID, std::uint32_t,

@@ -30,9 +30,9 @@ constexpr const char* uid = "corvane.tavrin.microphone";
 struct FakeNodeHost final : platform::DeviceNodeHost {
     struct Nodes final : platform::DeviceNodes {
         explicit Nodes(FakeNodeHost& host) : host(host) {}
-        void setRate(int rate) override {
+        void restart() override {
             const std::lock_guard lock(host.mutex);
-            host.rates.push_back(rate);
+            ++host.restarts;
         }
         FakeNodeHost& host;
     };
@@ -44,15 +44,15 @@ struct FakeNodeHost final : platform::DeviceNodeHost {
     }
     bool lost() const override { return false; }
 
-    std::vector<int> told() {
+    int restarted() {
         const std::lock_guard lock(mutex);
-        return rates;
+        return restarts;
     }
 
     std::vector<Device> published;
     Callbacks callbacks;
     std::mutex mutex;
-    std::vector<int> rates;
+    int restarts = 0;
 };
 
 /// The real driver, loaded by the host's own code, behind the host's rate socket.
@@ -105,7 +105,7 @@ TEST_F(DriverRatesTest, ChangesARateThroughTheDriverAndStartsEveryReaderAnew) {
 
     ASSERT_TRUE(client.setRate(uid, 44'100));
     EXPECT_TRUE(test::eventually([&] { return client.rate(uid) == 44'100; }));
-    EXPECT_THAT(nodes.told(), ElementsAre(44'100));
+    EXPECT_EQ(nodes.restarted(), 1);
     // The nodes stay, and the time line has started again: what was played before is not read back.
     EXPECT_EQ(nodes.published.size(), 1u);
     EXPECT_THAT(record(100'000), Each(0.0F));
@@ -126,7 +126,7 @@ TEST_F(DriverRatesTest, RefusesWhatIsNoRequest) {
                                     "rate corvane.tavrin\tmicrophone\n", std::string(300, 'x') + "\n", ""})
         EXPECT_EQ(answerTo(bytes), "refused") << bytes;
     EXPECT_EQ(answerTo("rate corvane.tavrin.microphone\n"), "48000");
-    EXPECT_TRUE(nodes.told().empty());
+    EXPECT_EQ(nodes.restarted(), 0);
     // Only the user can reach the socket.
     EXPECT_EQ(std::filesystem::status(socket).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -156,7 +156,7 @@ TEST_F(DriverRatesTest, AnswersNoOtherUser) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_THAT(client.rate(uid), Optional(48'000));
-    EXPECT_TRUE(nodes.told().empty());
+    EXPECT_EQ(nodes.restarted(), 0);
 }
 
 TEST(RateRequestTest, ReadsWhatItWrites) {

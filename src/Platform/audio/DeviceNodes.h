@@ -14,9 +14,10 @@ class DeviceNodes {
 public:
     virtual ~DeviceNodes() = default;
 
-    /// The device's rate changed: both nodes take the new format, and their time line starts anew, while the programs
-    /// linked to them stay linked.
-    virtual void setRate(int rate) = 0;
+    /// The device's time line started anew, as a change of its rate does: both nodes place their next cycle by the
+    /// clock alone. They keep their format, from which the server converts for every program anyway, so that the
+    /// programs linked to them stay linked and undisturbed. Any thread.
+    virtual void restart() = 0;
 };
 
 /// Where such devices are published.

@@ -50,33 +50,22 @@ public:
 
         std::array<std::uint8_t, 1024> space{};
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-        const spa_pod* parameters[] = {format(builder, rate_)};
+        spa_audio_info_raw info{};
+        info.format = SPA_AUDIO_FORMAT_F32;
+        info.rate = static_cast<std::uint32_t>(rate_);
+        info.channels = deviceChannels;
+        info.position[0] = SPA_AUDIO_CHANNEL_FL;
+        info.position[1] = SPA_AUDIO_CHANNEL_FR;
+        const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
         const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
         return pw_stream_connect(stream_, sink_ ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags,
                                  parameters, 1) == 0;
     }
 
-    /// Locked. The stream offers the new format, and its next cycle is placed by the clock alone.
-    void setRate(int rate) {
-        rate_ = rate;
-        restart_ = true;
-        std::array<std::uint8_t, 1024> space{};
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-        const spa_pod* parameters[] = {format(builder, rate)};
-        pw_stream_update_params(stream_, parameters, 1);
-    }
+    /// Any thread: the next cycle is placed by the clock alone.
+    void restart() { restart_ = true; }
 
 private:
-    static const spa_pod* format(spa_pod_builder& builder, int rate) {
-        spa_audio_info_raw info{};
-        info.format = SPA_AUDIO_FORMAT_F32;
-        info.rate = static_cast<std::uint32_t>(rate);
-        info.channels = deviceChannels;
-        info.position[0] = SPA_AUDIO_CHANNEL_FL;
-        info.position[1] = SPA_AUDIO_CHANNEL_FR;
-        return spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info);
-    }
-
     static void stateChanged(void* data, pw_stream_state, pw_stream_state state, const char*) {
         auto& self = *static_cast<DeviceStream*>(data);
         const bool running = state == PW_STREAM_STATE_STREAMING;
@@ -89,15 +78,14 @@ private:
     /// that the two nodes agree whichever driver runs each and at whatever quantum. A cycle follows on from the one
     /// before unless that puts it more than `resync` off the clock.
     std::int64_t cycleTime(std::int64_t frames) {
-        const std::int64_t rate = rate_;
         if (restart_.exchange(false)) next_.reset();
         pw_time time{};
         if (pw_stream_get_time_n(stream_, &time, sizeof time) != 0) return next_.value_or(0);
-        auto clock = static_cast<std::int64_t>(static_cast<double>(time.now) * rate / 1e9);
+        auto clock = static_cast<std::int64_t>(static_cast<double>(time.now) * rate_ / 1e9);
         // What the sink took in its last cycle is all there is: the source reads one of its own cycles and a margin
         // behind the clock.
-        if (!sink_) clock -= frames + rate * readMargin.count() / 1000;
-        if (!next_ || std::abs(*next_ - clock) > rate * resync.count() / 1000) next_ = clock;
+        if (!sink_) clock -= frames + rate_ * readMargin.count() / 1000;
+        if (!next_ || std::abs(*next_ - clock) > rate_ * resync.count() / 1000) next_ = clock;
         const std::int64_t at = *next_;
         *next_ += frames;
         return at;
@@ -134,8 +122,8 @@ private:
     }
 
     const bool sink_;
-    /// Set with the loop locked, read on the data thread.
-    std::atomic<int> rate_;
+    const int rate_;
+    /// Set on the host's queue, taken on the data thread.
     std::atomic<bool> restart_ = false;
     const DeviceNodeHost::Callbacks callbacks_;
     pw_stream* stream_ = nullptr;
@@ -163,10 +151,9 @@ public:
         return sink_->connect(loop_->core(), device) && source_->connect(loop_->core(), device);
     }
 
-    void setRate(int rate) override {
-        const PipeWireLoop::Locked locked(*loop_);
-        sink_->setRate(rate);
-        source_->setRate(rate);
+    void restart() override {
+        sink_->restart();
+        source_->restart();
     }
 
 private:
