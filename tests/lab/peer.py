@@ -12,7 +12,7 @@ from lab import LAB, PATIENCE, computer, display, until
 
 TYPES = {"hello": 0x01, "welcome": 0x02, "config": 0x03, "auth": 0x04, "authOK": 0x05, "pair": 0x06, "pairWrong": 0x08,
          "tileFrame": 0x10, "cursorPos": 0x20, "cursorImage": 0x21, "receiverOptions": 0x28, "setReceiverOptions": 0x29,
-         "camera": 0x2D, "cameraWanted": 0x2E, "probe": 0x30, "probeResult": 0x31, "ping": 0x40, "stats": 0x50, "senderStats": 0x51, "bye": 0x7F}
+         "microphoneWanted": 0x2C, "camera": 0x2D, "cameraWanted": 0x2E, "probe": 0x30, "probeResult": 0x31, "ping": 0x40, "stats": 0x50, "senderStats": 0x51, "bye": 0x7F}
 HEADER = struct.Struct("<BBxxI")
 TILE = 64
 

@@ -1,8 +1,14 @@
 """A tone in the display's microphone is recorded on the computer from the virtual microphone, which the computer asks
 the display for only while a program records from it. While it is lent the virtual microphone is the computer's
-input, and the computer's own input comes back afterwards."""
+input, and the computer's own input comes back afterwards. A sender that has proved no key, off the cable, gets
+nothing of the microphone."""
+
+import base64
+import os
+import time
 
 from lab import APP, computer, display, scenario, until
+from peer import Peer, advertised, start_receiver
 from tones import heard, speak
 
 AUDIO = APP.parent.parent / "Library/Audio"
@@ -14,14 +20,31 @@ def default_input():
     return computer.run("pactl", "get-default-source").strip()
 
 
+def untrusted_sender_gets_nothing(port, receiver):
+    until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
+    stranger = Peer(display.ethernet, port)
+    welcome = stranger.hello(senderID="stranger", nonce=base64.b64encode(os.urandom(16)).decode(),
+                             takesMicrophone=True)
+    assert welcome.get("lendsMicrophone") is True, welcome
+    stranger.send("microphoneWanted", bytes([1]))
+    receiver.await_log("Kept the microphone: no pairing key or cable")
+    time.sleep(1)
+    assert "microphone on" not in receiver.log(), receiver.log()
+    stranger.bye()
+    receiver.await_log("Session ended")
+
+
 @scenario
 def microphone():
     host = computer.start(AUDIO / "lumivar-audio-host", "--drivers", AUDIO)
     host.await_log("Tavrin Microphone")
     speak(display, TONE)
 
-    receiver = display.start_app("receiver")
-    receiver.await_log("Waiting for a sender")
+    # Off the cable and without pairing, so that a stranger gets in at all.
+    display.set_defaults(cableOnly=False, pairedOnly=False)
+    receiver, port = start_receiver()
+    untrusted_sender_gets_nothing(port, receiver)
+
     sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--microphone")
     sender.await_log("session streaming to display over thunderbolt0")
     until(lambda: default_input() == SOURCE, "the virtual microphone as the computer's input")
