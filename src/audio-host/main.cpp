@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>

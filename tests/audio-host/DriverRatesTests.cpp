@@ -120,10 +120,10 @@ TEST_F(DriverRatesTest, ChangesARateThroughTheDriverAndStartsEveryReaderAnew) {
 }
 
 TEST_F(DriverRatesTest, RefusesWhatIsNoRequest) {
-    for (const std::string& bytes : std::vector<std::string>{"rate\n", "rate \n", "set corvane.tavrin.microphone 0\n",
-                                    "set corvane.tavrin.microphone 44100x\n", "set corvane.tavrin.microphone\n",
-                                    "sample corvane.tavrin.microphone\n", "rate corvane.tavrin.microphone",
-                                    "rate corvane.tavrin\tmicrophone\n", std::string(300, 'x') + "\n", ""})
+    for (const std::string& bytes : std::vector<std::string>{
+             "rate\n", "rate \n", "set corvane.tavrin.microphone 0\n", "set corvane.tavrin.microphone 44100x\n",
+             "set corvane.tavrin.microphone\n", "sample corvane.tavrin.microphone\n", "rate corvane.tavrin.microphone",
+             "rate corvane.tavrin\tmicrophone\n", std::string(300, 'x') + "\n", ""})
         EXPECT_EQ(answerTo(bytes), "refused") << bytes;
     EXPECT_EQ(answerTo("rate corvane.tavrin.microphone\n"), "48000");
     EXPECT_EQ(nodes.restarted(), 0);
@@ -135,7 +135,8 @@ TEST_F(DriverRatesTest, RefusesWhatIsNoRequest) {
 TEST_F(DriverRatesTest, AnswersNoOtherUser) {
     if (::getuid() != 0) GTEST_SKIP() << "only root can be another user";
     // Past the folder's and the socket's modes, so that the check of the caller itself is what refuses.
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
     std::filesystem::permissions(socket, std::filesystem::perms::all);
     const sockaddr_un address = platform::LocalSocket::address(socket);
     // The child makes only system calls: it is a copy of a process with threads.
@@ -160,8 +161,8 @@ TEST_F(DriverRatesTest, AnswersNoOtherUser) {
 }
 
 TEST(RateRequestTest, ReadsWhatItWrites) {
-    for (const platform::RateRequest& request : {platform::RateRequest{uid, std::nullopt},
-                                                platform::RateRequest{"BlackHole2ch_UID", 96'000}}) {
+    for (const platform::RateRequest& request :
+         {platform::RateRequest{uid, std::nullopt}, platform::RateRequest{"BlackHole2ch_UID", 96'000}}) {
         const std::string line = request.line();
         EXPECT_EQ(platform::RateRequest::parse(line.substr(0, line.size() - 1)), request) << line;
     }

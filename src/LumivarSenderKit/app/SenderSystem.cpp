@@ -13,8 +13,8 @@
 #include "LumivarSenderKit/media/CameraExtension.h"
 #include "LumivarSenderKit/media/driver/MicrophoneSetup.h"
 #include "Platform/applications/FileViewer.h"
-#include "Platform/bundle/Bundle.h"
 #include "Platform/audio/RateRequest.h"
+#include "Platform/bundle/Bundle.h"
 #include "Platform/folders/Folders.h"
 
 #include <QCoreApplication>

@@ -29,8 +29,8 @@ std::string sourceOf(const std::string& uid) {
     return uid + ".source";
 }
 
-/// Restarts the device for every program that uses it, on the audio queue: its rate is changed and changed back, and each
-/// change starts the device's time line anew. The way back is posted, not waited for, so that the queue goes on
+/// Restarts the device for every program that uses it, on the audio queue: its rate is changed and changed back, and
+/// each change starts the device's time line anew. The way back is posted, not waited for, so that the queue goes on
 /// meanwhile; it runs even when the bridge has gone, since the device must not be left at the other rate.
 void bounceSampleRate(platform::DeviceRates& rates, const std::string& uid, const QueueRef& queue) {
     queue->post([&rates, uid, queue] {
@@ -106,8 +106,7 @@ private:
 
     void heal() {
         switch (healer_.check(wanted_, wanted_ && player_.stalled(stallLimit), home_->now())) {
-        case PlaybackHealer::Step::none:
-            return;
+        case PlaybackHealer::Step::none: return;
         case PlaybackHealer::Step::restartPlayer:
             senderLog(fmt::format("microphone: {} stopped taking sound; starting the player again", name_));
             return player_.stop();

@@ -5,7 +5,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,14 +20,7 @@ constexpr Duration callerPatience = 1s;
 } // namespace
 
 RateServer::RateServer(const Path& path, Handlers handlers) : path_(path), handlers_(std::move(handlers)) {
-    const sockaddr_un address = LocalSocket::address(path);
-    std::filesystem::create_directories(path.parent_path());
-    ::unlink(path.c_str());
-    listener_ = Descriptor::checked(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0), "socket");
-    if (::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        throwSystemError("bind " + path.string());
-    ::chmod(path.c_str(), 0600);
-    if (::listen(listener_.get(), 8) != 0) throwSystemError("listen");
+    listener_ = LocalSocket::listen(path, SOCK_STREAM);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throwSystemError("pipe2");
     wakeRead_ = Descriptor(ends[0]);

@@ -1,5 +1,7 @@
 #include "Platform/camera/CameraSinkServer.h"
 
+#include "Platform/posix/LocalSocket.h"
+
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -41,12 +43,6 @@ std::shared_ptr<Mapping> map(const Descriptor& memory) {
     return address == MAP_FAILED ? nullptr : std::make_shared<Mapping>(address);
 }
 
-bool sameUser(int socket) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::getuid();
-}
-
 } // namespace
 
 struct CameraSinkServer::Caller {
@@ -70,22 +66,9 @@ SinkFrame::~SinkFrame() {
 
 CameraSinkServer::CameraSinkServer(const Path& path, Callbacks callbacks)
     : path_(path), callbacks_(std::move(callbacks)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        throwSystemError("camera socket " + text);
-    }
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     std::filesystem::create_directories(path.parent_path());
     std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all);
-    ::unlink(text.c_str());
-    listener_ = Descriptor::checked(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0), "socket");
-    if (::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        throwSystemError("bind " + text);
-    ::chmod(text.c_str(), 0600);
-    if (::listen(listener_.get(), 8) != 0) throwSystemError("listen");
+    listener_ = LocalSocket::listen(path, SOCK_SEQPACKET);
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throwSystemError("pipe2");
     wakeRead_ = Descriptor(ends[0]);
@@ -116,7 +99,7 @@ void CameraSinkServer::run() {
             if (number >= 0) {
                 Caller caller{std::make_shared<Descriptor>(number), nullptr};
                 try {
-                    if (sameUser(number)) {
+                    if (LocalSocket::peerIsThisUser(number)) {
                         send(number, {.kind = Kind::properties, .properties = callbacks_.properties()});
                         callers.push_back(std::move(caller));
                     }

@@ -1,6 +1,7 @@
 #include "Platform/posix/LocalSocket.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -19,6 +20,18 @@ sockaddr_un address(const Path& path) {
     }
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return address;
+}
+
+Descriptor listen(const Path& path, int type) {
+    const sockaddr_un at = address(path);
+    std::filesystem::create_directories(path.parent_path());
+    ::unlink(path.c_str());
+    Descriptor socket = Descriptor::checked(::socket(AF_UNIX, type | SOCK_CLOEXEC, 0), "socket");
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0)
+        throwSystemError("bind " + path.string());
+    ::chmod(path.c_str(), 0600);
+    if (::listen(socket.get(), 8) != 0) throwSystemError("listen");
+    return socket;
 }
 
 Descriptor connect(const Path& path, Duration patience) {

@@ -16,6 +16,9 @@ namespace LocalSocket {
 
 /// Throws `std::system_error` for a path too long for a socket.
 sockaddr_un address(const Path& path);
+/// Listening at `path` with a socket of `type` that only this user may reach, in place of one that a server which
+/// ended left there; makes the folders above it. Throws `std::system_error`.
+Descriptor listen(const Path& path, int type);
 /// Connected, with `patience` for every read and write that follows. Throws `std::system_error`.
 Descriptor connect(const Path& path, Duration patience);
 /// Reads and writes on `socket` wait at most `patience`.
