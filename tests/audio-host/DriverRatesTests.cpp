@@ -133,7 +133,7 @@ TEST_F(DriverRatesTest, RefusesWhatIsNoRequest) {
 }
 
 TEST_F(DriverRatesTest, AnswersNoOtherUser) {
-    if (::getuid() != 0) GTEST_SKIP() << "only root can be another user";
+    ASSERT_EQ(::getuid(), 0U) << "only root can be another user, as this test must";
     // Past the folder's and the socket's modes, so that the check of the caller itself is what refuses.
     std::filesystem::permissions(folder.path(), std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
