@@ -114,7 +114,7 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     if (listener_) startUpdates();
     confirmTrialLater();
     subscriptions_.push_back(host_.sessionBegan().connect([this] { setup_.sessionBegan(); }));
-    setup_.read();
+    setup_.start();
 }
 
 void ReceiverAppDelegate::applicationWillTerminate() {

@@ -45,9 +45,13 @@ SetupAttendant::SetupAttendant(Queue& main, ReceiverSettings& settings, Sources 
           main, setup_, settings, [this] { read(); }, [this] { userClosed(); }) {
     subscriptions_.push_back(
         setup_.rows().onDidSet([this](const auto&) { main_.post(lifetime_.guard([this] { rowsChanged(); })); }));
+}
+
+void SetupAttendant::start() {
     ticks_ = main_.every(readingInterval, [this] {
         if (main_.now() - launchedAt_ < readingTime || window_.isVisible()) read();
     });
+    read();
 }
 
 void SetupAttendant::read() {

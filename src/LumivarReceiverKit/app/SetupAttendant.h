@@ -30,6 +30,9 @@ public:
 
     /// After a restart for an update, the window stays shut unless the user asks for it.
     void holdBack() { mayOpen_ = false; }
+    /// Reads now, then every second while the launch is recent or the window is open. Only a receiver that can show a
+    /// stream starts it: without one, nothing here is worth asking for unbidden.
+    void start();
     /// Drops a request that comes while a reading is under way.
     void read();
     /// The user's own request: from now on the window neither opens nor closes by itself.

@@ -41,7 +41,11 @@ protected:
 };
 
 TEST_F(SetupAttendantTest, AWindowThatOpenedByItselfGivesWayToASender) {
-    attendant_.read();
+    main_.advance(2s);
+    settle();
+    ASSERT_FALSE(windowShown()) << "a receiver that cannot show a stream never starts the checklist";
+
+    attendant_.start();
     settle();
     ASSERT_TRUE(windowShown()) << "the local network is missing soon after launch";
 
