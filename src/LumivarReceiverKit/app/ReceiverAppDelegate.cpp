@@ -103,6 +103,8 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     // Over the full-screen stream, which would hide an ordinary window.
     if (screen_) screen_->onSettingsRequest = lifetime_.guard([this] { settingsWindow_.show(/*floating=*/true); });
     coverIfRestarted();
+    // A build on trial has proved itself by running a minute, whether or not it found a GPU to draw with.
+    confirmTrialLater();
     if (!oneOff_) installSuccessorLater();
     if (!screen_) {
         const std::string& name = ComputerName::current();
@@ -112,7 +114,6 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     logScreen();
     startListening();
     if (listener_) startUpdates();
-    confirmTrialLater();
     subscriptions_.push_back(host_.sessionBegan().connect([this] { setup_.sessionBegan(); }));
     setup_.start();
 }
