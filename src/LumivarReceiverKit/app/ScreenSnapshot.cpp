@@ -1,5 +1,7 @@
 #include "LumivarReceiverKit/app/ScreenSnapshot.h"
 
+#include "Platform/folders/Folders.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QPixmap>
@@ -23,6 +25,10 @@ struct Descriptor {
 
 } // namespace
 
+std::filesystem::path place() {
+    return platform::Folders::current().runtime / "lumivar-screen.png";
+}
+
 void write() {
     QRect shown;
     for (const QWidget* window : QApplication::topLevelWidgets())
@@ -36,7 +42,7 @@ void write() {
     QByteArray png;
     QBuffer buffer(&png);
     if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return;
-    writePrivately(place, std::as_bytes(std::span(png.constData(), static_cast<std::size_t>(png.size()))));
+    writePrivately(place(), std::as_bytes(std::span(png.constData(), static_cast<std::size_t>(png.size()))));
 }
 
 bool writePrivately(const std::filesystem::path& file, std::span<const std::byte> bytes) {
