@@ -4,6 +4,7 @@
 #include "LumivarCore/services/ui/StatusIcon.h"
 #include "LumivarSenderKit/app/model/StatusTitle.h"
 #include "LumivarSenderKit/common/SenderLog.h"
+#include "LumivarSenderKit/media/CameraExtension.h"
 #include "LumivarSenderKit/media/driver/MicrophoneSetup.h"
 #include "Platform/displays/Displays.h"
 #include "Platform/input/InputSink.h"
@@ -60,6 +61,8 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
         main_.post(lifetime_.guard([this] { model_.microphoneBecameReady(*MicrophoneSetup::shared().device()); }));
     }));
     connectPopover();
+    // A camera that replaced an older one which this copy cannot see is only reached by a fresh copy of the app.
+    CameraExtension::shared().onUnseenReplacement = [this] { whenIdle([this] { model_.reopen(); }); };
 
     subscriptions_.push_back(model_.setup.rows().onDidSet([this](const auto&) {
         std::vector<std::string> missing;
@@ -70,6 +73,10 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
     // What the app starts at launch, such as its virtual camera, shows up a moment later; a reading at once would open
     // the popover for it, and close it again.
     firstSetupReading_ = main_.after(setupSettling, [this] { model_.refreshSetup(); });
+}
+
+SenderAppDelegate::~SenderAppDelegate() {
+    CameraExtension::shared().onUnseenReplacement = nullptr;
 }
 
 void SenderAppDelegate::connectPopover() {

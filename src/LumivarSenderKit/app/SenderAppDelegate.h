@@ -23,6 +23,9 @@ public:
 
     SenderAppDelegate(platform::Defaults& defaults, const AppEnvironment& environment,
                       platform::WindowManager& windowManager);
+    ~SenderAppDelegate();
+    SenderAppDelegate(const SenderAppDelegate&) = delete;
+    SenderAppDelegate& operator=(const SenderAppDelegate&) = delete;
 
     AppModel& model() { return model_; }
     Updates& updates() { return updates_; }
