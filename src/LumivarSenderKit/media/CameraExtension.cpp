@@ -95,8 +95,11 @@ void CameraExtension::install() {
             kept_ = true;
         } else {
             if (installed) {
-                senderLog("camera: replacing extension " + versionOf(installedBundle()) + " with " + carriedVersion);
-                replaced_ = true;
+                const std::string installedVersion = versionOf(installedBundle());
+                senderLog("camera: replacing extension " + installedVersion + " with " + carriedVersion);
+                // A fresh copy of the app only helps with a build it has not seen; for the same build that would not
+                // run, reopening would start the same round again and again.
+                replaced_ = installedVersion != carriedVersion;
             }
             stopInstalled();
             // A copy beside the old one, swapped in whole, so that no half-copied camera ever starts.

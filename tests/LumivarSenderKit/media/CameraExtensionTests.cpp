@@ -97,6 +97,16 @@ TEST_F(CameraExtensionTest, KeepsARunningCameraOfTheSameBuildAndReplacesAnother)
     main->advance(CameraExtension::replacementPatience);
     main->advance(CameraExtension::replacementPatience);
     EXPECT_EQ(unseen, 1);
+
+    // The same build again, installed afresh because it does not run: a reopened app would find it just so.
+    const auto same = make();
+    same->onUnseenReplacement = [&] { ++unseen; };
+    same->activate(app());
+    main->drain();
+    EXPECT_THAT(services.calls, ElementsAre("stop x.camera.service", "start x.camera.service", "stop x.camera.service",
+                                            "start x.camera.service"));
+    main->advance(CameraExtension::replacementPatience);
+    EXPECT_EQ(unseen, 1);
 }
 
 TEST_F(CameraExtensionTest, RemovesTheInstalledCopyAndFindingNoneIsNoFailure) {
