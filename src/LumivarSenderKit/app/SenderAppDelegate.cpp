@@ -61,7 +61,8 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
         main_.post(lifetime_.guard([this] { model_.microphoneBecameReady(*MicrophoneSetup::shared().device()); }));
     }));
     connectPopover();
-    // A camera that replaced an older one which this copy cannot see is only reached by a fresh copy of the app.
+    // A replaced camera that has not shown itself to this copy gets a fresh copy of the app, once no session needs this
+    // one.
     CameraExtension::shared().onUnseenReplacement = [this] { whenIdle([this] { model_.reopen(); }); };
 
     subscriptions_.push_back(model_.setup.rows().onDidSet([this](const auto&) {
