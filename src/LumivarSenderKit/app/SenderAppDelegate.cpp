@@ -51,9 +51,6 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
     subscriptions_.push_back(model_.mayQuit().connect([this] { updates_.mayInstall(); }));
     subscriptions_.push_back(model_.snapshot.onDidSet([this](const SenderSnapshot&) { refreshStatusItem(); }));
     subscriptions_.push_back(settings_.menuBarStats.onDidSet([this](bool) { refreshStatusItem(); }));
-    subscriptions_.push_back(model_.willChange().connect([this] {
-        if (idleWork_) main_.post(lifetime_.guard([this] { runIdleWork(); }));
-    }));
     // A session that started without the virtual microphone starts again once it has come; the device's name is
     // published after the state, so it is read a moment later.
     subscriptions_.push_back(MicrophoneSetup::shared().state().onDidSet([this](MicrophoneSetup::State state) {
@@ -63,7 +60,13 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
     connectPopover();
     // A replaced camera that has not shown itself to this copy gets a fresh copy of the app, once no session needs this
     // one.
-    CameraExtension::shared().onUnseenReplacement = [this] { whenIdle([this] { model_.reopen(); }); };
+    CameraExtension::shared().onUnseenReplacement = [this] {
+        reopenForCamera_ = true;
+        reopenForCameraIfIdle();
+    };
+    subscriptions_.push_back(model_.willChange().connect([this] {
+        if (reopenForCamera_) main_.post(lifetime_.guard([this] { reopenForCameraIfIdle(); }));
+    }));
 
     subscriptions_.push_back(model_.setup.rows().onDidSet([this](const auto&) {
         std::vector<std::string> missing;
@@ -113,6 +116,13 @@ void SenderAppDelegate::refreshStatusItem() {
     statusItem_.setToolTip(title.empty() ? Product::name() : title);
 }
 
+void SenderAppDelegate::reopenForCameraIfIdle() {
+    if (reopenForCamera_ && !model_.isActive()) {
+        reopenForCamera_ = false;
+        model_.reopen();
+    }
+}
+
 void SenderAppDelegate::autoConnect(const std::string& match, bool test) {
     const auto look = [this, match, test, done = false](const std::vector<DiscoveredReceiver>& receivers) mutable {
         const auto found = std::ranges::find_if(receivers, [&](const auto& each) { return matches(each, match); });
@@ -123,15 +133,6 @@ void SenderAppDelegate::autoConnect(const std::string& match, bool test) {
             model_.connect(*found);
     };
     subscriptions_.push_back(model_.receivers.observe(look));
-}
-
-void SenderAppDelegate::whenIdle(std::function<void()> work) {
-    idleWork_ = std::move(work);
-    runIdleWork();
-}
-
-void SenderAppDelegate::runIdleWork() {
-    if (idleWork_ && !model_.isActive()) std::exchange(idleWork_, nullptr)();
 }
 
 /// The system ends us with the same signal whatever it is up to.

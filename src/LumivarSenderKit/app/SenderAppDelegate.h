@@ -33,17 +33,14 @@ public:
     /// Connects to, or tests, the first receiver found whose name holds the text, in either case; "*" is any.
     void autoConnect(const std::string& match, bool test);
 
-    /// Runs the work as soon as there is no session, in place of any that waits already.
-    void whenIdle(std::function<void()> work);
-
     /// Ends the event loop once the session has closed. A receiver is asked to sleep or shut down only for the user's
     /// own quit or a shut-down, and never when the app quits to be updated.
     void quit(QuitCause cause = QuitCause::app);
 
 private:
+    void reopenForCameraIfIdle();
     void connectPopover();
     void refreshStatusItem();
-    void runIdleWork();
     void terminationRequested();
 
     Queue& main_;
@@ -58,9 +55,10 @@ private:
     ui::ViewHost* popoverHost_;
     ui::PopoverView popoverView_;
     ui::PopoverFeed popoverFeed_;
+    /// The camera waits for a fresh copy of the app.
+    bool reopenForCamera_ = false;
 
     bool wasStreaming_ = false;
-    std::function<void()> idleWork_;
     Timer firstSetupReading_;
     platform::SignalWatch terminate_;
     platform::SignalWatch interrupt_;
