@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/folders/Folders.h"
+
 #include <filesystem>
 #include <optional>
 
@@ -16,7 +18,8 @@ enum class Presentation { swapchain, sharedMemory };
 struct RenderOptions {
     std::optional<Kernels> kernels;
     std::optional<Presentation> presentation;
-    std::filesystem::path snapshotFolder = "/tmp";
+    /// Where asked-for snapshots go: the user's own runtime folder, since they show what the screen shows.
+    std::filesystem::path snapshotFolder = platform::Folders::current().runtime;
     /// Logs once a second how long the frames' debanding and presenting took.
     bool logStages = false;
 };
