@@ -176,10 +176,6 @@ View button(std::string title, Action action, const ButtonOptions& options) {
     return View::of<ButtonWidget>(ButtonWidget::Content{shown(title), std::move(action), options});
 }
 
-View prominentButton(std::string title, Action action) {
-    return button(std::move(title), std::move(action), {.look = Look::prominent});
-}
-
 View linkButton(std::string title, Action action, int size) {
     return button(std::move(title), std::move(action), {.look = Look::link, .size = size});
 }

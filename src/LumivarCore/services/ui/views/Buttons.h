@@ -18,7 +18,6 @@ struct ButtonOptions {
 
 /// An action that opens a modal window must post that to the main queue, or the button stays pressed meanwhile.
 View button(std::string title, Action action, const ButtonOptions& options = {});
-View prominentButton(std::string title, Action action);
 View linkButton(std::string title, Action action, int size = 12);
 
 /// A switch alone; `switchRow` gives it a title.
