@@ -72,7 +72,8 @@ private:
     int height_ = 0;
 };
 
-class SegmentWidget final : public QRadioButton {
+/// One choice of a group. The whole of it takes the click, and the choosing is left to its action.
+class ChoiceWidget : public QRadioButton {
 public:
     struct Content {
         QString title;
@@ -80,18 +81,36 @@ public:
         Action choose;
     };
 
-    SegmentWidget() {
-        setAutoExclusive(false);
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
     void apply(const Content& content, const Surroundings& around) {
         content_ = content;
-        height_ = controlHeight(around.controls);
         setFont(fontOf(styleFor(around.controls)));
         setTitle(*this, content.title);
         setChecked(content.chosen);
+    }
+
+protected:
+    explicit ChoiceWidget(QSizePolicy::Policy across) {
+        setAutoExclusive(false);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(across, QSizePolicy::Fixed);
+    }
+
+    Content content_;
+
+private:
+    void nextCheckState() override {
+        if (!isChecked()) Action(content_.choose)();
+    }
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
+};
+
+class SegmentWidget final : public ChoiceWidget {
+public:
+    SegmentWidget() : ChoiceWidget(QSizePolicy::Fixed) {}
+
+    void apply(const Content& content, const Surroundings& around) {
+        height_ = controlHeight(around.controls);
+        ChoiceWidget::apply(content, around);
     }
 
     QSize sizeHint() const override {
@@ -100,11 +119,6 @@ public:
 
 private:
     static constexpr int padding = 10;
-
-    void nextCheckState() override {
-        if (!isChecked()) Action(content_.choose)();
-    }
-    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -115,27 +129,13 @@ private:
                   colorOf(isChecked() ? Ink::primary : Ink::secondary));
     }
 
-    Content content_;
     int height_ = 0;
 };
 
-/// A round mark and its title, one line of a group. The whole line takes the click.
-class RadioWidget final : public QRadioButton {
+/// A round mark and its title, one line of a group.
+class RadioWidget final : public ChoiceWidget {
 public:
-    using Content = SegmentWidget::Content;
-
-    RadioWidget() {
-        setAutoExclusive(false);
-        setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    void apply(const Content& content, const Surroundings& around) {
-        content_ = content;
-        setFont(fontOf(styleFor(around.controls)));
-        setTitle(*this, content.title);
-        setChecked(content.chosen);
-    }
+    RadioWidget() : ChoiceWidget(QSizePolicy::Preferred) {}
 
     QSize sizeHint() const override {
         return {mark + gap + fontMetrics().horizontalAdvance(content_.title) + 2, fontMetrics().height() + 4};
@@ -144,11 +144,6 @@ public:
 private:
     static constexpr int mark = 14;
     static constexpr int gap = 6;
-
-    void nextCheckState() override {
-        if (!isChecked()) Action(content_.choose)();
-    }
-    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
 
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -163,8 +158,6 @@ private:
         drawFocusRing(painter, *this, circle.adjusted(-1.5, -1.5, 1.5, 1.5), mark / 2.0 + 1.5);
         drawTitle(painter, rect().adjusted(mark + gap, 0, 0, 0), content_.title, colorOf(Ink::primary));
     }
-
-    Content content_;
 };
 
 template <class Widget>
