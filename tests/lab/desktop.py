@@ -1,5 +1,7 @@
 """The computer's desktop as a person uses it: real windows on the added display, and whether the display shows it."""
 
+from collections import namedtuple
+
 import numpy
 
 from lab import computer, display, psnr, until
@@ -36,6 +38,21 @@ def added_box(host=computer):
 def added_display(host=computer):
     """The box of the added display on the host's desktop, once there is one."""
     return until(lambda: added_box(host), "the added display")
+
+
+Stream = namedtuple("Stream", "receiver sender box")
+
+
+def start_stream(*options, over="thunderbolt0", receiver=None, mirrored=False):
+    """Starts the display's app, unless `receiver` runs already, and once it waits for a sender the computer's, which
+    connects to the first display that it finds. Waits until the stream runs over that interface and, unless the
+    computer mirrors, until the added display is on its desktop. Answers both apps and the added display's box."""
+    if receiver is None:
+        receiver = display.start_app("receiver")
+        receiver.await_log("Waiting for a sender")
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats", *options)
+    sender.await_log(f"session streaming to display over {over}")
+    return Stream(receiver, sender, None if mirrored else added_display())
 
 
 def open_windows(left, top, host=computer):

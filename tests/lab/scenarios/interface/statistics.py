@@ -3,6 +3,7 @@ open when the computer's app starts again."""
 
 import time
 
+from desktop import start_stream
 from lab import computer, display, scenario, until
 from popover import keep, keys, open_popover, popover, reopen_popover, tab
 
@@ -14,14 +15,14 @@ def height():
     return bottom - top
 
 
-def stream():
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    sender.await_log("session streaming to")
+def stream(receiver=None):
+    """A stream, with the display's app started too unless it runs, and the popover open on its figures."""
+    started = start_stream(receiver=receiver)
     open_popover()
     # The receiver's hardware comes with its welcome, and its figures a second later.
     until(lambda: computer.defaults() is not None and height() > 300, "the live figures")
     time.sleep(2)
-    return sender
+    return started
 
 
 @scenario
@@ -30,9 +31,7 @@ def statistics():
         for host in (computer, display):
             host.set_defaults(language=language)
         computer.set_defaults(**dict.fromkeys(SECTIONS, False))
-        receiver = display.start_app("receiver")
-        receiver.await_log("Waiting for a sender")
-        sender = stream()
+        receiver, sender, _ = stream()
         closed = height()
 
         # Backwards from the footer's three buttons: the hardware and the resources titles, then past the smoothing
@@ -48,7 +47,7 @@ def statistics():
         keep(f"{language}-statistics")
 
         assert sender.stop() == 0
-        sender = stream()
+        sender = stream(receiver).sender
         assert height() > closed, "the sections open again at the next launch"
         assert sender.stop() == 0
         assert receiver.stop() == 0

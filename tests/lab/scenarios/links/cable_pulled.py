@@ -3,7 +3,7 @@ on; plugging the cable back in brings the stream back by itself."""
 
 import time
 
-from desktop import added_box, added_display
+from desktop import added_box, added_display, start_stream
 from lab import computer, scenario, until
 from links import start_open_receiver
 
@@ -13,11 +13,7 @@ QUIET = 5
 
 @scenario
 def cable_pulled():
-    receiver = start_open_receiver("eth1", "thunderbolt0")
-
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    added_display()
-    sender.await_log("session streaming to display over thunderbolt0")
+    receiver, sender, _ = start_stream(receiver=start_open_receiver("eth1", "thunderbolt0"))
 
     computer.set_link("thunderbolt0", up=False)
     sender.await_log("session ended: Thunderbolt disconnected")

@@ -3,7 +3,7 @@ computer's desktop throughout, and the display goes on showing what the computer
 
 import threading
 
-from desktop import added_box, added_display, open_window, shows_the_window
+from desktop import added_box, open_window, shows_the_window, start_stream
 from lab import computer, display, scenario, until
 from links import start_open_receiver
 
@@ -29,12 +29,10 @@ class DisplayWatch:
 
 @scenario
 def handover():
-    start_open_receiver("eth1")
+    receiver = start_open_receiver("eth1")
     computer.set_link("thunderbolt0", up=False)
 
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    added_display()
-    sender.await_log("session streaming to display over eth1")
+    _, sender, _ = start_stream(over="eth1", receiver=receiver)
     before = open_window("Streamed over Ethernet")
     until(shows_the_window, "the window over Ethernet")
     display.screenshot("over-ethernet")

@@ -4,7 +4,7 @@ out, stay on the display."""
 
 import time
 
-from desktop import added_display
+from desktop import start_stream
 from lab import computer, display, scenario, until
 from reader import EventReader
 
@@ -19,10 +19,7 @@ REPEAT_DELAY, REPEAT_RATE = 0.66, 25
 def input():
     # This lab installs no microphone driver, for which the popover would open by itself and take the keyboard.
     computer.set_defaults(forwardMicrophone=False)
-    display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    box = added_display()
-    sender.await_log("session streaming to display over thunderbolt0")
+    _, sender, box = start_stream()
     reader = EventReader(computer, box[0] + 200, box[1] + 200)
 
     # The computer's own mouse puts the pointer on the window; the display's then goes on from there.

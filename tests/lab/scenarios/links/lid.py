@@ -4,8 +4,8 @@ and the stream comes back."""
 
 import re
 
-from desktop import added_display
-from lab import computer, display, scenario, until
+from desktop import added_display, start_stream
+from lab import computer, scenario, until
 from logind import set_lid
 
 
@@ -20,8 +20,7 @@ def streams(sender, count, role):
 def lid():
     computer.set_defaults(displayRole="mirror")
     set_lid(False)
-    display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    _, sender, _ = start_stream(mirrored=True)
     streams(sender, 1, "mirror-mac")
 
     set_lid(True)

@@ -1,18 +1,16 @@
 """A stream kept on Ethernet by choice goes on over the cable when the Ethernet cable is pulled: the session, the added
 display and the picture all carry on."""
 
-from desktop import added_box, added_display, open_window, shows_the_window
+from desktop import added_box, open_window, shows_the_window, start_stream
 from lab import computer, display, scenario, until
 from links import start_open_receiver
 
 
 @scenario
 def link_lost():
-    start_open_receiver("eth1", "thunderbolt0")
+    receiver = start_open_receiver("eth1", "thunderbolt0")
 
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--link", "ethernet")
-    added_display()
-    sender.await_log("session streaming to display over eth1")
+    _, sender, _ = start_stream("--link", "ethernet", over="eth1", receiver=receiver)
     before = open_window("Streamed over Ethernet")
     until(shows_the_window, "the window over Ethernet")
 

@@ -1,17 +1,14 @@
 """The computer holds its sleep back until it has ended the stream, lets it go then, and holds the next one back again
 after it wakes, when the stream comes back by itself. While a display is streamed, the lid switch is the app's."""
 
-from desktop import added_box, added_display
-from lab import computer, display, scenario, until
+from desktop import added_box, added_display, start_stream
+from lab import scenario, until
 from logind import announce_sleep, holds
 
 
 @scenario
 def sleep():
-    receiver = display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    added_display()
-    sender.await_log("session streaming to display over thunderbolt0")
+    receiver, sender, _ = start_stream()
     until(lambda: {("sleep", "delay"), ("handle-lid-switch", "block")} <= holds(), "the holds of a stream")
 
     announce_sleep(True)

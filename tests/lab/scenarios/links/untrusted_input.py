@@ -3,7 +3,7 @@ drive the computer: only a display on the cable, or one that proved a key, is tr
 
 import time
 
-from desktop import added_display
+from desktop import start_stream
 from lab import computer, display, scenario, until
 from links import start_open_receiver
 from reader import EventReader
@@ -14,15 +14,13 @@ QUIET = 3
 
 @scenario
 def untrusted_input():
-    start_open_receiver("eth1")
+    receiver = start_open_receiver("eth1")
     computer.set_link("thunderbolt0", up=False)
     # This lab installs no microphone driver, for which the popover would open by itself and take the keyboard.
     computer.set_defaults(forwardMicrophone=False)
 
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    box = added_display()
+    _, sender, box = start_stream(over="eth1", receiver=receiver)
     sender.await_log("admitted by display: open")
-    sender.await_log("session streaming to display over eth1")
     reader = EventReader(computer, box[0] + 200, box[1] + 200)
     computer.run("xdotool", "mousemove", box[0] + 400, box[1] + 350)
 

@@ -3,6 +3,7 @@ administrator agrees in pkexec's place, root checks its own copy of the driver a
 the audio host starts afresh from it. The display's microphone then reaches a recorder on the computer through it, and
 a driver that fails its check replaces nothing: the card shows why, and offers to try again."""
 
+from desktop import start_stream
 from driver_setup import DRIVERS, install_from_card, own_driver_folder, owner, start_sender
 from lab import APP, computer, display, scenario, until
 from popover import keep, popover
@@ -51,10 +52,7 @@ def driver_install():
 
     # The display's microphone hears a tone, and a program on the computer records it from the installed device.
     speak(display, TONE)
-    receiver = display.start_app("receiver")
-    receiver.await_log("Waiting for a sender")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--microphone")
-    sender.await_log("session streaming to display over thunderbolt0")
+    receiver, sender, _ = start_stream("--microphone")
     heard(computer, SOURCE, TONE)
     receiver.await_log("microphone on")
     assert sender.stop() == 0

@@ -7,6 +7,7 @@ import base64
 import os
 import time
 
+from desktop import start_stream
 from lab import APP, computer, display, scenario, until
 from peer import Peer, advertised, start_receiver
 from tones import heard, speak
@@ -45,8 +46,7 @@ def microphone():
     receiver, port = start_receiver()
     untrusted_sender_gets_nothing(port, receiver)
 
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats", "--microphone")
-    sender.await_log("session streaming to display over thunderbolt0")
+    sender = start_stream("--microphone", receiver=receiver).sender
     until(lambda: default_input() == SOURCE, "the virtual microphone as the computer's input")
     assert "microphone on" not in receiver.log()
 

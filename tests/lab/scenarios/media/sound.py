@@ -3,6 +3,7 @@ mute; it comes back home when the sender is killed, and the display's own level 
 
 import signal
 
+from desktop import start_stream
 from lab import computer, display, scenario, until
 from tones import heard, level, play, silent, write_tone
 
@@ -15,10 +16,7 @@ def sound():
     heard(computer, "speakers.monitor", TONE)
     display.run("pactl", "set-sink-volume", "speakers", "90%")
 
-    receiver = display.start_app("receiver")
-    receiver.await_log("Waiting for a sender")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    sender.await_log("session streaming to display over thunderbolt0")
+    receiver, sender, _ = start_stream()
     heard(display, "speakers.monitor", TONE)
     silent(computer, "speakers.monitor", TONE)
 

@@ -1,14 +1,12 @@
 """A receiver connected to once comes back by itself whenever both ends run, as a monitor would."""
 
-from desktop import added_display
+from desktop import added_display, start_stream
 from lab import computer, display, scenario, until
 
 
 @scenario
 def autoconnect():
-    receiver = display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    added_display()
+    receiver, sender, _ = start_stream()
     assert sender.stop() == 0
     assert computer.defaults()["lastReceiver"] == "display"
 

@@ -2,7 +2,7 @@
 
 import numpy
 
-from desktop import added_display, await_likeness, open_windows, park_pointer, windows_shown
+from desktop import await_likeness, open_windows, park_pointer, start_stream, windows_shown
 from lab import computer, display, scenario, until
 
 
@@ -13,9 +13,7 @@ def pointer_drawn(x, y):
 
 @scenario
 def extend():
-    display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    box = added_display()
+    _, sender, box = start_stream()
     assert box == (1920, 0, 3840, 1080), box
 
     open_windows(box[0], box[1])

@@ -2,16 +2,14 @@
 
 import time
 
-from desktop import added_display, await_likeness, open_windows, park_pointer, windows_shown
-from lab import computer, display, scenario
+from desktop import await_likeness, open_windows, park_pointer, start_stream, windows_shown
+from lab import computer, scenario
 
 
 @scenario
 def hybrid():
     computer.set_defaults(tilesOnly=False)
-    display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--simulate-link", "300", "--log-stats")
-    box = added_display()
+    _, sender, box = start_stream("--simulate-link", "300")
     sender.await_log(r"^\[sender\] hybrid path over")
 
     text = open_windows(box[0], box[1])

@@ -4,7 +4,7 @@ display app."""
 
 import signal
 
-from desktop import added_box, open_window, shows_the_window
+from desktop import added_box, open_window, shows_the_window, start_stream
 from lab import computer, display, scenario, until
 
 
@@ -18,9 +18,7 @@ def streams(sender, since=0):
 
 @scenario
 def killed():
-    receiver = display.start_app("receiver")
-    receiver.await_log("Waiting for a sender")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    receiver, sender, _ = start_stream()
     window = streams(sender)
 
     sender.stop(signal.SIGKILL)

@@ -1,15 +1,13 @@
 """In the mirror role the display shows the computer's own screen."""
 
-from desktop import await_likeness, open_windows, park_pointer, windows_shown
-from lab import computer, display, scenario
+from desktop import await_likeness, open_windows, park_pointer, start_stream, windows_shown
+from lab import computer, scenario
 
 
 @scenario
 def mirror():
     computer.set_defaults(displayRole="mirror")
-    display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    sender.await_log("session streaming to")
+    _, sender, _ = start_stream(mirrored=True)
 
     # The lab's screens have the same size: its dummy driver refuses a scaled mirror.
     screen = (0, 0, 1920, 1080)

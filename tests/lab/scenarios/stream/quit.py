@@ -1,15 +1,12 @@
 """Quitting the sender takes its display away from the desktop, and the receiver goes back to waiting."""
 
-from desktop import ADDED, added_display
-from lab import computer, display, scenario, until
+from desktop import ADDED, start_stream
+from lab import computer, scenario
 
 
 @scenario
 def quit():
-    receiver = display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    added_display()
-    sender.await_log("session streaming to")
+    receiver, sender, _ = start_stream()
 
     assert sender.stop() == 0
     assert ADDED not in computer.monitors()
