@@ -61,14 +61,8 @@ private:
 PipeWireAudioInputs::PipeWireAudioInputs() = default;
 PipeWireAudioInputs::~PipeWireAudioInputs() = default;
 
-std::shared_ptr<PipeWireLoop> PipeWireAudioInputs::loop() {
-    const std::lock_guard lock(mutex_);
-    if (!loop_ || loop_->broken()) loop_ = PipeWireLoop::connect("lumivar.pipewire");
-    return loop_;
-}
-
 bool PipeWireAudioInputs::available() {
-    const auto connection = loop();
+    const auto connection = connection_.get();
     if (!connection) return false;
     const PipeWireLoop::Locked locked(*connection);
     return connection->nodeOfClass("Audio/Source").has_value();
@@ -76,7 +70,7 @@ bool PipeWireAudioInputs::available() {
 
 std::unique_ptr<AudioInput> PipeWireAudioInputs::open(Format format, Duration period, AudioInput::Capture capture) {
     if (format.rate <= 0 || (format.channels != 1 && format.channels != 2)) return nullptr;
-    const auto connection = loop();
+    const auto connection = connection_.get();
     if (!connection) return nullptr;
     auto input = std::make_unique<PipeWireAudioInput>(connection, format, std::move(capture));
     bool connected = false;

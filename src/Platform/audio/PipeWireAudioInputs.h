@@ -1,12 +1,9 @@
 #pragma once
 
 #include "Platform/audio/AudioInput.h"
-
-#include <mutex>
+#include "Platform/audio/PipeWireConnection.h"
 
 namespace lumivar::platform {
-
-class PipeWireLoop;
 
 /// Capture streams of PipeWire from the default source, on one connection that opens with the first stream and is
 /// tried again by the next when the daemon was missing.
@@ -19,10 +16,7 @@ public:
     std::unique_ptr<AudioInput> open(AudioOutput::Format format, Duration period, AudioInput::Capture capture) override;
 
 private:
-    std::shared_ptr<PipeWireLoop> loop();
-
-    std::mutex mutex_;
-    std::shared_ptr<PipeWireLoop> loop_;
+    PipeWireConnection connection_{"lumivar.pipewire"};
 };
 
 } // namespace lumivar::platform

@@ -71,16 +71,10 @@ private:
 PipeWireAudioOutputs::PipeWireAudioOutputs() = default;
 PipeWireAudioOutputs::~PipeWireAudioOutputs() = default;
 
-std::shared_ptr<PipeWireLoop> PipeWireAudioOutputs::loop() {
-    const std::lock_guard lock(mutex_);
-    if (!loop_ || loop_->broken()) loop_ = PipeWireLoop::connect("lumivar.pipewire");
-    return loop_;
-}
-
 std::unique_ptr<AudioOutput> PipeWireAudioOutputs::open(Format format, const std::optional<std::string>& device,
                                                         Duration period, AudioOutput::Render render) {
     if (format.rate <= 0 || (format.channels != 1 && format.channels != 2)) return nullptr;
-    const auto connection = loop();
+    const auto connection = connection_.get();
     if (!connection) return nullptr;
     auto output = std::make_unique<PipeWireAudioOutput>(connection, format, std::move(render));
     bool connected = false;

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Platform/audio/AudioOutput.h"
+#include "Platform/audio/PipeWireConnection.h"
 
 #include <memory>
-#include <mutex>
 
 namespace lumivar::platform {
-
-class PipeWireLoop;
 
 /// Playback streams of PipeWire, on one connection that opens with the first stream and is tried again by the next
 /// when the daemon was missing.
@@ -20,10 +18,7 @@ public:
                                       Duration period, AudioOutput::Render render) override;
 
 private:
-    std::shared_ptr<PipeWireLoop> loop();
-
-    std::mutex mutex_;
-    std::shared_ptr<PipeWireLoop> loop_;
+    PipeWireConnection connection_{"lumivar.pipewire"};
 };
 
 } // namespace lumivar::platform

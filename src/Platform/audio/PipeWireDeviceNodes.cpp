@@ -1,12 +1,11 @@
 #include "Platform/audio/PipeWireDeviceNodes.h"
 
 #include "Platform/audio/PipeWireLoop.h"
+#include "Platform/audio/PipeWireStream.h"
 
 #include <pipewire/pipewire.h>
-#include <spa/param/audio/format-utils.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -47,19 +46,8 @@ public:
         static constexpr pw_stream_events events = {
             .version = PW_VERSION_STREAM_EVENTS, .state_changed = stateChanged, .process = process};
         pw_stream_add_listener(stream_, &hook_, &events, this);
-
-        std::array<std::uint8_t, 1024> space{};
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-        spa_audio_info_raw info{};
-        info.format = SPA_AUDIO_FORMAT_F32;
-        info.rate = static_cast<std::uint32_t>(rate_);
-        info.channels = deviceChannels;
-        info.position[0] = SPA_AUDIO_CHANNEL_FL;
-        info.position[1] = SPA_AUDIO_CHANNEL_FR;
-        const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
-        return pw_stream_connect(stream_, sink_ ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags,
-                                 parameters, 1) == 0;
+        return connectSamples(stream_, sink_, SampleType::f32, {rate_, static_cast<int>(deviceChannels)},
+                              PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     }
 
     /// Any thread: the next cycle is placed by the clock alone.
@@ -168,12 +156,7 @@ PipeWireDeviceNodes::PipeWireDeviceNodes() = default;
 PipeWireDeviceNodes::~PipeWireDeviceNodes() = default;
 
 std::unique_ptr<DeviceNodes> PipeWireDeviceNodes::publish(const Device& device, Callbacks callbacks) {
-    std::shared_ptr<PipeWireLoop> loop;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!loop_ || loop_->broken()) loop_ = PipeWireLoop::connect("lumivar.devices");
-        loop = loop_;
-    }
+    const std::shared_ptr<PipeWireLoop> loop = connection_.get();
     if (!loop) return nullptr;
     auto nodes = std::make_unique<PipeWireDevice>(loop, device, callbacks);
     bool connected = false;
@@ -185,8 +168,7 @@ std::unique_ptr<DeviceNodes> PipeWireDeviceNodes::publish(const Device& device, 
 }
 
 bool PipeWireDeviceNodes::lost() const {
-    const std::lock_guard lock(mutex_);
-    return loop_ && loop_->broken();
+    return connection_.lost();
 }
 
 } // namespace lumivar::platform

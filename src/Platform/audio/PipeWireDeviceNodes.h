@@ -1,12 +1,9 @@
 #pragma once
 
 #include "Platform/audio/DeviceNodes.h"
-
-#include <mutex>
+#include "Platform/audio/PipeWireConnection.h"
 
 namespace lumivar::platform {
-
-class PipeWireLoop;
 
 /// Devices as two PipeWire streams in one `node.group`: a capture stream that shows as an internal sink, so that it
 /// never becomes the default output, and a playback stream that shows as a source.
@@ -19,8 +16,7 @@ public:
     bool lost() const override;
 
 private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<PipeWireLoop> loop_;
+    PipeWireConnection connection_{"lumivar.devices"};
 };
 
 } // namespace lumivar::platform

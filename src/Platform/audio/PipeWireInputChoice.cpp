@@ -114,14 +114,8 @@ private:
 PipeWireInputChoice::PipeWireInputChoice() = default;
 PipeWireInputChoice::~PipeWireInputChoice() = default;
 
-std::shared_ptr<PipeWireLoop> PipeWireInputChoice::connection() {
-    const std::lock_guard lock(mutex_);
-    if (!loop_ || loop_->broken()) loop_ = PipeWireLoop::connect("lumivar.input");
-    return loop_;
-}
-
 std::optional<std::string> PipeWireInputChoice::chosen() {
-    const auto loop = connection();
+    const auto loop = connection_.get();
     if (!loop) return std::nullopt;
     const PipeWireLoop::Locked locked(*loop);
     const Metadata metadata(*loop);
@@ -130,7 +124,7 @@ std::optional<std::string> PipeWireInputChoice::chosen() {
 }
 
 std::optional<std::string> PipeWireInputChoice::inUse() {
-    const auto loop = connection();
+    const auto loop = connection_.get();
     if (!loop) return std::nullopt;
     const PipeWireLoop::Locked locked(*loop);
     const Metadata metadata(*loop);
@@ -139,7 +133,7 @@ std::optional<std::string> PipeWireInputChoice::inUse() {
 }
 
 bool PipeWireInputChoice::choose(const std::string& uid) {
-    const auto loop = connection();
+    const auto loop = connection_.get();
     if (!loop) return false;
     const PipeWireLoop::Locked locked(*loop);
     Metadata metadata(*loop);
@@ -147,7 +141,7 @@ bool PipeWireInputChoice::choose(const std::string& uid) {
 }
 
 bool PipeWireInputChoice::restore(const std::string& named, const std::string& inUse) {
-    const auto loop = connection();
+    const auto loop = connection_.get();
     if (!loop) return false;
     const PipeWireLoop::Locked locked(*loop);
     Metadata metadata(*loop);

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "Platform/audio/InputChoice.h"
+#include "Platform/audio/PipeWireConnection.h"
 
 #include <memory>
-#include <mutex>
 
 namespace lumivar::platform {
-
-class PipeWireLoop;
 
 /// The choice as the session manager keeps it, under "default.configured.audio.source" of the "default" metadata; the
 /// input in use is "default.audio.source", which the session manager derives from it. Both are read afresh each time:
@@ -26,11 +24,7 @@ public:
 private:
     class Metadata;
 
-    /// The connection, made again when the daemon went away. Not with the loop locked.
-    std::shared_ptr<PipeWireLoop> connection();
-
-    std::mutex mutex_;
-    std::shared_ptr<PipeWireLoop> loop_;
+    PipeWireConnection connection_{"lumivar.input"};
 };
 
 } // namespace lumivar::platform

@@ -1,6 +1,7 @@
 #include "Platform/audio/PipeWireSoundTaps.h"
 
 #include "Platform/audio/PipeWireLoop.h"
+#include "Platform/audio/PipeWireStream.h"
 
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
@@ -8,7 +9,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -113,18 +113,9 @@ private:
         static constexpr pw_stream_events events = {
             .version = PW_VERSION_STREAM_EVENTS, .param_changed = formatChanged, .process = process};
         pw_stream_add_listener(capture_, &captureHook_, &events, this);
-
-        std::array<std::uint8_t, 1024> space{};
-        spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-        spa_audio_info_raw info{};
-        info.format = SPA_AUDIO_FORMAT_F32;
-        info.rate = tapRate;
-        info.channels = tapChannels;
-        info.position[0] = SPA_AUDIO_CHANNEL_FL;
-        info.position[1] = SPA_AUDIO_CHANNEL_FR;
-        const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-        const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
-        return pw_stream_connect(capture_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, parameters, 1) == 0;
+        return connectSamples(capture_, true, SampleType::f32,
+                              {static_cast<int>(tapRate), static_cast<int>(tapChannels)},
+                              PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
     }
 
     /// Sends the stream to the tap, minding what it was sent to before.
@@ -253,12 +244,7 @@ PipeWireSoundTaps::~PipeWireSoundTaps() = default;
 
 std::unique_ptr<SoundTap> PipeWireSoundTaps::start(const std::string& name, OnSound onSound,
                                                    std::function<void()> onChange) {
-    std::shared_ptr<PipeWireLoop> connection;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!loop_ || loop_->broken()) loop_ = PipeWireLoop::connect("lumivar.tap");
-        connection = loop_;
-    }
+    const std::shared_ptr<PipeWireLoop> connection = connection_.get();
     if (!connection) return nullptr;
     auto tap = std::make_unique<PipeWireSoundTap>(connection, name, std::move(onSound), std::move(onChange));
     bool started = false;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/audio/SoundTap.h"
 
 #include <memory>
-#include <mutex>
 
 namespace lumivar::platform {
-
-class PipeWireLoop;
 
 /// A tap is a private null sink of our own connection, to which the session manager is told, through the "default"
 /// metadata, to move every other program's playback stream, later ones too; a capture stream reads the sink's
@@ -20,8 +18,7 @@ public:
     std::unique_ptr<SoundTap> start(const std::string& name, OnSound onSound, std::function<void()> onChange) override;
 
 private:
-    std::mutex mutex_;
-    std::shared_ptr<PipeWireLoop> loop_;
+    PipeWireConnection connection_{"lumivar.tap"};
 };
 
 } // namespace lumivar::platform

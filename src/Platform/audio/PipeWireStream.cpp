@@ -17,11 +17,11 @@ pw_properties* streamProperties(const char* category, const char* role, AudioOut
     return properties;
 }
 
-bool connectS16(pw_stream* stream, bool capture, AudioOutput::Format format) {
+bool connectSamples(pw_stream* stream, bool capture, SampleType type, AudioOutput::Format format, unsigned flags) {
     std::array<std::uint8_t, 1024> space{};
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
     spa_audio_info_raw info{};
-    info.format = SPA_AUDIO_FORMAT_S16;
+    info.format = type == SampleType::s16 ? SPA_AUDIO_FORMAT_S16 : SPA_AUDIO_FORMAT_F32;
     info.rate = static_cast<std::uint32_t>(format.rate);
     info.channels = static_cast<std::uint32_t>(format.channels);
     if (format.channels == 1) {
@@ -31,10 +31,13 @@ bool connectS16(pw_stream* stream, bool capture, AudioOutput::Format format) {
         info.position[1] = SPA_AUDIO_CHANNEL_FR;
     }
     const spa_pod* parameters[] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
-    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
-                                                    PW_STREAM_FLAG_RT_PROCESS);
-    return pw_stream_connect(stream, capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, parameters,
-                             1) == 0;
+    return pw_stream_connect(stream, capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                             static_cast<pw_stream_flags>(flags), parameters, 1) == 0;
+}
+
+bool connectS16(pw_stream* stream, bool capture, AudioOutput::Format format) {
+    return connectSamples(stream, capture, SampleType::s16, format,
+                          PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
 }
 
 } // namespace lumivar::platform
