@@ -5,16 +5,14 @@
 #include "Base/SerialQueue.h"
 #include "LumivarCore/wire/FramingError.h"
 #include "LumivarReceiverKit/render/Snapshot.h"
+#include "LumivarReceiverKit/render/StageLog.h"
 #include "LumivarReceiverKit/render/StreamPicture.h"
 #include "LumivarReceiverKit/render/present/WindowOutput.h"
-
-#include <fmt/format.h>
 
 namespace lumivar::receiver {
 namespace {
 
 constexpr Duration redrawInterval = 8ms;
-constexpr Duration stagesInterval = 1s;
 
 } // namespace
 
@@ -28,7 +26,7 @@ struct StreamRenderer::Drawing {
     StreamPicture stream;
     FlashMarks flash;
     std::optional<WindowOutput> output;
-    StageTimes stages;
+    StageLog stages;
     /// The GPU has failed, perhaps for good: the next stream opens it anew.
     bool suspect = false;
 };
@@ -107,20 +105,12 @@ void StreamRenderer::mirror(Drawing& drawing, const TileGeometry& geometry) {
 }
 
 bool StreamRenderer::makeVideoDecoder(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets) {
-    using platform::VideoDecoder;
-    VideoDecoder::Format format{codec == VideoCodec::h264 ? VideoDecoder::Codec::h264 : VideoDecoder::Codec::hevc,
-                                tenBit, parameterSets};
-    if (decoder_ && format == format_) return true;
-    auto decoder = VideoDecoder::open(format);
-    if (!decoder) return false;
-    decoder_ = std::move(decoder);
-    format_ = std::move(format);
-    return true;
+    return video_.open(codec, tenBit, parameterSets);
 }
 
 bool StreamRenderer::decodeVideo(const Bytes& avcc) {
     // Outside the lock, so that the cursor moves on meanwhile.
-    auto video = decoder_ ? decoder_->decode(avcc.span()) : std::nullopt;
+    auto video = video_.decode(avcc);
     return video && withDrawing([&](Drawing& drawing) {
                drawing.stream.take(std::move(*video));
                if (drawing.stream.exists() && flashOn())
@@ -157,21 +147,9 @@ void StreamRenderer::drawStream(Drawing& drawing) {
     drawFrame(drawing, std::move(scene), stream.unshown().rects(), settings, now);
     stream.unshown().clear();
     scheduleSettling(drawing);
-    if (options_.logStages) noteStages(drawing, debanded - began, Clock::now() - debanded);
-}
-
-void StreamRenderer::noteStages(Drawing& drawing, Duration debanding, Duration presenting) {
-    StageTimes& stages = drawing.stages;
-    stages.debanding += debanding;
-    stages.presenting += presenting;
-    ++stages.frames;
-    const Instant now = Clock::now();
-    if (now - stages.since < stagesInterval) return;
-    if (stages.since != Instant{})
-        logLine(fmt::format("[receiver] stages deband {:.2f} ms  present {:.2f} ms",
-                            toMilliseconds(stages.debanding) / stages.frames,
-                            toMilliseconds(stages.presenting) / stages.frames));
-    stages = {.since = now};
+    if (!options_.logStages) return;
+    const Instant presented = Clock::now();
+    drawing.stages.add(debanded - began, presented - debanded, presented);
 }
 
 void StreamRenderer::drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings,
@@ -297,7 +275,7 @@ void StreamRenderer::drawFarewell() {
 }
 
 void StreamRenderer::resetStream() {
-    decoder_.reset();
+    video_.reset();
     bool suspect = false;
     withDrawing([&](Drawing& drawing) {
         suspect = drawing.suspect;

@@ -10,9 +10,9 @@
 #include "LumivarCore/wire/VideoCodec.h"
 #include "LumivarReceiverKit/render/Overlay.h"
 #include "LumivarReceiverKit/render/RenderOptions.h"
+#include "LumivarReceiverKit/render/VideoLayerDecoder.h"
 #include "LumivarReceiverKit/render/Wave.h"
 #include "Platform/gpu/Adapter.h"
-#include "Platform/video/VideoDecoder.h"
 
 #include <atomic>
 
@@ -100,14 +100,6 @@ public:
 private:
     struct Drawing;
 
-    /// Summed over the frames of the stream that were drawn since a moment.
-    struct StageTimes {
-        Duration debanding{};
-        Duration presenting{};
-        int frames = 0;
-        Instant since{};
-    };
-
     /// How the next frame of the stream is to be drawn.
     struct Settings {
         bool isVisible = true;
@@ -138,8 +130,6 @@ private:
 
     void mirror(Drawing& drawing, const TileGeometry& geometry);
     void drawStream(Drawing& drawing);
-    /// Logs the means of the stages once a second, for the benchmark and for whoever tunes the pipeline.
-    void noteStages(Drawing& drawing, Duration debanding, Duration presenting);
     void drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings, Instant now);
     bool present(Drawing& drawing, Scene scene, std::vector<Rect> changed, Instant now);
     void scheduleSettling(Drawing& drawing);
@@ -170,8 +160,7 @@ private:
     std::atomic<bool> snapshotRequested_ = false;
 
     // On the decode queue.
-    std::unique_ptr<platform::VideoDecoder> decoder_;
-    platform::VideoDecoder::Format format_;
+    VideoLayerDecoder video_;
 
     std::mutex drawingMutex_;
     /// A frame is being presented.
