@@ -41,14 +41,8 @@ public:
     }
 
     ~Metadata() {
-        if (metadata_) {
-            spa_hook_remove(&metadataHook_);
-            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(metadata_));
-        }
-        if (registry_) {
-            spa_hook_remove(&registryHook_);
-            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
-        }
+        releaseProxy(metadata_, metadataHook_);
+        releaseProxy(registry_, registryHook_);
     }
 
     Metadata(const Metadata&) = delete;

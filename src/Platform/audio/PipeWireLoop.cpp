@@ -133,9 +133,14 @@ std::optional<std::uint32_t> PipeWireLoop::find(NodeSearch search) const {
     static constexpr pw_registry_events events = {.version = PW_VERSION_REGISTRY_EVENTS, .global = registryGlobal};
     pw_registry_add_listener(registry, &hook, &events, &search);
     roundTrip();
-    spa_hook_remove(&hook);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+    releaseProxy(registry, hook);
     return search.id;
+}
+
+void releaseProxy(void* proxy, spa_hook& hook) {
+    if (!proxy) return;
+    spa_hook_remove(&hook);
+    pw_proxy_destroy(static_cast<pw_proxy*>(proxy));
 }
 
 } // namespace lumivar::platform

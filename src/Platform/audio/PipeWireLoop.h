@@ -67,4 +67,8 @@ private:
     std::atomic<bool> broken_ = false;
 };
 
+/// Stops listening to one of the daemon's objects, a registry or metadata, and lets it go; nothing when there is none.
+/// Locked.
+void releaseProxy(void* proxy, spa_hook& hook);
+
 } // namespace lumivar::platform

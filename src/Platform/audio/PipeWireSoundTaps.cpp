@@ -48,14 +48,8 @@ public:
                 pw_metadata_set_property(metadata_, stream, targetKey, earlier ? "Spa:String" : nullptr,
                                          earlier ? earlier->c_str() : nullptr);
         if (capture_) pw_stream_destroy(capture_);
-        if (metadata_) {
-            spa_hook_remove(&metadataHook_);
-            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(metadata_));
-        }
-        if (registry_) {
-            spa_hook_remove(&registryHook_);
-            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry_));
-        }
+        releaseProxy(metadata_, metadataHook_);
+        releaseProxy(registry_, registryHook_);
         if (sink_) pw_proxy_destroy(sink_);
         // A daemon that has gone answers nothing, and took the sink with it.
         if (!loop_->broken()) loop_->roundTrip();

@@ -100,12 +100,8 @@ std::optional<Camera> findCamera(const PipeWireLoop& loop) {
     // The first trip brings every object, the second the metadata's properties.
     loop.roundTrip();
     loop.roundTrip();
-    if (search.metadata) {
-        spa_hook_remove(&search.metadataHook);
-        pw_proxy_destroy(reinterpret_cast<pw_proxy*>(search.metadata));
-    }
-    spa_hook_remove(&hook);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(search.registry));
+    releaseProxy(search.metadata, search.metadataHook);
+    releaseProxy(search.registry, hook);
     return search.chosen();
 }
 
