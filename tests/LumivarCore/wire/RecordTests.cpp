@@ -96,10 +96,16 @@ TEST(ProbeResult, GivesAUsableCapacityWhateverThePeerSays) {
 }
 
 TEST(LinkKind, OnlyTheMonitorCableAndLoopbackAreTrustedWithoutAKey) {
+    std::string wired;
+    std::string cables;
     std::string trusted;
     for (const LinkKind kind : allCases<LinkKind>()) {
+        if (isWired(kind)) wired.append(rawValue(kind)).append(" ");
+        if (isMonitorCable(kind)) cables.append(rawValue(kind)).append(" ");
         if (trustedWithoutKey(kind)) trusted.append(rawValue(kind)).append(" ");
     }
+    EXPECT_EQ(wired, "thunderbolt usb ethernet loopback ");
+    EXPECT_EQ(cables, "thunderbolt ");
     EXPECT_EQ(trusted, "thunderbolt loopback ");
 }
 
