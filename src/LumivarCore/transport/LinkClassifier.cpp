@@ -12,8 +12,7 @@ InterfaceFacts facts(const platform::Network& network, const std::string& interf
     });
     return {.name = interface,
             .isThunderbolt = hardware.isThunderbolt || isThunderboltBridge,
-            // A Wi-Fi stick sits on the USB bus too, and is no cable.
-            .isUSBNCM = hardware.isUSB && !hardware.isWiFi,
+            .isUSBNCM = hardware.isUSB,
             .isWiFi = hardware.isWiFi,
             .isEthernet = hardware.isEthernet,
             .isLoopback = hardware.isLoopback};

@@ -9,6 +9,7 @@
 #include <net/if_arp.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace lumivar::platform {
@@ -27,6 +28,14 @@ bool isPresent(const Path& path) {
 std::string linkedName(const Path& link) {
     std::error_code ignored;
     return fs::read_symlink(link, ignored).filename();
+}
+
+/// The USB classes by which one computer is networked to another: a link over the USB cable itself. An Ethernet adapter
+/// on the USB bus has a driver of its vendor's, and is Ethernet.
+bool isUSBNetworking(const Path& device) {
+    constexpr std::array classDrivers{"cdc_ncm", "cdc_ether", "cdc_eem", "cdc_subset", "rndis_host"};
+    return linkedName(device / "subsystem") == "usb" &&
+           std::ranges::find(classDrivers, linkedName(device / "driver")) != classDrivers.end();
 }
 
 std::vector<std::string> namesIn(const Path& folder) {
@@ -83,7 +92,7 @@ InterfaceHardware KernelNetwork::hardware(const std::string& interface) const {
 
     const Path folder = sysfs_ / interface;
     return {.isThunderbolt = linkedName(folder / "device/driver") == "thunderbolt-net",
-            .isUSB = linkedName(folder / "device/subsystem") == "usb",
+            .isUSB = isUSBNetworking(folder / "device"),
             .isWiFi = isPresent(folder / "phy80211"),
             .isEthernet = isPresent(folder / "device"),
             .bridgeMembers = namesIn(folder / "brif")};

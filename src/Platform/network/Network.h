@@ -29,6 +29,7 @@ struct NetworkInterface {
 struct InterfaceHardware {
     bool isLoopback = false;
     bool isThunderbolt = false;
+    /// Networking over the USB cable itself; an Ethernet adapter on the bus is not.
     bool isUSB = false;
     bool isWiFi = false;
     /// A real device that speaks Ethernet framing, which Thunderbolt, USB and Wi-Fi devices do too.

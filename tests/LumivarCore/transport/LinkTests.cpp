@@ -27,6 +27,8 @@ TEST(LinkClassifier, GoesByTheHardwareInSysfsAndNeverByTheName) {
         {"thunderbolt0", "1", "", "", {}, LinkKind::unsupported},
         {"dock", "1", "pci", "igb", {}, LinkKind::ethernet},
         {"dongle", "1", "usb", "cdc_ncm", {}, LinkKind::usb},
+        {"gadget", "1", "usb", "rndis_host", {}, LinkKind::usb},
+        {"adapter", "1", "usb", "r8152", {}, LinkKind::ethernet},
         {"card", "1", "pci", "iwlwifi", {"phy80211"}, LinkKind::wifi},
         {"stick", "1", "usb", "mt7601u", {"phy80211"}, LinkKind::wifi},
         {"modem", "65534", "usb", "qmi_wwan", {}, LinkKind::unsupported},
