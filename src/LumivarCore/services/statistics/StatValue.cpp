@@ -11,10 +11,6 @@
 namespace lumivar::StatValue {
 namespace {
 
-std::string time(double milliseconds) {
-    return fmt::format("{:.{}f} ms", milliseconds, milliseconds < 10 ? 1 : 0);
-}
-
 /// Far beyond any panel, and small enough for the tile arithmetic.
 int side(std::int64_t pixels) {
     return static_cast<int>(std::clamp<std::int64_t>(pixels, 0, 1 << 20));
@@ -32,7 +28,7 @@ std::string latency(std::optional<double> milliseconds) {
 }
 
 std::string encode(double milliseconds) {
-    return milliseconds > 0 ? time(milliseconds) : dash;
+    return milliseconds > 0 ? Format::ms(milliseconds) : dash;
 }
 
 std::string retransmits(double percent) {
@@ -58,11 +54,11 @@ std::string resolution(PixelSize size) {
 }
 
 std::string usage(double cpuPercent, std::uint64_t memoryBytes, double gpuPercent) {
-    return fmt::format("{:.0f}% · {} · {:.0f}%", cpuPercent, Format::bytes(memoryBytes), gpuPercent);
+    return Format::percent(cpuPercent) + " · " + Format::bytes(memoryBytes) + " · " + Format::percent(gpuPercent);
 }
 
 std::string upload(double milliseconds, double decompressMilliseconds) {
-    return time(milliseconds) + " · " + time(decompressMilliseconds);
+    return Format::ms(milliseconds) + " · " + Format::ms(decompressMilliseconds);
 }
 
 } // namespace lumivar::StatValue
