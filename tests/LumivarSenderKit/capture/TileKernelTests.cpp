@@ -92,13 +92,21 @@ TEST_P(Kernels, FindsExactlyTheTilesThatChanged) {
 }
 
 TEST_P(Kernels, TenBitLevelsBecomeAFixedDither) {
+    const auto deep = [](std::uint32_t level) {
+        PixelBuffer picture = flatPicture({8, 8}, level << 20 | level << 10 | level);
+        picture.format = PixelBuffer::Format::bgr10a2;
+        return picture;
+    };
+    const auto gray = [](std::uint32_t level) { return level * 0x010101; };
     // 514 of 1023 is 128.12 of 255: two pixels of each sixteen go up.
-    PixelBuffer deep = flatPicture({8, 8}, 514 << 20 | 514 << 10 | 514);
-    deep.format = PixelBuffer::Format::bgr10a2;
-    const PixelBuffer expected = PixelBuffer::paint({8, 8}, [](int x, int y) {
-        return y % 4 == 3 && x % 4 == 0 ? 0x818181 : y % 4 == 1 && x % 4 == 2 ? 0x818181 : 0x808080;
+    const PixelBuffer twoUp = PixelBuffer::paint({8, 8}, [&](int x, int y) {
+        return (y % 4 == 3 && x % 4 == 0) || (y % 4 == 1 && x % 4 == 2) ? gray(129) : gray(128);
     });
-    EXPECT_GE(psnr(expected, sent(deep, TileFormat::bc7).picture()), 99);
+    // 128 of 1023 is 31.906 of 255: all but the lowest threshold go up, the second lowest by a hair.
+    const PixelBuffer allButOneUp =
+        PixelBuffer::paint({8, 8}, [&](int x, int y) { return y % 4 == 0 && x % 4 == 0 ? gray(31) : gray(32); });
+    EXPECT_GE(psnr(twoUp, sent(deep(514), TileFormat::bc7).picture()), 99);
+    EXPECT_GE(psnr(allButOneUp, sent(deep(128), TileFormat::bc7).picture()), 99);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Kernels, testing::ValuesIn(kernelBackends()),

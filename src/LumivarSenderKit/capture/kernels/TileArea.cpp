@@ -11,9 +11,11 @@ constexpr int pixelsPerCacheLine = 16;
 constexpr std::uint32_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 std::uint32_t dithered(std::uint32_t tenBitPixel, std::uint32_t threshold) {
-    // The floor of 255 v / 1023 + (threshold + 1/2) / 16.
+    // The floor of 255 v / 1023 + (threshold + 1/2) / 16 + 1/10000, in 32736ths. The last term lifts the sums that
+    // fall three 32736ths short of a whole level (v 128, 469 and 810 at threshold 1), as the float form does.
+    constexpr std::uint32_t lift = 3;
     const auto level = [&](int shift) {
-        return ((tenBitPixel >> shift & 1023) * 255 * 32 + (2 * threshold + 1) * 1023) / (1023 * 32);
+        return ((tenBitPixel >> shift & 1023) * 255 * 32 + (2 * threshold + 1) * 1023 + lift) / (1023 * 32);
     };
     return level(20) << 16 | level(10) << 8 | level(0);
 }
