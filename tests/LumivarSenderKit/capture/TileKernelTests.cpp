@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 namespace lumivar::sender {
 namespace {
 
@@ -65,6 +68,36 @@ TEST_P(Kernels, HardBlocksKeepTheirColours) {
         EXPECT_GE(psnr(picture, sent(picture, TileFormat::bc7).picture()), leastBC7) << name;
         EXPECT_GE(psnr(picture, sent(picture, TileFormat::bc1).picture()), leastBC1) << name;
     }
+}
+
+// The receiver reads both orders alike, but the layout that both ends agree on puts the greater colour first, and
+// gives a block of one colour nothing but index 0.
+TEST_P(Kernels, BC1BlocksPutTheGreaterColourFirst) {
+    constexpr Size size{128, 64};
+    std::minstd_rand random(3);
+    const PixelBuffer picture =
+        PixelBuffer::paint(size, [&](int x, int) { return x < 64 ? 0x336699 : std::uint32_t(random()) & 0xFFFFFF; });
+    TileEncoder encoder(encodersWith(GetParam()), {size.width, size.height}, 1);
+    encoder.encode(noisePicture(size, 99), std::nullopt, {.now = start});
+    const EncodedFrame frame = encoder.encode(picture, std::nullopt, {.now = start}).value();
+    ASSERT_EQ(frame.runs, (std::vector<TileRun>{{0, 0, 2, TileFormat::bc1}}));
+
+    int flat = 0;
+    for (std::size_t offset = 0; offset < frame.data.size(); offset += 8) {
+        const auto word = [&](std::size_t at) {
+            std::uint32_t value;
+            std::memcpy(&value, frame.data.span().data() + offset + at, sizeof value);
+            return value;
+        };
+        const std::uint32_t c0 = word(0) & 0xFFFF, c1 = word(0) >> 16;
+        EXPECT_GE(c0, c1) << "block " << offset / 8;
+        if (c0 == c1) {
+            EXPECT_EQ(word(4), 0u) << "block " << offset / 8;
+            ++flat;
+        }
+    }
+    // The run's rows of blocks alternate between the flat tile and the noisy one.
+    EXPECT_EQ(flat, 16 * 16);
 }
 
 // The two implementations may round differently, so they are compared by their error.
