@@ -2,6 +2,7 @@
 
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -32,9 +33,13 @@ Access accessTo(const LentDevice* device) {
     return device && device->available() ? Access::allowed : Access::noDevice;
 }
 
+/// Read on a queue that others share, so not from the C library's one static entry.
 std::string userName() {
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry && entry->pw_name ? entry->pw_name : "";
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> strings{};
+    ::getpwuid_r(::getuid(), &entry, strings.data(), strings.size(), &found);
+    return found && found->pw_name ? found->pw_name : "";
 }
 
 } // namespace
@@ -56,22 +61,24 @@ void SetupAttendant::start() {
 
 void SetupAttendant::read() {
     if (std::exchange(reading_, true)) return;
-    sources_.background->post(
-        [devices = sources_.devices, &main = main_, done = lifetime_.guard([this](Access microphone, Access camera) {
-            reading_ = false;
-            setup_.update({
-                .network = network(),
-                .microphone = microphone,
-                .camera = camera,
-                .openAtLogin = settings_.launchAtLogin(),
-                .automaticLogin = ReceiverSetup::logsInAutomatically(
-                    contentsOf("/etc/gdm3/daemon.conf"), contentsOf("/etc/lightdm/lightdm.conf"), userName()),
-            });
-        })]() mutable {
-            const Access microphone = accessTo(devices.microphone.get());
-            const Access camera = accessTo(devices.camera.get());
-            main.post([done, microphone, camera]() mutable { done(microphone, camera); });
+    auto done = lifetime_.guard([this](Access microphone, Access camera, bool automaticLogin) {
+        reading_ = false;
+        setup_.update({
+            .network = network(),
+            .microphone = microphone,
+            .camera = camera,
+            .openAtLogin = settings_.launchAtLogin(),
+            .automaticLogin = automaticLogin,
         });
+    });
+    // The devices and the display manager's files are read away from the main queue, which they could hold up.
+    sources_.background->post([devices = sources_.devices, &main = main_, done]() mutable {
+        const Access microphone = accessTo(devices.microphone.get());
+        const Access camera = accessTo(devices.camera.get());
+        const bool automaticLogin = ReceiverSetup::logsInAutomatically(
+            contentsOf("/etc/gdm3/daemon.conf"), contentsOf("/etc/lightdm/lightdm.conf"), userName());
+        main.post([done, microphone, camera, automaticLogin]() mutable { done(microphone, camera, automaticLogin); });
+    });
 }
 
 ReceiverSetup::Network SetupAttendant::network() const {
