@@ -1,0 +1,69 @@
+"""While a stream fills a desktop of its own, Control and an arrow take the display's keyboard and mouse back to its
+own desktop, where its menu stops the stream; the desktop's own switch leads back to the stream, and the pointer goes
+to the computer again."""
+
+import time
+
+from desktop import added_box, added_display
+from lab import computer, display, scenario, until
+from popover import click, keys, tray_icon
+
+# Where the menu opens, below the status item at the top right of the screen.
+MENU_CORNER = (1120, 0, 1920, 420)
+
+
+def desktop():
+    return int(display.run("xdotool", "get_desktop"))
+
+
+def pointer():
+    return computer.run("xdotool", "getmouselocation")
+
+
+def moves_computer_pointer():
+    """Whether a move of the display's mouse moves the computer's pointer."""
+    before = pointer()
+    display.run("xdotool", "mousemove_relative", "--", "40", "20")
+    time.sleep(1)
+    return pointer() != before
+
+
+@scenario
+def stopped_on_display():
+    # This lab installs no microphone driver, for which the popover would open by itself and take the keyboard.
+    computer.set_defaults(forwardMicrophone=False)
+    receiver = display.start_app("receiver")
+    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
+    box = added_display()
+    sender.await_log("session streaming to display over thunderbolt0")
+    computer.run("xdotool", "mousemove", box[0] + 400, box[1] + 400)
+    stream = desktop()
+
+    display.run("xdotool", "key", "ctrl+Right")
+    until(lambda: desktop() != stream, "the display's own desktop")
+    sender.await_log("the iMac shows its own desktop")
+    assert not moves_computer_pointer(), "the display's own desktop keeps its pointer"
+
+    # As a pager or the desktop's own shortcut does.
+    display.run("xdotool", "set_desktop", stream)
+    until(moves_computer_pointer, "the display's pointer on the computer again")
+
+    display.run("xdotool", "key", "ctrl+Right")
+    until(lambda: desktop() != stream, "the display's own desktop again")
+    closed = display.screenshot(box=MENU_CORNER)
+
+    def opened():
+        click(*tray_icon(display), host=display)
+        time.sleep(1)
+        return display.screenshot(box=MENU_CORNER) != closed
+
+    until(opened, "the menu at a click on the status item")
+    display.screenshot("menu-while-streaming", MENU_CORNER)
+    # The first item that can be chosen, under the lines that tell the state.
+    keys("Down", "Return", host=display)
+    sender.await_log("session ended: Stopped on display")
+    receiver.await_log("Session ended: Stopped on display")
+    until(lambda: not added_box(), "the added display to go")
+    assert sender.stop() == 0
+    assert receiver.stop() == 0
+
