@@ -79,9 +79,7 @@ void SettingsWindow::show(bool floating) {
     shutdown_.check();
     window_->setWindowFlag(Qt::WindowStaysOnTopHint, floating);
     window_->redraw();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    window_->present();
 }
 
 void SettingsWindow::reload() {

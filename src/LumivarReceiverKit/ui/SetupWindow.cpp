@@ -100,9 +100,7 @@ SetupWindow::~SetupWindow() = default;
 void SetupWindow::show() {
     refresh_();
     window_->redraw();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    window_->present();
 }
 
 void SetupWindow::close() {

@@ -1,5 +1,6 @@
 """The display's status item opens its menu, in English and in Korean; the menu opens the settings window, whose
-switches write the settings, and the setup checklist, and its last item quits the receiver."""
+switches write the settings, also when it was left open on another desktop, and the setup checklist, and its last item
+quits the receiver."""
 
 import time
 
@@ -49,6 +50,14 @@ def receiver_menu():
         keys("space", host=display)
         until(lambda: not any(agent.iterdir()), "the launch agent removed from the window")
         display.screenshot(f"{language}-receiver-settings-done", box)
+
+        # Left open on another desktop, the window comes to the one that the user is on when it is asked for again.
+        display.run("xdotool", "set_desktop", 1 - int(display.run("xdotool", "get_desktop")))
+        until(lambda: not settings_window(), "the settings window out of sight")
+        click(*tray_icon(display), host=display)
+        time.sleep(1)
+        keys("Up", "Up", "Up", "Return", host=display)
+        until(settings_window, "the settings window on this desktop")
 
         # Above Settings is the setup checklist, which is done here but for the optional items.
         click(*tray_icon(display), host=display)

@@ -4,6 +4,7 @@
 #include "LumivarCore/services/ui/views/Theme.h"
 
 #include <QPainter>
+#include <QWindow>
 
 namespace lumivar::ui {
 namespace {
@@ -43,6 +44,14 @@ void ViewHost::redraw() {
 
 void ViewHost::redrawSoon() {
     if (!redrawing_.pending()) redrawing_ = main_.after(0s, [this] { redraw(); });
+}
+
+void ViewHost::present() {
+    // The window manager forgets the desktop of a window that was hidden, and shows it again on the current one.
+    if (isVisible() && !windowHandle()->isExposed()) hide();
+    show();
+    raise();
+    activateWindow();
 }
 
 /// A window without a frame needs an edge, or it melts into what is behind it.

@@ -16,6 +16,9 @@ public:
     void redraw();
     /// On a later turn, once for any number of calls; so it may be called just before a change.
     void redrawSoon();
+    /// As a window: in front, with the keyboard, on the desktop that the user is on. One that was left open on another
+    /// desktop, or minimised, comes over rather than waiting there unseen.
+    void present();
 
 private:
     void paintEvent(QPaintEvent*) override;
