@@ -75,6 +75,22 @@ def keep(name):
     computer.screenshot(name, box)
 
 
+# Where the display's menu opens, below its status item at the top right of the screen.
+MENU_CORNER = (1120, 0, 1920, 420)
+
+
+def open_menu():
+    """Clicks the display's status item until its menu is open."""
+    closed = display.screenshot(box=MENU_CORNER)
+
+    def opened():
+        click(*tray_icon(display), host=display)
+        time.sleep(1)
+        return display.screenshot(box=MENU_CORNER) != closed
+
+    until(opened, "the menu at a click on the status item")
+
+
 def open_popover():
     """Clicks the status item until the popover is open: the tray takes the item in a moment after the app starts."""
 

@@ -5,24 +5,14 @@ quits the receiver."""
 import time
 
 from lab import display, scenario, until
-from popover import click, keys, tray_icon, window_box
-
-# Where the menu opens, below the status item at the top right of the screen.
-MENU_CORNER = (1120, 0, 1920, 420)
+from popover import MENU_CORNER, click, keys, open_menu, tray_icon, window_box
 
 
-def open_menu(language):
+def start_receiver(language):
     display.set_defaults(cableOnly=False, language=language)
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
-    closed = display.screenshot(box=MENU_CORNER)
-
-    def opened():
-        click(*tray_icon(display), host=display)
-        time.sleep(1)
-        return display.screenshot(box=MENU_CORNER) != closed
-
-    until(opened, "the menu at a click on the status item")
+    open_menu()
     display.screenshot(f"{language}-receiver-menu", MENU_CORNER)
     return receiver
 
@@ -35,7 +25,7 @@ def settings_window():
 @scenario
 def receiver_menu():
     for language in ("english", "korean"):
-        receiver = open_menu(language)
+        receiver = start_receiver(language)
         # From the foot up: Quit, Acknowledgements and Settings; the version between them cannot be chosen.
         keys("Up", "Up", "Up", "Return", host=display)
         box = until(settings_window, "the settings window")

@@ -6,10 +6,7 @@ import time
 
 from desktop import added_box, added_display
 from lab import computer, display, scenario, until
-from popover import click, keys, tray_icon
-
-# Where the menu opens, below the status item at the top right of the screen.
-MENU_CORNER = (1120, 0, 1920, 420)
+from popover import MENU_CORNER, keys, open_menu
 
 
 def desktop():
@@ -50,14 +47,7 @@ def stopped_on_display():
 
     display.run("xdotool", "key", "ctrl+Right")
     until(lambda: desktop() != stream, "the display's own desktop again")
-    closed = display.screenshot(box=MENU_CORNER)
-
-    def opened():
-        click(*tray_icon(display), host=display)
-        time.sleep(1)
-        return display.screenshot(box=MENU_CORNER) != closed
-
-    until(opened, "the menu at a click on the status item")
+    open_menu()
     display.screenshot("menu-while-streaming", MENU_CORNER)
     # The first item that can be chosen, under the lines that tell the state.
     keys("Down", "Return", host=display)
