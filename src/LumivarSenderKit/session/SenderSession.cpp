@@ -140,7 +140,8 @@ void SenderSession::moved() {
 }
 
 void SenderSession::recovered(bool resumed, LinkKind lost) {
-    if (onResume) onResume(resumed, lost, *context_.snapshot.link);
+    // A link is shown from the first connection on; should there be none, the slowest kind is the safe answer.
+    if (onResume) onResume(resumed, lost, context_.snapshot.link.value_or(LinkKind::wifi));
 }
 
 void SenderSession::handleMessage(const Message& message) {
