@@ -59,8 +59,9 @@ View PopoverView::body() {
                              : *model_.isTesting   ? "test"
                              : isLive()            ? "live"
                                                    : "main";
+    // The column may take the whole height; its margins come on top, within the room that the placing leaves free.
     View body = padded(0, margin,
-                       scrolling(*model_.popoverHeight - 2 * margin, pageSpacing, page, padded(margin, 0, this->page()),
+                       scrolling(*model_.popoverHeight, pageSpacing, page, padded(margin, 0, this->page()),
                                  *model_.showsSettings ? View() : padded(margin, 0, footer())));
     // A setup card that comes on screen reads its facts at once.
     if (setupShown_ && !setupWasShown) main_.post([this] { model_.refreshSetup(); });
