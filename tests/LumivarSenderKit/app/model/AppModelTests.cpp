@@ -124,6 +124,29 @@ TEST_F(Model, QuittingEndsTheSessionFirstAndAsksTheReceiverToSleepOnlyWhenTheSet
     EXPECT_TRUE(again) << "without a session the app quits at once";
 }
 
+TEST_F(Model, ASleepWaitsAtMostTwoSecondsForTheGoodbyeAndTheWakeConnectsAgain) {
+    ASSERT_NO_FATAL_FAILURE(streamAsTheUserAsks());
+    constexpr auto delay = test::FakePower::Hold::sleepDelay;
+    ASSERT_EQ(power.held(delay), 1);
+
+    power.announceSleep();
+    EXPECT_EQ(power.held(delay), 1) << "the session is told first";
+    queue->advance(2s);
+    EXPECT_EQ(power.held(delay), 0) << "the session may take longer to go";
+    const Bye bye = receiver.main->last<Bye>(MessageType::powerOff);
+    EXPECT_THAT(bye.reason, testing::EndsWith(" went to sleep"));
+    EXPECT_EQ(bye.power, std::nullopt);
+    queue->advance(5min);
+    EXPECT_FALSE(model->isActive()) << "no connecting while asleep";
+
+    power.announceWake();
+    EXPECT_EQ(power.held(delay), 1) << "ready for the next sleep";
+    queue->advance(1900ms);
+    EXPECT_FALSE(model->isActive()) << "the links need a moment";
+    queue->advance(1s);
+    EXPECT_TRUE(streams());
+}
+
 TEST_F(Model, ABrightnessChoiceGoesToTheReceiverAtOnceAlsoWhenItIsTheSame) {
     ASSERT_NO_FATAL_FAILURE(streamAsTheUserAsks());
     const auto levels = [&] {
