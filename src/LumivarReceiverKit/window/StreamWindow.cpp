@@ -179,7 +179,8 @@ void StreamWindow::updateVisibility() {
 }
 
 void StreamWindow::endStream() {
-    endedInFront_ = !window_ || window_->isOnActiveSpace();
+    // An end with no window, such as a session that never showed a stream, leaves the last stream's record alone.
+    if (window_) endedInFront_ = window_->isOnActiveSpace();
     if (cover_.mode() == BlackCover::Mode::opening) cover_.up(BlackCover::Mode::abandoned, cover_.display());
     held_.cancel();
     if (std::exchange(forcedHUD_, false)) overlays_.hud().setShown(false);

@@ -131,6 +131,9 @@ TEST_F(RealInput, ControlAndAnArrowAlwaysLeadsOutAndLeavesNothingHeld) {
         ASSERT_TRUE(soon([&] { return !screen->streamInFront(); }));
         endSession();
         EXPECT_FALSE(screen->endedInFront());
+        pass(1s);
+        endSession();
+        EXPECT_FALSE(screen->endedInFront()) << "a session that showed nothing keeps the record";
         xdotool("set_desktop 0");
     }
 }
