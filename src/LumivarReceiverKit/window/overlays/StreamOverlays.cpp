@@ -60,7 +60,7 @@ void StreamOverlays::setSleepCover(bool covered, bool animated) {
 void StreamOverlays::showBanner() {
     const std::string& name = ComputerName::current();
     banner_.setText({L10n::t("Control + ← → switches to " + name + "'s desktop · right-click for the menu",
-                             "Control + ← → 키로 " + name + "의 데스크탑으로 전환 · 오른쪽 클릭으로 메뉴 열기")});
+                             "Control + ← → 키로 " + name + "의 데스크톱으로 전환 · 오른쪽 클릭으로 메뉴 열기")});
     banner_.opacity.pulse(passingBanner, main_.now());
     update();
 }
