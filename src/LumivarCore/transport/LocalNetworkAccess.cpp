@@ -1,8 +1,27 @@
 #include "LumivarCore/transport/LocalNetworkAccess.h"
 
+#include "Base/SerialQueue.h"
+
 #include <algorithm>
+#include <memory>
 
 namespace lumivar::LocalNetworkAccess {
+
+void isDenied(const platform::Network& network, std::string host, Duration wait, const QueueRef& queue,
+              std::function<void(bool denied)> completion) {
+    // Whichever comes first, the kernel's answer or the end of the wait, answers; both reach it on `queue`.
+    const auto pending = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    const auto finish = [pending](bool denied) {
+        if (*pending) std::exchange(*pending, nullptr)(denied);
+    };
+    queue->postAfter(wait, [finish] { finish(false); });
+    // The test's own task holds its queue, which lets go of itself once the answer is on its way.
+    auto own = std::make_shared<SerialQueue>("lumivar.localnetwork");
+    own->post([own, &network, host = std::move(host), queue, finish] {
+        const bool denied = network.forbids(host);
+        queue->post([finish, denied] { finish(denied); });
+    });
+}
 
 void isDenied(const platform::Network& network, const std::vector<std::string>& hosts, const QueueRef& queue,
               std::function<void(bool denied)> completion) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/Queue.h"
 #include "Platform/network/Network.h"
 
@@ -13,8 +14,14 @@ namespace lumivar::LocalNetworkAccess {
 /// The IPv4 group of multicast DNS.
 inline constexpr const char* multicast = "224.0.0.251";
 
-/// Answers once, later, on the queue: true when any of the numeric addresses is refused. One that merely cannot be
-/// reached is not. Nothing is sent, and the kernel answers at once, so there is no time to wait for.
+/// Answers once, later, on the queue: true when the numeric address is refused. One that merely cannot be reached is
+/// not. The test runs on a queue of its own, so that the caller's queue never waits for the kernel, and one that has
+/// not answered within `wait` counts as allowed. The network must outlive the test.
+void isDenied(const platform::Network& network, std::string host, Duration wait, const QueueRef& queue,
+              std::function<void(bool denied)> completion);
+
+/// Answers once, later, on the queue: true when any of the numeric addresses is refused. Nothing is sent, and the
+/// kernel answers at once, so there is no time to wait for.
 void isDenied(const platform::Network& network, const std::vector<std::string>& hosts, const QueueRef& queue,
               std::function<void(bool denied)> completion);
 

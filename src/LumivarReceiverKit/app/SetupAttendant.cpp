@@ -1,5 +1,6 @@
 #include "LumivarReceiverKit/app/SetupAttendant.h"
 
+#include "LumivarCore/transport/LocalNetworkAccess.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 
 #include <array>
@@ -20,6 +21,8 @@ constexpr auto readingInterval = 1s;
 constexpr auto closingDelay = 1500ms;
 /// A registration that nobody has answered for this long waits for the user's permission.
 constexpr auto unansweredAfter = 5s;
+/// The kernel answers at once; a test that has not answered by then counts as allowed.
+constexpr auto localNetworkWait = 1s;
 
 std::string contentsOf(const char* path) {
     std::ifstream file(path);
@@ -44,50 +47,73 @@ std::string userName() {
 
 } // namespace
 
-SetupAttendant::SetupAttendant(Queue& main, ReceiverSettings& settings, Sources sources)
-    : main_(main), settings_(settings), sources_(std::move(sources)), launchedAt_(main.now()),
+SetupAttendant::SetupAttendant(QueueRef main, ReceiverSettings& settings, Sources sources)
+    : main_(std::move(main)), settings_(settings), sources_(std::move(sources)), launchedAt_(main_->now()),
       window_(
-          main, setup_, settings, [this] { read(); }, [this] { userClosed(); }) {
+          *main_, setup_, settings, [this] { read(); }, [this] { userClosed(); }) {
     subscriptions_.push_back(
-        setup_.rows().onDidSet([this](const auto&) { main_.post(lifetime_.guard([this] { rowsChanged(); })); }));
+        setup_.rows().onDidSet([this](const auto&) { main_->post(lifetime_.guard([this] { rowsChanged(); })); }));
 }
 
 void SetupAttendant::start() {
-    ticks_ = main_.every(readingInterval, [this] {
-        if (main_.now() - launchedAt_ < readingTime || window_.isVisible()) read();
+    ticks_ = main_->every(readingInterval, [this] {
+        if (main_->now() - launchedAt_ < readingTime || window_.isVisible()) read();
     });
     read();
 }
 
 void SetupAttendant::read() {
     if (std::exchange(reading_, true)) return;
-    auto done = lifetime_.guard([this](Access microphone, Access camera, bool automaticLogin) {
+    // The devices and the display manager's files are read away from the main queue, which they could hold up, and
+    // the local network test runs beside them; the second of the two to answer applies the facts.
+    struct Reading {
+        struct Facts {
+            Access microphone;
+            Access camera;
+            bool automaticLogin;
+        };
+        std::optional<Facts> facts;
+        std::optional<bool> denied;
+    };
+    const auto reading = std::make_shared<Reading>();
+    auto joined = lifetime_.guard([this, reading] {
+        if (!reading->facts || !reading->denied) return;
         reading_ = false;
         setup_.update({
-            .network = network(),
-            .microphone = microphone,
-            .camera = camera,
+            .network = network(*reading->denied),
+            .microphone = reading->facts->microphone,
+            .camera = reading->facts->camera,
             .openAtLogin = settings_.launchAtLogin(),
-            .automaticLogin = automaticLogin,
+            .automaticLogin = reading->facts->automaticLogin,
         });
     });
-    // The devices and the display manager's files are read away from the main queue, which they could hold up.
-    sources_.background->post([devices = sources_.devices, &main = main_, done]() mutable {
-        const Access microphone = accessTo(devices.microphone.get());
-        const Access camera = accessTo(devices.camera.get());
-        const bool automaticLogin = ReceiverSetup::logsInAutomatically(
-            contentsOf("/etc/gdm3/daemon.conf"), contentsOf("/etc/lightdm/lightdm.conf"), userName());
-        main.post([done, microphone, camera, automaticLogin]() mutable { done(microphone, camera, automaticLogin); });
+    sources_.background->post([devices = sources_.devices, main = main_, reading, joined]() mutable {
+        const Reading::Facts facts{
+            .microphone = accessTo(devices.microphone.get()),
+            .camera = accessTo(devices.camera.get()),
+            .automaticLogin = ReceiverSetup::logsInAutomatically(contentsOf("/etc/gdm3/daemon.conf"),
+                                                                 contentsOf("/etc/lightdm/lightdm.conf"), userName()),
+        };
+        main->post([reading, joined, facts]() mutable {
+            reading->facts = facts;
+            joined();
+        });
     });
+    LocalNetworkAccess::isDenied(sources_.network, LocalNetworkAccess::multicast, localNetworkWait, main_,
+                                 [reading, joined](bool denied) mutable {
+                                     reading->denied = denied;
+                                     joined();
+                                 });
 }
 
-ReceiverSetup::Network SetupAttendant::network() const {
+ReceiverSetup::Network SetupAttendant::network(bool denied) const {
     using Network = ReceiverSetup::Network;
     using State = Advertiser::Visibility::State;
     const auto visibility = sources_.visibility();
     if (!visibility) return Network::notAdvertised;
+    if (denied) return Network::denied;
     switch (visibility->state) {
-    case State::waiting: return main_.now() - visibility->since < unansweredAfter ? Network::up : Network::unanswered;
+    case State::waiting: return main_->now() - visibility->since < unansweredAfter ? Network::up : Network::unanswered;
     case State::notAdvertised: return Network::notAdvertised;
     case State::up: return Network::up;
     case State::denied: return Network::denied;
@@ -118,7 +144,7 @@ void SetupAttendant::rowsChanged() {
     const auto missing = setup_.missing();
     if (!missing.empty()) {
         closing_.cancel();
-        if (!mayOpen_ || main_.now() - launchedAt_ >= openingTime || window_.isVisible() || sources_.hasSession())
+        if (!mayOpen_ || main_->now() - launchedAt_ >= openingTime || window_.isVisible() || sources_.hasSession())
             return;
         mayOpen_ = false;
         std::string items;
@@ -128,7 +154,7 @@ void SetupAttendant::rowsChanged() {
         window_.show();
         openedForSetup_ = true;
     } else if (openedForSetup_ && window_.isVisible() && !closing_.pending()) {
-        closing_ = main_.after(closingDelay, [this] {
+        closing_ = main_->after(closingDelay, [this] {
             if (!openedForSetup_) return;
             receiverLog("Setup: all done; the window closes");
             window_.close();

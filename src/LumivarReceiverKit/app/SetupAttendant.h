@@ -5,6 +5,7 @@
 #include "LumivarReceiverKit/session/LentDevice.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
 #include "LumivarReceiverKit/ui/SetupWindow.h"
+#include "Platform/network/Network.h"
 
 #include <functional>
 #include <optional>
@@ -22,9 +23,11 @@ public:
         /// The devices that a session would lend. They are asked on `background`, since finding one may take a while.
         LentDevices devices;
         QueueRef background;
+        /// Asked whether a policy keeps the receiver off the local network.
+        const platform::Network& network;
     };
 
-    SetupAttendant(Queue& main, ReceiverSettings& settings, Sources sources);
+    SetupAttendant(QueueRef main, ReceiverSettings& settings, Sources sources);
 
     const ReceiverSetup& setup() const { return setup_; }
 
@@ -43,9 +46,9 @@ public:
 private:
     void rowsChanged();
     void userClosed();
-    ReceiverSetup::Network network() const;
+    ReceiverSetup::Network network(bool denied) const;
 
-    Queue& main_;
+    const QueueRef main_;
     ReceiverSettings& settings_;
     const Sources sources_;
     const Instant launchedAt_;

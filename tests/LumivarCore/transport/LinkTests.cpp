@@ -95,5 +95,50 @@ TEST(LocalNetworkAccess, AnswersOnceAndLater) {
     EXPECT_THAT(answers, testing::ElementsAre(false, true));
 }
 
+/// A kernel that takes its time over one question, until the test lets it answer.
+class StalledNetwork final : public platform::Network {
+public:
+    std::vector<platform::NetworkInterface> interfaces() const override { return {}; }
+    platform::InterfaceHardware hardware(const std::string&) const override { return {}; }
+    std::optional<bool> isActive(const std::string&) const override { return std::nullopt; }
+    std::vector<platform::Neighbour> neighbours() const override { return {}; }
+    bool forbids(const std::string&) const override {
+        asked = true;
+        answer.wait(false);
+        return true;
+    }
+    Subscription watch(QueueRef, std::function<void()>) override { return {}; }
+
+    mutable std::atomic<bool> asked = false;
+    mutable std::atomic<bool> answer = false;
+};
+
+TEST(LocalNetworkAccess, OneHostAnswersOnceWithTheKernelOrAtTheEndOfTheWait) {
+    FakeNetwork network;
+    network.forbidden = {LocalNetworkAccess::multicast};
+    const auto queue = std::make_shared<ManualQueue>();
+    std::vector<bool> answers;
+    for (const char* host : {LocalNetworkAccess::multicast, "10.0.0.1"})
+        LocalNetworkAccess::isDenied(network, host, 1s, queue, [&](bool denied) { answers.push_back(denied); });
+    ASSERT_TRUE(eventually(*queue, [&] { return answers.size() == 2; }));
+    EXPECT_THAT(answers, testing::UnorderedElementsAre(true, false));
+    queue->advance(1s);
+    EXPECT_EQ(answers.size(), 2u) << "the end of the wait answers no test twice";
+
+    answers.clear();
+    StalledNetwork stalled;
+    LocalNetworkAccess::isDenied(stalled, LocalNetworkAccess::multicast, 1s, queue,
+                                 [&](bool denied) { answers.push_back(denied); });
+    ASSERT_TRUE(eventually([&] { return stalled.asked.load(); }));
+    queue->advance(1s);
+    EXPECT_THAT(answers, testing::ElementsAre(false)) << "a test that has not answered counts as allowed";
+    stalled.answer = true;
+    stalled.answer.notify_all();
+    // The test's own task holds the queue until its late answer has been posted.
+    ASSERT_TRUE(eventually([&] { return queue.use_count() == 1; }));
+    queue->drain();
+    EXPECT_EQ(answers.size(), 1u);
+}
+
 } // namespace
 } // namespace lumivar::test
