@@ -1,13 +1,11 @@
 #include "LumivarCore/transport/LocalNetworkAccess.h"
 
-#include "Base/SerialQueue.h"
-
 #include <algorithm>
 #include <memory>
 
 namespace lumivar::LocalNetworkAccess {
 
-void isDenied(const platform::Network& network, std::string host, Duration wait, const QueueRef& queue,
+void isDenied(const platform::Network& network, std::string host, Duration wait, Queue& tests, const QueueRef& queue,
               std::function<void(bool denied)> completion) {
     // Whichever comes first, the kernel's answer or the end of the wait, answers; both reach it on `queue`.
     const auto pending = std::make_shared<std::function<void(bool)>>(std::move(completion));
@@ -15,9 +13,7 @@ void isDenied(const platform::Network& network, std::string host, Duration wait,
         if (*pending) std::exchange(*pending, nullptr)(denied);
     };
     queue->postAfter(wait, [finish] { finish(false); });
-    // The test's own task holds its queue, which lets go of itself once the answer is on its way.
-    auto own = std::make_shared<SerialQueue>("lumivar.localnetwork");
-    own->post([own, &network, host = std::move(host), queue, finish] {
+    tests.post([&network, host = std::move(host), queue, finish] {
         const bool denied = network.forbids(host);
         queue->post([finish, denied] { finish(denied); });
     });

@@ -14,10 +14,10 @@ namespace lumivar::LocalNetworkAccess {
 /// The IPv4 group of multicast DNS.
 inline constexpr const char* multicast = "224.0.0.251";
 
-/// Answers once, later, on the queue: true when the numeric address is refused. One that merely cannot be reached is
-/// not. The test runs on a queue of its own, so that the caller's queue never waits for the kernel, and one that has
-/// not answered within `wait` counts as allowed. The network must outlive the test.
-void isDenied(const platform::Network& network, std::string host, Duration wait, const QueueRef& queue,
+/// Answers once, later, on `queue`: true when the numeric address is refused. One that merely cannot be reached is
+/// not. The test runs on `tests`, so that the caller's queue never waits for the kernel, and one that has not answered
+/// within `wait` counts as allowed. The network must outlive `tests`, whose destruction waits for a test under way.
+void isDenied(const platform::Network& network, std::string host, Duration wait, Queue& tests, const QueueRef& queue,
               std::function<void(bool denied)> completion);
 
 /// Answers once, later, on the queue: true when any of the numeric addresses is refused. Nothing is sent, and the

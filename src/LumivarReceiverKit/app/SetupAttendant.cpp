@@ -99,8 +99,8 @@ void SetupAttendant::read() {
             joined();
         });
     });
-    LocalNetworkAccess::isDenied(sources_.network, LocalNetworkAccess::multicast, localNetworkWait, main_,
-                                 [reading, joined](bool denied) mutable {
+    LocalNetworkAccess::isDenied(sources_.network, LocalNetworkAccess::multicast, localNetworkWait, localNetwork_,
+                                 main_, [reading, joined](bool denied) mutable {
                                      reading->denied = denied;
                                      joined();
                                  });

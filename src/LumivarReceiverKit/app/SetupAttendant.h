@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Lifetime.h"
+#include "Base/SerialQueue.h"
 #include "LumivarReceiverKit/app/model/ReceiverSetup.h"
 #include "LumivarReceiverKit/session/LentDevice.h"
 #include "LumivarReceiverKit/session/advertiser/Advertiser.h"
@@ -57,6 +58,8 @@ private:
     bool mayOpen_ = true;
     bool openedForSetup_ = false;
     bool reading_ = false;
+    /// Its destruction waits for a local network test under way, which asks `Sources::network`.
+    SerialQueue localNetwork_{"lumivar.localnetwork"};
     Timer ticks_;
     Timer closing_;
     std::vector<Subscription> subscriptions_;

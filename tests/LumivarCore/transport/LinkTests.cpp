@@ -1,3 +1,4 @@
+#include "Base/SerialQueue.h"
 #include "LumivarCore/transport/Interfaces.h"
 #include "LumivarCore/transport/LinkClassifier.h"
 #include "LumivarCore/transport/LocalNetworkAccess.h"
@@ -117,27 +118,27 @@ TEST(LocalNetworkAccess, OneHostAnswersOnceWithTheKernelOrAtTheEndOfTheWait) {
     FakeNetwork network;
     network.forbidden = {LocalNetworkAccess::multicast};
     const auto queue = std::make_shared<ManualQueue>();
+    SerialQueue tests("lumivar.localnetwork");
     std::vector<bool> answers;
     for (const char* host : {LocalNetworkAccess::multicast, "10.0.0.1"})
-        LocalNetworkAccess::isDenied(network, host, 1s, queue, [&](bool denied) { answers.push_back(denied); });
+        LocalNetworkAccess::isDenied(network, host, 1s, tests, queue, [&](bool denied) { answers.push_back(denied); });
     ASSERT_TRUE(eventually(*queue, [&] { return answers.size() == 2; }));
-    EXPECT_THAT(answers, testing::UnorderedElementsAre(true, false));
+    EXPECT_THAT(answers, testing::ElementsAre(true, false));
     queue->advance(1s);
     EXPECT_EQ(answers.size(), 2u) << "the end of the wait answers no test twice";
 
     answers.clear();
     StalledNetwork stalled;
-    LocalNetworkAccess::isDenied(stalled, LocalNetworkAccess::multicast, 1s, queue,
+    LocalNetworkAccess::isDenied(stalled, LocalNetworkAccess::multicast, 1s, tests, queue,
                                  [&](bool denied) { answers.push_back(denied); });
     ASSERT_TRUE(eventually([&] { return stalled.asked.load(); }));
     queue->advance(1s);
     EXPECT_THAT(answers, testing::ElementsAre(false)) << "a test that has not answered counts as allowed";
     stalled.answer = true;
     stalled.answer.notify_all();
-    // The test's own task holds the queue until its late answer has been posted.
-    ASSERT_TRUE(eventually([&] { return queue.use_count() == 1; }));
+    tests.sync([] {});
     queue->drain();
-    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.size(), 1u) << "the kernel's late answer is not a second one";
 }
 
 } // namespace
