@@ -24,7 +24,7 @@ DriverRates::DriverRates(const platform::Path& socket, const std::vector<std::un
 
 LoadedDriver* DriverRates::driverOf(const std::string& uid) const {
     for (const auto& driver : drivers_)
-        if (driver->rate(uid)) return driver.get();
+        if (driver->publishes(uid)) return driver.get();
     return nullptr;
 }
 

@@ -26,6 +26,8 @@ public:
     /// Publishes each device at its present rate, replacing what was published.
     void publish();
     std::size_t published() const { return devices_.size(); }
+    /// Whether one of the published devices has that UID.
+    bool publishes(const std::string& uid) const { return find(uid) != nullptr; }
 
     /// The nominal rate of a published device, as its driver tells it; none for a device of another driver.
     std::optional<int> rate(const std::string& uid) const;
