@@ -1,7 +1,8 @@
 #include "Platform/camera/CameraSinkWire.h"
 
+#include "Platform/posix/LocalSocket.h"
+
 #include <sys/socket.h>
-#include <sys/un.h>
 
 #include <array>
 #include <cerrno>
@@ -135,13 +136,7 @@ std::optional<Packet> receive(int socket) {
 }
 
 Descriptor connect(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
-        throwSystemError("camera socket " + path);
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const sockaddr_un address = LocalSocket::address(path);
     Descriptor socket = Descriptor::checked(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0), "socket");
     if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         throwSystemError("connect " + path);

@@ -11,7 +11,8 @@
 
 namespace lumivar::platform {
 
-/// A stream socket of this machine, for a request of one line and its answer.
+/// Sockets between the programs of this machine's user; `connect` and `readLine` serve a request of one line and its
+/// answer.
 namespace LocalSocket {
 
 /// Throws `std::system_error` for a path too long for a socket.
