@@ -21,14 +21,14 @@ public:
     bool setRate(const std::string& uid, int rate) override {
         const std::lock_guard lock(mutex_);
         if (refuses || !rates.contains(uid)) return false;
-        changes.push_back(rate);
+        changes_.push_back(rate);
         rates[uid] = rate;
         return true;
     }
 
     std::vector<int> changed() {
         const std::lock_guard lock(mutex_);
-        return changes;
+        return changes_;
     }
 
     std::map<std::string, int> rates;
@@ -36,7 +36,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<int> changes;
+    std::vector<int> changes_;
 };
 
 } // namespace lumivar::test
