@@ -4,7 +4,7 @@ to the computer again."""
 
 import time
 
-from desktop import added_box, added_display
+from desktop import added_box, start_stream
 from lab import computer, display, scenario, until
 from popover import MENU_CORNER, keys, open_menu
 
@@ -29,10 +29,7 @@ def moves_computer_pointer():
 def stopped_on_display():
     # This lab installs no microphone driver, for which the popover would open by itself and take the keyboard.
     computer.set_defaults(forwardMicrophone=False)
-    receiver = display.start_app("receiver")
-    sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    box = added_display()
-    sender.await_log("session streaming to display over thunderbolt0")
+    receiver, sender, box = start_stream()
     computer.run("xdotool", "mousemove", box[0] + 400, box[1] + 400)
     stream = desktop()
 
