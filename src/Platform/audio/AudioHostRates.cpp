@@ -5,7 +5,6 @@
 
 #include <sys/socket.h>
 
-#include <charconv>
 #include <system_error>
 
 namespace lumivar::platform {
@@ -20,11 +19,7 @@ constexpr std::size_t longestAnswer = 16;
 
 std::optional<int> AudioHostRates::rate(const std::string& uid) {
     const auto answer = ask(RateRequest{uid, std::nullopt}.line());
-    int rate = 0;
-    if (!answer) return std::nullopt;
-    const auto [end, error] = std::from_chars(answer->data(), answer->data() + answer->size(), rate);
-    if (error != std::errc() || end != answer->data() + answer->size() || rate <= 0) return std::nullopt;
-    return rate;
+    return answer ? RateRequest::rateIn(*answer) : std::nullopt;
 }
 
 bool AudioHostRates::setRate(const std::string& uid, int rate) {

@@ -13,15 +13,15 @@ bool isUID(std::string_view text) {
     return !text.empty() && std::ranges::all_of(text, [](char c) { return c > ' ' && c < 0x7F; });
 }
 
-std::optional<int> rateOf(std::string_view text) {
+} // namespace
+
+std::optional<int> RateRequest::rateIn(std::string_view text) {
     int rate = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || rate <= 0 || rate > highestRate)
         return std::nullopt;
     return rate;
 }
-
-} // namespace
 
 std::optional<RateRequest> RateRequest::parse(std::string_view line) {
     if (line.size() >= longestLine) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<RateRequest> RateRequest::parse(std::string_view line) {
     const auto second = rest.find(' ');
     if (second == std::string_view::npos) return std::nullopt;
     const std::string_view uid = rest.substr(0, second);
-    const auto rate = rateOf(rest.substr(second + 1));
+    const auto rate = rateIn(rest.substr(second + 1));
     if (!isUID(uid) || !rate) return std::nullopt;
     return RateRequest{std::string(uid), rate};
 }

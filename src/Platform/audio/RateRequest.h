@@ -23,6 +23,8 @@ struct RateRequest {
     static std::optional<RateRequest> parse(std::string_view line);
     /// With its newline.
     std::string line() const;
+    /// A rate as a request or an answer writes it; none for anything else, such as "refused".
+    static std::optional<int> rateIn(std::string_view text);
 
     /// A longer line is no request: nothing needs that many bytes.
     static constexpr std::size_t longestLine = 256;
