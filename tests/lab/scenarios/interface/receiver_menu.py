@@ -5,7 +5,7 @@ quits the receiver."""
 import time
 
 from lab import display, scenario, until
-from popover import MENU_CORNER, click, keys, open_menu, tray_icon, window_box
+from popover import MENU_CORNER, keys, open_menu, window_box
 
 
 def start_receiver(language):
@@ -44,21 +44,18 @@ def receiver_menu():
         # Left open on another desktop, the window comes to the one that the user is on when it is asked for again.
         display.run("xdotool", "set_desktop", 1 - int(display.run("xdotool", "get_desktop")))
         until(lambda: not settings_window(), "the settings window out of sight")
-        click(*tray_icon(display), host=display)
-        time.sleep(1)
+        open_menu()
         keys("Up", "Up", "Up", "Return", host=display)
         until(settings_window, "the settings window on this desktop")
 
         # Above Settings is the setup checklist, which is done here but for the optional items.
-        click(*tray_icon(display), host=display)
-        time.sleep(1)
+        open_menu()
         keys("Up", "Up", "Up", "Up", "Return", host=display)
         box = until(lambda: window_box("Setup|설정 준비", display), "the setup window")
         time.sleep(1)
         display.screenshot(f"{language}-receiver-setup", box)
 
-        click(*tray_icon(display), host=display)
-        time.sleep(1)
+        open_menu()
         # Up from nothing chosen reaches the last item.
         keys("Up", "Return", host=display)
         until(lambda: not receiver.running(), "the receiver to quit from its menu")
