@@ -55,7 +55,6 @@ private:
     struct Caller;
 
     void run();
-    void accept();
     /// False when the caller is to go.
     bool serve(Caller& caller);
 
