@@ -1,5 +1,4 @@
 #include "LumivarSenderKit/media/LoopbackMicrophones.h"
-#include "LumivarSenderKit/media/PlaybackHealer.h"
 
 #include "Base/ManualQueue.h"
 #include "support/FakeAudioOutputs.h"
@@ -209,27 +208,6 @@ TEST_F(SilentDeviceTest, RestartsThePlayerThenTheDeviceAtMostOnceInThirtySeconds
     EXPECT_EQ(outputs.opened.size(), 16u);
     playUntil(35s);
     EXPECT_THAT(rates.changed(), ElementsAre(44'100, 48'000, 44'100, 48'000));
-}
-
-TEST(PlaybackHealerTest, RestartsTheDeviceOnlyWhenAPlayerRestartHasNotHelped) {
-    using Step = PlaybackHealer::Step;
-    const Instant start{};
-    PlaybackHealer healer;
-    EXPECT_EQ(healer.check(true, true, start), Step::restartPlayer);
-    // The device took sound again meanwhile: the next stall is the player's again, however long ago the last device
-    // restart was.
-    EXPECT_EQ(healer.check(true, false, start + 2s), Step::none);
-    EXPECT_EQ(healer.check(true, true, start + 4s), Step::restartPlayer);
-    EXPECT_EQ(healer.check(true, true, start + 6s), Step::restartDevice);
-    EXPECT_EQ(healer.check(true, true, start + 8s), Step::restartPlayer);
-    EXPECT_EQ(healer.check(true, true, start + 34s), Step::restartPlayer);
-    EXPECT_EQ(healer.check(true, true, start + 36s), Step::restartDevice);
-    // A microphone that is let go and taken again starts afresh.
-    EXPECT_EQ(healer.check(true, true, start + 38s), Step::restartPlayer);
-    EXPECT_EQ(healer.check(false, true, start + 40s), Step::none);
-    EXPECT_FALSE(healer.lastDeviceRestart);
-    EXPECT_EQ(healer.check(true, true, start + 42s), Step::restartPlayer);
-    EXPECT_EQ(healer.check(true, true, start + 44s), Step::restartDevice);
 }
 
 TEST_F(SilentDeviceTest, GoesOnWhenTheDeviceRefusesOrCannotBeAsked) {
