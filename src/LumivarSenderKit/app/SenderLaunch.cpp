@@ -37,9 +37,9 @@ void runApplication(SenderSystem& system, const LaunchOptions& options) {
 
     if (!options.oneOff) LaunchRoute::Surroundings::system().copies.announce(true);
     // A loan of the default input that an earlier run could not give back is finished first, and ours at the end.
-    system.media().microphones().finish();
+    system.media().microphones().finish(/*wait=*/false);
     QCoreApplication::exec();
-    system.media().microphones().finish();
+    system.media().microphones().finish(/*wait=*/true);
 }
 
 /// Lines of the launch that come before the log file does, or in place of it.

@@ -83,7 +83,7 @@ Upkeep SenderSystem::upkeep() {
                     return std::filesystem::exists(platform::Folders::current().audioPlugIns() / "BlackHole2ch.driver",
                                                    ignored);
                 },
-            .giveBackInput = [this] { media_.microphones().finish(); },
+            .giveBackInput = [this] { media_.microphones().finish(/*wait=*/true); },
             .quit = [] { QCoreApplication::exit(EXIT_SUCCESS); }};
 }
 

@@ -200,7 +200,8 @@ void LoopbackMicrophones::giveBack(Duration delay) {
     pending_ = services_.queue->after(delay, [this] { giveBackNow(); });
 }
 
-void LoopbackMicrophones::finish() {
+void LoopbackMicrophones::finish(bool wait) {
+    if (!wait) return services_.queue->post([this] { giveBackNow(); });
     services_.queue->sync([this] { giveBackNow(); });
 }
 

@@ -38,8 +38,11 @@ public:
     std::unique_ptr<MicrophoneBridge> bridge(QueueRef home, std::function<void(bool)> onWanted) override;
     void lend() override;
     void giveBack(Duration delay) override;
-    /// Gives back a loan that an earlier run left, at launch, or the present one at quit.
-    void finish();
+    /// Gives back a loan that an earlier run left, at launch, without waiting, so that a slow sound server does not
+    /// hold up the launch; or the present one at quit and at uninstall, waiting until it is done. The quit waits
+    /// without a limit because the give-back uses this object and the sound server's connection, which the quit takes
+    /// down next.
+    void finish(bool wait);
     /// Whether the device is there. Any queue.
     bool present() const { return find().has_value(); }
 

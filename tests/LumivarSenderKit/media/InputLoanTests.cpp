@@ -67,7 +67,7 @@ TEST(InputLoanTest, NamesTheLoopbackDeviceAndPutsBackWhatTheSettingsNamedBefore)
         ASSERT_TRUE(eventually([&] { return inUse(loopback); })) << seen;
         EXPECT_TRUE(defaults.record("microphoneLoan"));
 
-        microphones.finish();
+        microphones.finish(/*wait=*/true);
         EXPECT_EQ(choice.chosen(), earlier);
         const std::string settings = run({"pw-metadata", "-n", "default", "0"});
         if (earlier.empty())

@@ -94,11 +94,20 @@ TEST_F(LoopbackMicrophonesTest, PutsBackWhatTheSettingsNamedBeforeNoneIncluded) 
         inputs.named = earlier;
         microphones.lend();
         EXPECT_EQ(inputs.named, loopback);
-        microphones.finish();
+        microphones.finish(/*wait=*/true);
         EXPECT_EQ(inputs.named, earlier);
         EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
         EXPECT_FALSE(lent());
     }
+}
+
+TEST_F(LoopbackMicrophonesTest, RepairsAnEarlierLoanAtLaunchWithoutWaiting) {
+    microphones.lend();
+    microphones.finish(/*wait=*/false);
+    EXPECT_TRUE(lent());
+    queue->advance(0s);
+    EXPECT_EQ(inputs.named, "");
+    EXPECT_FALSE(lent());
 }
 
 TEST_F(LoopbackMicrophonesTest, LeavesAChosenInputAndOneThatTheUserPicksMeanwhile) {
@@ -110,7 +119,7 @@ TEST_F(LoopbackMicrophonesTest, LeavesAChosenInputAndOneThatTheUserPicksMeanwhil
     inputs.current = "alsa_input.pci.analog";
     microphones.lend();
     inputs.current = "alsa_input.usb.headset";
-    microphones.finish();
+    microphones.finish(/*wait=*/true);
     EXPECT_EQ(inputs.current, "alsa_input.usb.headset");
     EXPECT_FALSE(lent());
 
@@ -130,7 +139,7 @@ TEST_F(LoopbackMicrophonesTest, TriesSevenTimesForAnAbsentInputThenLeavesTheLoan
     EXPECT_TRUE(lent());
 
     inputs.present.emplace("alsa_input.pci.analog", FakeSoundInputs::Input{"alsa_input.pci.analog", "Mic", true});
-    microphones.finish();
+    microphones.finish(/*wait=*/true);
     EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
     EXPECT_FALSE(lent());
 }
