@@ -107,7 +107,9 @@ void SessionAudio::refreshCapture() {
     next.soundOnHeadphones = system_.headphones();
     report(next);
     if (!state_.soundOnHeadphones) {
-        sendLevel(true);
+        // While the sound server is away the level is not offered at each retry only to be taken back at once: the
+        // receiver would follow it and let go of it every few seconds.
+        if (!tapRefused_) sendLevel(true);
         tap_ = AudioTap::make(
             services_.taps, services_.queue,
             [route = soundRoute_](int rate, int channels, std::vector<std::int16_t> samples) {
@@ -120,7 +122,8 @@ void SessionAudio::refreshCapture() {
         next = state_;
         next.soundOnReceiver = tap_ != nullptr;
         report(next);
-        if (tap_) return;
+        tapRefused_ = !tap_;
+        if (tap_) return sendLevel(true);
         tapRetry_ = services_.queue->after(tapRetry, weakly(weak_from_this(), [this] { refreshCapture(); }));
     }
     sendLevel(false);
@@ -175,6 +178,7 @@ void SessionAudio::stopCapture() {
     output_.reset();
     levelSettle_.cancel();
     tapRetry_.cancel();
+    tapRefused_ = false;
     State next = state_;
     next.soundOnHeadphones = false;
     report(next);

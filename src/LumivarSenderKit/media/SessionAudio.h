@@ -85,6 +85,8 @@ private:
     bool outputSent_ = false;
     Timer levelSettle_;
     Timer tapRetry_;
+    /// The last try to make the tap failed; until it is made, or capture stops, it is retried.
+    bool tapRefused_ = false;
     /// Until then a change of the local level is the echo of the receiver's keys.
     Instant levelFromReceiverUntil_{};
     std::unique_ptr<MicrophoneBridge> microphone_;

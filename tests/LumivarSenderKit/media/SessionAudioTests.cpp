@@ -167,9 +167,15 @@ TEST_F(SessionAudioTest, TriesTheTapAgainWhileTheSoundServerIsAway) {
     queue->advance(3s);
     EXPECT_THAT(taps.started, IsEmpty());
 
+    // The receiver was offered the level once and told to let go of it; the retries do not repeat that.
+    EXPECT_EQ(levelsSent().size(), 2u);
+    EXPECT_EQ(levelsSent().back(), std::nullopt);
+
     taps.refuses = false;
     queue->advance(3s);
     EXPECT_TRUE(taps.running());
+    EXPECT_EQ(levelsSent().size(), 3u);
+    EXPECT_NE(levelsSent().back(), std::nullopt);
     queue->advance(10s);
     EXPECT_EQ(taps.started.size(), 1u);
 }
