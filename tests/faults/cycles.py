@@ -8,7 +8,7 @@ from desktops import Desktops
 from faults import STREAMING, start_stream
 from figures import Trends
 from lab import scenario, until
-from popover import click, footer_left, keys, open_popover, reopen_popover
+from popover import click, footer_left, keys, open_popover, reopen_popover, tab
 
 CYCLES = int(os.environ.get("FAULT_CYCLES", 200))
 
@@ -29,9 +29,11 @@ def cycles():
         # Figures are read at one point of each cycle, with no session, so that they can be compared.
         trends.add(cycle)
 
-        # The receiver's row: Test, then Connect.
+        # Back past the footer's Quit and Settings is the receiver's Connect, whatever stands before it: the setup
+        # card's controls and the row's link picker come and go.
         reopen_popover()
-        keys("Tab", "Tab", "Return")
+        tab(3, backwards=True)
+        keys("Return")
         sender.await_log(STREAMING, seen[0])
         added_display()
 
