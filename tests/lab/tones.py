@@ -35,17 +35,33 @@ def play(host, path):
     return host.start("paplay", "--client-name=tone", path)
 
 
-def loudness(host, source, hertz, seconds=0.5):
-    """How strongly the tone sounds in what the source records, 0 for silence and about 0.5 for the tone as played."""
-    raw = subprocess.run(["on", host.name, "timeout", str(seconds), "parec", f"--device={source}", "--raw",
-                          "--format=s16le", f"--rate={RATE}", "--channels=1", "--latency-msec=20"],
-                         capture_output=True, timeout=PATIENCE).stdout
+def tone_share(raw, hertz):
+    """How strongly the tone sounds in mono 16-bit samples, 0 for silence and about 0.5 for the tone as played."""
     samples = numpy.frombuffer(raw[:len(raw) // 2 * 2], "<i2").astype(numpy.float64) / 32768
     if samples.size < RATE // 10:
         return 0.0
     time = numpy.arange(samples.size) / RATE
     # The tone's own share of the signal, so that noise or another sound does not count.
     return float(2 * abs(numpy.mean(samples * numpy.exp(-2j * numpy.pi * hertz * time))))
+
+
+def loudness(host, source, hertz, seconds=0.5):
+    """How strongly the tone sounds in what the source records, through the sound server's PulseAudio interface."""
+    raw = subprocess.run(["on", host.name, "timeout", str(seconds), "parec", f"--device={source}", "--raw",
+                          "--format=s16le", f"--rate={RATE}", "--channels=1", "--latency-msec=20"],
+                         capture_output=True, timeout=PATIENCE).stdout
+    return tone_share(raw, hertz)
+
+
+def recorded_loudness(host, hertz, seconds=2):
+    """The same for what a program that speaks PipeWire's own protocol records from the default input."""
+    file = host.home / "recorded.wav"
+    file.unlink(missing_ok=True)
+    host.run("timeout", seconds, "pw-record", f"--rate={RATE}", "--channels=1", "--format=s16", file, check=False)
+    if not file.exists():
+        return 0.0
+    with wave.open(str(file)) as recorded:
+        return tone_share(recorded.readframes(recorded.getnframes()), hertz)
 
 
 def heard(host, source, hertz, least=0.05):

@@ -112,22 +112,47 @@ void serverInputInfo(pa_context*, const pa_server_info* info, void* data) {
     pa_threaded_mainloop_signal(query.loop, 0);
 }
 
+/// One program's stream from a source, with what the stream itself tells of the program.
+struct SourceOutput {
+    std::uint32_t client = PA_INVALID_INDEX;
+    long pid = 0;
+    std::string application;
+};
+
 struct RecorderQuery {
     pa_threaded_mainloop* loop = nullptr;
     std::uint32_t source = PA_INVALID_INDEX;
-    std::vector<SoundInputs::Recorder> recorders;
+    std::vector<SourceOutput> outputs;
 };
+
+long processID(const pa_proplist* properties) {
+    const char* pid = pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID);
+    return pid ? std::strtol(pid, nullptr, 10) : 0;
+}
+
+std::string applicationID(const pa_proplist* properties) {
+    const char* application = pa_proplist_gets(properties, PA_PROP_APPLICATION_ID);
+    return application ? application : "";
+}
 
 void sourceOutputInfo(pa_context*, const pa_source_output_info* info, int last, void* data) {
     auto& query = *static_cast<RecorderQuery*>(data);
     if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
     if (info->source != query.source) return;
-    const char* pid = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
-    const char* application = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_ID);
-    const long number = pid ? std::strtol(pid, nullptr, 10) : 0;
-    // A recorder whose process cannot be told is not counted, nor this process itself.
-    if (number <= 0 || number == static_cast<long>(getpid())) return;
-    query.recorders.push_back({static_cast<std::uint32_t>(number), application ? application : ""});
+    query.outputs.push_back({info->client, processID(info->proplist), applicationID(info->proplist)});
+}
+
+struct ClientQuery {
+    pa_threaded_mainloop* loop = nullptr;
+    long pid = 0;
+    std::string application;
+};
+
+void clientInfo(pa_context*, const pa_client_info* info, int last, void* data) {
+    auto& query = *static_cast<ClientQuery*>(data);
+    if (last || !info) return pa_threaded_mainloop_signal(query.loop, 0);
+    query.pid = processID(info->proplist);
+    query.application = applicationID(info->proplist);
 }
 
 } // namespace
@@ -348,7 +373,21 @@ std::vector<SoundInputs::Recorder> PulseSoundOutputs::recorders(const std::strin
     if (!source.input) return {};
     RecorderQuery query{loop_, source.index};
     await(pa_context_get_source_output_info_list(context_, sourceOutputInfo, &query));
-    return query.recorders;
+    std::vector<Recorder> recorders;
+    for (auto& output : query.outputs) {
+        // Programs that speak PipeWire's own protocol, such as pw-record or GStreamer, put their process on the
+        // client and not on the stream.
+        if (output.pid <= 0 && output.client != PA_INVALID_INDEX) {
+            ClientQuery client{loop_};
+            await(pa_context_get_client_info(context_, output.client, clientInfo, &client));
+            output.pid = client.pid;
+            if (output.application.empty()) output.application = std::move(client.application);
+        }
+        // A recorder whose process cannot be told is not counted, nor this process itself.
+        if (output.pid <= 0 || output.pid == static_cast<long>(getpid())) continue;
+        recorders.push_back({static_cast<std::uint32_t>(output.pid), std::move(output.application)});
+    }
+    return recorders;
 }
 
 } // namespace lumivar::platform

@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -125,6 +126,29 @@ TEST(SoundServerTest, WatchesTheLevelAndTheDefaultOutput) {
     pactl({"unload-module", module.substr(0, module.find('\n'))});
     pactl({"set-sink-volume", "speakers", "100%"});
     queue->sync([&] { watcher.reset(); });
+}
+
+std::vector<std::uint32_t> recorderPids(platform::SoundInputs& inputs, const std::string& input) {
+    std::vector<std::uint32_t> pids;
+    for (const auto& recorder : inputs.recorders(input))
+        pids.push_back(recorder.pid);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+TEST(SoundServerTest, TellsTheRecordersOfAnInputWhicheverProtocolTheySpeak) {
+    platform::PulseSoundOutputs inputs;
+    ASSERT_TRUE(inputs.input("microphone"));
+    EXPECT_THAT(recorderPids(inputs, "microphone"), testing::IsEmpty());
+    // One through the PulseAudio interface, and one of PipeWire's own, which tells its process on its client only.
+    const int pulse = platform::startDetached({{"parec", "--device=microphone", "/dev/null"}});
+    const int native = platform::startDetached({{"pw-record", "--target=microphone", "/dev/null"}});
+    std::vector<std::uint32_t> both{static_cast<std::uint32_t>(pulse), static_cast<std::uint32_t>(native)};
+    std::sort(both.begin(), both.end());
+    EXPECT_TRUE(eventually([&] { return recorderPids(inputs, "microphone") == both; }));
+    ::kill(pulse, SIGTERM);
+    ::kill(native, SIGTERM);
+    EXPECT_TRUE(eventually([&] { return recorderPids(inputs, "microphone").empty(); }));
 }
 
 /// The lab's hosts share one process table, so the server of this host is the one that shares its mounts.

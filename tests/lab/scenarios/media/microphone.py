@@ -10,7 +10,7 @@ import time
 from desktop import start_stream
 from lab import APP, computer, display, scenario, until
 from peer import Peer, advertised, start_receiver
-from tones import heard, speak
+from tones import heard, recorded_loudness, speak
 
 AUDIO = APP.parent.parent / "Library/Audio"
 SOURCE = "corvane.tavrin.microphone.source"
@@ -54,7 +54,11 @@ def microphone():
     receiver.await_log("microphone on")
     sender.await_log("records from Tavrin Microphone; asking the receiver")
     # Nobody records any more: the display's microphone is let go.
-    receiver.await_log("microphone off")
+    off = receiver.await_log("microphone off").end()
+
+    # A program that speaks PipeWire's own protocol, and not the PulseAudio interface, is a recorder too.
+    until(lambda: recorded_loudness(computer, TONE) > 0.05, "the tone in what pw-record records")
+    receiver.await_log("microphone off", since=off)
 
     assert sender.stop() == 0
     until(lambda: default_input() == "microphone", "the computer's own input again")
