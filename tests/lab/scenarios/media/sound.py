@@ -1,5 +1,6 @@
 """The computer's sound plays on the display and not at home while a session streams, with the computer's level and
-mute; it comes back home when the sender is killed, and the display's own level comes back when its session ends."""
+mute, and stays at home while the computer plays on headphones; it comes back home when the sender is killed, and the
+display's own level comes back when its session ends."""
 
 import signal
 
@@ -24,6 +25,15 @@ def sound():
         computer.run("pactl", "set-sink-volume", "speakers", f"{volume}%")
         computer.run("pactl", "set-sink-mute", "speakers", int(muted))
         until(lambda: level(display) == (volume, muted), f"the display's level at {volume}%, muted {muted}")
+
+    # Headphones keep the sound here, as the lab's Bluetooth output, a sink known by its bus, shows.
+    computer.run("pactl", "load-module", "module-null-sink", "sink_name=buds", "sink_properties=device.bus=bluetooth")
+    computer.run("pactl", "set-default-sink", "buds")
+    heard(computer, "buds.monitor", TONE)
+    silent(display, "speakers.monitor", TONE)
+    computer.run("pactl", "set-default-sink", "speakers")
+    heard(display, "speakers.monitor", TONE)
+    silent(computer, "buds.monitor", TONE)
 
     sender.stop(signal.SIGKILL)
     heard(computer, "speakers.monitor", TONE)
