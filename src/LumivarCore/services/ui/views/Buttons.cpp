@@ -41,12 +41,15 @@ public:
 
     QSize sizeHint() const override {
         return {fontMetrics().horizontalAdvance(content_.title) + 1 + symbolWidth() + 2 * padding(),
-                isLink() ? fontMetrics().height() + 2 : controlHeight(RowControls::regular)};
+                isLink() ? fontMetrics().height() + 2 * ringRoom : controlHeight(RowControls::regular)};
     }
 
 private:
+    /// Around a link's title, where its focus ring goes without touching the letters.
+    static constexpr int ringRoom = 3;
+
     bool isLink() const { return content_.options.look == Look::link; }
-    int padding() const { return isLink() ? 0 : 12; }
+    int padding() const { return isLink() ? ringRoom : 12; }
     int symbolWidth() const { return content_.options.symbol.empty() ? 0 : content_.options.size + 1; }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -63,8 +66,9 @@ private:
         if (!isLink()) {
             if (!filled) drawFace(painter, rect());
             fillRounded(painter, rect(), controlRadius, colorOf(Ink::primary, isDown() ? 0.14 : hovered ? 0.05 : 0));
-            drawFocusRing(painter, *this, rect());
         }
+        // An underline alone is too faint to find the focus by.
+        drawFocusRing(painter, *this, rect(), isLink() ? ringRoom + 1 : controlRadius);
 
         const QColor ink =
             isLink() ? colorOf(Ink::blue, isDown() ? 0.6 : 1) : colorOf(filled ? Ink::onAccent : Ink::primary);
