@@ -3,6 +3,8 @@
 import re
 import time
 
+from PIL import ImageChops
+
 from digits import code_on
 from lab import computer, display, until
 from peer import advertised
@@ -57,6 +59,20 @@ def tab(count, backwards=False):
     for _ in range(count):
         keys("shift+Tab" if backwards else "Tab")
         time.sleep(0.3)
+
+
+def tab_showing_focus(count):
+    """Moves the focus that many controls on from none, and checks that each control draws it: the popover differs from
+    its unfocused look over more than the few rows of an underline, so no control takes the focus unseen."""
+    unfocused = computer.screenshot(box=popover())
+
+    def shown():
+        changed = ImageChops.difference(unfocused, computer.screenshot(box=popover())).getbbox()
+        return changed and changed[3] - changed[1] > 12
+
+    for step in range(1, count + 1):
+        tab(1)
+        until(shown, f"a control to draw the focus after Tab {step}")
 
 
 def type_text(text):

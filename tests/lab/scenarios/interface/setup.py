@@ -5,7 +5,7 @@ leaves nothing required, and the popover closes by itself again."""
 import time
 
 from lab import computer, scenario, until
-from popover import keep, keys, popover
+from popover import keep, keys, popover, tab_showing_focus
 
 
 def round_of(language):
@@ -14,6 +14,9 @@ def round_of(language):
     sender.await_log("setup: microphone missing; the menu opens")
     until(popover, "the popover to open by itself")
     keep(f"{language}-setup")
+    # "Install…", the switch of "Open at login", Settings and Quit, and round to "Install…" again.
+    tab_showing_focus(5)
+    keep(f"{language}-setup-focus")
 
     main = computer.screenshot(box=popover())
     keys("ctrl+comma")
