@@ -34,7 +34,8 @@ def driver_download():
     computer.run("tar", "-c", "-f", f"{SERVED}/BlackHole2ch-0.6.1.pkg", "-C", f"{SERVED}/package", "BlackHole2ch.driver")
     size = computer.run("stat", "-c", "%s", f"{SERVED}/BlackHole2ch-0.6.1.pkg").strip()
     digest = computer.run("sha256sum", f"{SERVED}/BlackHole2ch-0.6.1.pkg").split()[0]
-    server = computer.start("python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", SERVED, "8765")
+    # Unbuffered, or its first line waits in the pipe until the buffer fills.
+    server = computer.start("python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", SERVED, "8765")
     until(lambda: "Serving HTTP" in server.log(), "the maker's server")
 
     refused = start_sender(build_naming(size, "0" * 64))
