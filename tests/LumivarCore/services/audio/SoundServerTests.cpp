@@ -83,18 +83,22 @@ TEST(SoundServerTest, SetsTheLevelOnTheScaleThatTheDesktopShows) {
     EXPECT_EQ(system.key(*speakers), (OutputKey{"speakers", std::nullopt}));
     EXPECT_FALSE(system.headphones());
 
+    // The sound server answers a change before its node has taken it, so a reading just after may still be the old one.
     system.set({0.3, false}, *speakers);
-    EXPECT_THAT(pactl({"get-sink-volume", "speakers"}), HasSubstr(" 30% "));
-    EXPECT_THAT(pactl({"get-sink-mute", "speakers"}), HasSubstr("no"));
+    EXPECT_TRUE(eventually([] {
+        return pactl({"get-sink-volume", "speakers"}).find(" 30% ") != std::string::npos &&
+               pactl({"get-sink-mute", "speakers"}).find("no") != std::string::npos;
+    }));
     pactl({"set-sink-volume", "speakers", "45%"});
     pactl({"set-sink-mute", "speakers", "1"});
-    const auto level = system.level();
-    ASSERT_TRUE(level);
-    EXPECT_NEAR(level->volume, 0.45, 0.001);
-    EXPECT_TRUE(level->muted);
+    const auto reads = [&](double volume, bool muted) {
+        const auto level = system.level();
+        return level && std::abs(level->volume - volume) < 0.001 && level->muted == muted;
+    };
+    EXPECT_TRUE(eventually([&] { return reads(0.45, true); }));
     // What this side writes reads back as its own, not as a hand's.
     system.set({0.62, true}, *speakers);
-    EXPECT_TRUE(system.level()->matches({0.62, true}));
+    EXPECT_TRUE(eventually([&] { return system.level() && system.level()->matches({0.62, true}); }));
     system.set({1, false}, *speakers);
 }
 
