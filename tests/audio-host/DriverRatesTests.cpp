@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
 namespace lumivar::audiohost {
@@ -146,10 +147,11 @@ TEST_F(DriverRatesTest, AnswersNoOtherUser) {
         constexpr char request[] = "set corvane.tavrin.microphone 44100\n";
         char answer[64];
         if (::setgroups(0, nullptr) != 0 || ::setgid(65'534) != 0 || ::setuid(65'534) != 0 ||
-            ::connect(connected, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-            ::send(connected, request, sizeof request - 1, MSG_NOSIGNAL) != sizeof request - 1)
+            ::connect(connected, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(2);
-        // Closed without a word, or reset with the request unread.
+        // Closed without a word: before the request went, or after it, with the request unread.
+        if (::send(connected, request, sizeof request - 1, MSG_NOSIGNAL) != sizeof request - 1)
+            ::_exit(errno == EPIPE || errno == ECONNRESET ? 0 : 2);
         ::_exit(::recv(connected, answer, sizeof answer, 0) <= 0 ? 0 : 1);
     }
     int status = 0;
