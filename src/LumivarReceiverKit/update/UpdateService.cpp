@@ -92,6 +92,9 @@ void UpdateService::accept(const ConnectionRef& connection) {
 }
 
 void UpdateService::answered(const ReceiverInstaller::Outcome& outcome) {
+    // The update is over once it is answered: its connection only finishes sending the answer, and closes on a thread
+    // of its own, whose word could otherwise come after the next sender's.
+    current_.reset();
     if (std::holds_alternative<ReceiverInstaller::Refused>(outcome))
         refusedAt_ = main_->now();
     else
