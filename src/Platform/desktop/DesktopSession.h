@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lumivar::platform {
+
+/// Which desktop carries this login session, and so which of the platform layer's carriers each role builds. Each
+/// role's launch sequence asks once and is the only code that knows the answer.
+struct DesktopSession {
+    enum class Kind {
+        /// An X server of its own: Xorg, or Xvfb in the lab.
+        x11,
+        /// GNOME Shell or Mutter on Wayland, whose screen cast and remote desktop interfaces are on the session bus.
+        gnomeWayland,
+        /// Another Wayland compositor, whose Xwayland (if any) shows none of what we would add or read.
+        otherWayland,
+        /// No display at all: a text console, or a login over SSH.
+        none,
+    };
+
+    /// What the session says of itself, as the environment gives it; absent where a variable is unset or empty.
+    struct Facts {
+        std::optional<std::string> sessionType;    // XDG_SESSION_TYPE
+        std::optional<std::string> waylandDisplay; // WAYLAND_DISPLAY
+        std::optional<std::string> x11Display;     // DISPLAY
+        std::optional<std::string> currentDesktop; // XDG_CURRENT_DESKTOP
+        /// Both of Mutter's interfaces have an owner on the session bus.
+        bool mutterOnBus = false;
+    };
+
+    Kind kind = Kind::none;
+    /// The desktop's own name where it gives one ("KDE", "sway"), for the texts.
+    std::string desktopName;
+
+    /// A pure decision over the facts. A Wayland session is never taken for X11 because an Xwayland runs in it.
+    static DesktopSession classify(const Facts& facts);
+    /// Reads the environment and asks the session bus. Cheap, and safe before the toolkit starts.
+    static DesktopSession current();
+
+    /// One line for the log and the terminal, naming what is missing and the cure, when neither role can run here;
+    /// absent when both can.
+    std::optional<std::string> cannotRun() const;
+
+    friend bool operator==(const DesktopSession&, const DesktopSession&) = default;
+};
+
+} // namespace lumivar::platform
