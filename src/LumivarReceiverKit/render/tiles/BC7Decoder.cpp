@@ -125,7 +125,7 @@ using Channels = std::array<int, 4>;
 
 /// A mode's layout as constants, so that its loops unroll and its branches fall away.
 template <int mode>
-void decodeMode(Bits128 bits, std::span<std::uint32_t, 16> pixels) {
+std::array<std::uint32_t, 16> decodeMode(Bits128 bits) {
     constexpr Layout layout = layouts[mode];
     constexpr int endCount = 2 * layout.subsets;
     constexpr int pBits = layout.endpointPBits + layout.sharedPBits;
@@ -187,6 +187,7 @@ void decodeMode(Bits128 bits, std::span<std::uint32_t, 16> pixels) {
                 opaqueBlack | static_cast<std::uint32_t>(mix(0) << 16 | mix(1) << 8 | mix(2));
         }
     }
+    std::array<std::uint32_t, 16> pixels;
     for (int pixel = 0; pixel < 16; ++pixel) {
         const std::size_t subset = subsetOf(pixel);
         const auto index = colourIndices >> pixel * colourBits & ((1u << colourBits) - 1);
@@ -201,6 +202,7 @@ void decodeMode(Bits128 bits, std::span<std::uint32_t, 16> pixels) {
         }
         pixels[pixel] = colour;
     }
+    return pixels;
 }
 
 template <std::size_t... modes>
@@ -212,14 +214,15 @@ constexpr auto decoders = decodersOf(std::make_index_sequence<layouts.size()>())
 
 } // namespace
 
-void decodeBC7(std::span<const std::uint8_t, 16> block, std::span<std::uint32_t, 16> pixels) {
+std::array<std::uint32_t, 16> decodeBC7(const std::uint8_t* block) {
     if (block[0] == 0) {
-        std::ranges::fill(pixels, opaqueBlack);
-        return;
+        std::array<std::uint32_t, 16> black;
+        black.fill(opaqueBlack);
+        return black;
     }
     Bits128 bits;
-    std::memcpy(&bits, block.data(), sizeof bits);
-    decoders[static_cast<std::size_t>(std::countr_zero(block[0]))](bits, pixels);
+    std::memcpy(&bits, block, sizeof bits);
+    return decoders[static_cast<std::size_t>(std::countr_zero(block[0]))](bits);
 }
 
 } // namespace lumivar::receiver

@@ -61,8 +61,7 @@ struct Targets {
 
 /// Blocks of the other modes, which our senders never write but a peer may: out of the way of the loop over mode 6.
 [[gnu::noinline]] void expandAnyBC7(const std::uint8_t* block, const Targets& target) {
-    std::array<std::uint32_t, 16> pixels;
-    decodeBC7(std::span<const std::uint8_t, 16>(block, 16), pixels);
+    const std::array<std::uint32_t, 16> pixels = decodeBC7(block);
     for (int y = 0; y < 4; ++y)
         storeRow(&pixels[4 * y], 4 * sizeof pixels[0], target, y);
 }
