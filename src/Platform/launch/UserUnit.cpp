@@ -1,6 +1,6 @@
 #include "Platform/launch/UserUnit.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <system_error>
 
@@ -37,6 +37,7 @@ std::string UserUnit::text() const {
     for (const auto& [name, value] : environment)
         service += fmt::format("Environment=\"{}={}\"\n", escaped(name), escaped(value));
     if (log) service += fmt::format("StandardOutput=append:{0}\nStandardError=append:{0}\n", escaped(*log));
+    if (!finalStatuses.empty()) service += fmt::format("RestartPreventExitStatus={}\n", fmt::join(finalStatuses, " "));
 
     // KillMode=process lets the helper that opens the app again outlive it.
     return fmt::format(R"([Unit]

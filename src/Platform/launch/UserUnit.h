@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <vector>
 
 namespace lumivar::platform {
 
@@ -15,6 +16,8 @@ struct UserUnit {
     /// Standard output and standard error are appended to it; without one they go to the journal.
     std::optional<Path> log;
     std::chrono::seconds restartDelay{5};
+    /// Failures after which the service is not started again: the program's own word that another try would end alike.
+    std::vector<int> finalStatuses;
 
     /// Throws `std::system_error` when a value holds a character that a unit file cannot carry.
     std::string text() const;

@@ -18,7 +18,8 @@ platform::UserUnit KeepAliveAgent::unit(const Path& executable) const {
             .program = executable,
             .environment = {{labelVariable, label}},
             .log = log,
-            .restartDelay = throttle};
+            .restartDelay = throttle,
+            .finalStatuses = {unavailableStatus}};
 }
 
 KeepAliveAgent::Outcome KeepAliveAgent::write(const Path& executable,

@@ -4,6 +4,8 @@
 #include "Platform/launch/ServiceManager.h"
 #include "Platform/launch/UserUnit.h"
 
+#include <sysexits.h>
+
 namespace lumivar {
 
 /// The user service that starts a role at login and again after a crash. Opening at login is on while its file exists.
@@ -20,6 +22,9 @@ struct KeepAliveAgent {
     };
 
     static constexpr std::chrono::seconds throttle{5};
+    /// The status of a role that cannot run on this desktop at all, which the agent does not start again: every try
+    /// would end alike, and at login on such a desktop the agent would otherwise start it every `throttle`.
+    static constexpr int unavailableStatus = EX_UNAVAILABLE;
     /// Holds the label in a process that the agent started.
     static constexpr const char* labelVariable = "XPC_SERVICE_NAME";
 
