@@ -39,7 +39,7 @@ std::string UserUnit::text() const {
     if (log) service += fmt::format("StandardOutput=append:{0}\nStandardError=append:{0}\n", escaped(*log));
 
     // KillMode=process lets the helper that opens the app again outlive it.
-    return fmt::format(R"([Unit]
+    std::string unit = fmt::format(R"([Unit]
 Description={}
 After=graphical-session.target
 PartOf=graphical-session.target
@@ -49,11 +49,10 @@ StartLimitIntervalSec=0
 Type=exec{}Restart=on-failure
 RestartSec={}
 KillMode=process
-
-[Install]
-WantedBy=graphical-session.target
 )",
-                       escaped(description), service, restartDelay.count());
+                                   escaped(description), service, restartDelay.count());
+    if (startsWithSession) unit += "\n[Install]\nWantedBy=graphical-session.target\n";
+    return unit;
 }
 
 bool UserUnit::install(const Path& file) const {
@@ -65,6 +64,13 @@ bool UserUnit::install(const Path& file) const {
     if (differs) writeFileAtomically(file, contents);
 
     const Path link = loginLink(file);
+    if (!startsWithSession) {
+        // The link of a unit that started with the session before would start it beside what starts it now.
+        std::error_code ignored;
+        const bool unlinked = fs::remove(link, ignored);
+        fs::remove(link.parent_path(), ignored);
+        return unlinked || differs;
+    }
     if (fs::is_symlink(link)) return differs;
     fs::create_directories(link.parent_path());
     fs::create_symlink(".." / file.filename(), link);
