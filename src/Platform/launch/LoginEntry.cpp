@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cctype>
 #include <sstream>
 #include <system_error>
 
@@ -64,9 +65,10 @@ std::string LoginEntry::text() const {
     for (const auto& [variable, value] : environment)
         command += ' ' + word(variable + '=' + value);
     command += ' ' + word(program);
-    // TryExec lets the desktop pass over the entry once the app is gone.
-    return fmt::format("{}\nType=Application\nName={}\nExec={}\n{}={}\nNoDisplay=true\n", group, name, command,
-                       programKey, program.string());
+    // TryExec lets the desktop pass over the entry once the app is gone. The entry stays in the desktop's own list of
+    // programs that start at login, where the user may switch it off.
+    return fmt::format("{}\nType=Application\nName={}\nExec={}\n{}={}\n", group, name, command, programKey,
+                       program.string());
 }
 
 bool LoginEntry::install(const Path& file) const {
