@@ -40,7 +40,7 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-/// The keys of the main group, with the blanks around "=" dropped as the specification allows.
+/// The keys of the main group, with the blanks around "=" dropped, as desktop entries allow.
 std::map<std::string, std::string> keysOf(const Path& file) {
     std::map<std::string, std::string> keys;
     std::istringstream lines(readFile(file).value_or(""));
