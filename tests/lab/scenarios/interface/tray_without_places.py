@@ -1,6 +1,7 @@
 """Where the tray does not say where its icons are, as the StatusNotifierItem trays of XFCE, MATE and LXQt do not, the
-popover that opens by itself at launch opens at the end of the panel, where trays sit: here, under the lab's panel
-along the top, at the right, and not in the middle of the screen where the pointer is."""
+popover that opens by itself at launch opens at the end of the panel, where trays sit, and not in the middle of the
+screen where the pointer is: at the top right beside the lab's panel, which reserves no room, and at the bottom right
+once a panel reserves room along the bottom."""
 
 import re
 
@@ -32,19 +33,40 @@ def start_watcher():
     return log
 
 
-def work_area_top():
-    return int(re.search(r"= \d+, (\d+),", computer.run("xprop", "-root", "_NET_WORKAREA")).group(1))
+def work_area():
+    """The box (left, top, right, bottom) that the panels leave free."""
+    x, y, width, height = map(int, re.search(r"= (\d+), (\d+), (\d+), (\d+)",
+                                             computer.run("xprop", "-root", "_NET_WORKAREA")).groups())
+    return x, y, x + width, y + height
+
+
+def reserve_bottom(pixels):
+    """Has the lab's panel reserve room along the bottom of the screen, as a panel there does."""
+    panel = computer.run("xdotool", "search", "--name", "^panel$").split()[0]
+    strut = [0, 0, 0, pixels, 0, 0, 0, 0, 0, 0, 0, 1919]
+    computer.run("xprop", "-id", panel, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set", "_NET_WM_STRUT_PARTIAL",
+                 ",".join(map(str, strut)))
+    until(lambda: work_area()[3] == 1080 - pixels, "the work area to leave the room")
+
+
+def opened_by_itself():
+    computer.run("xdotool", "mousemove", "960", "540")
+    sender = computer.start_app("sender", "--log-stats")
+    sender.await_log("setup: microphone missing; the menu opens")
+    box = until(popover, "the popover to open by itself")
+    assert sender.stop() == 0
+    return box
 
 
 @scenario
 def tray_without_places():
     log = start_watcher()
-    computer.run("xdotool", "mousemove", "960", "540")
     computer.set_defaults(cableOnly=False, forwardMicrophone=True, forwardCamera=True)
-    sender = computer.start_app("sender", "--log-stats")
-    sender.await_log("setup: microphone missing; the menu opens")
-    box = until(popover, "the popover to open by itself")
-    until(lambda: "RegisterStatusNotifierItem" in log.read_text(), "the status item to register with the watcher")
-    top = work_area_top()
+    box = opened_by_itself()
+    assert "RegisterStatusNotifierItem" in log.read_text(), "the status item went to the watcher"
+    top = work_area()[1]
     assert box[2] == 1920 - GAP and top + GAP <= box[1] <= top + GAP + 1, (box, top)
-    assert sender.stop() == 0
+
+    reserve_bottom(40)
+    box = opened_by_itself()
+    assert box[2] == 1920 - GAP and box[3] == 1080 - 40 - GAP, box
