@@ -1,6 +1,7 @@
 """A desktop whose session never starts graphical-session.target, as XFCE, MATE, LXQt and Cinnamon do, opens the
 display's app at login all the same: its session manager runs the app's autostart entry, whose copy hands the app to
-the launch agent. One copy runs, and a crash is still followed by a restart."""
+the launch agent. One copy runs, and a crash is still followed by a restart. A session that starts the target as well,
+as GNOME's does, still gets one copy."""
 
 import os
 import signal
@@ -51,3 +52,9 @@ def open_at_login():
     assert copies() == [second]
     display.run("kill", f"-{signal.SIGTERM.value}", second)
     until(lambda: user_manager.state(display, UNIT) == "inactive", "the app to end")
+
+    user_manager.systemctl(display, "start", "graphical-session.target")
+    user_manager.log_in(display)
+    third = until(lambda: user_manager.main_pid(display, UNIT), "the agent to start the app again at login")
+    until(lambda: waits(3), "the third copy to wait for a sender")
+    until(lambda: copies() == [third], "one copy of the app")
