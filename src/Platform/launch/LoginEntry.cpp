@@ -14,20 +14,27 @@ namespace fs = std::filesystem;
 constexpr std::string_view group = "[Desktop Entry]";
 constexpr std::string_view programKey = "TryExec";
 
-/// Backslashes and line ends would need escapes of their own, and the unit beside the entry refuses them anyway.
-void refuseAwkward(const std::string& value) {
+/// Throws for a character that the entry cannot carry.
+void refuse(const std::string& value, std::string_view characters, std::string_view named) {
     for (const char character : value)
-        if (std::iscntrl(static_cast<unsigned char>(character)) || character == '\\')
-            throw std::system_error(std::make_error_code(std::errc::invalid_argument),
-                                    "an autostart entry takes no backslash or control character in " + value);
+        if (std::iscntrl(static_cast<unsigned char>(character)) || characters.find(character) != characters.npos)
+            throw std::system_error(
+                std::make_error_code(std::errc::invalid_argument),
+                fmt::format("an autostart entry takes no {} or control character in {}", named, value));
 }
 
-/// A command is unescaped twice: as a value, and then as a quoted word, where "%" would start a field code.
+/// Backslashes and line ends would need escapes of their own, and the unit beside the entry refuses them anyway.
+void refuseInValue(const std::string& value) {
+    refuse(value, "\\", "backslash");
+}
+
+/// A quoted word of a command, where "%" would start a field code. A quote, a dollar or a backtick would need a
+/// backslash before it, which systemd's autostart generator (GNOME's and KDE's way in) copies into the unit that it
+/// makes, where systemd keeps it: the path would name another file.
 std::string word(const std::string& value) {
-    refuseAwkward(value);
+    refuse(value, "\\\"`$", "quote, backslash, dollar, backtick");
     std::string quoted = "\"";
     for (const char character : value) {
-        if (character == '"' || character == '`' || character == '$') quoted += "\\\\";
         if (character == '%') quoted += '%';
         quoted += character;
     }
@@ -59,8 +66,8 @@ std::map<std::string, std::string> keysOf(const Path& file) {
 } // namespace
 
 std::string LoginEntry::text() const {
-    refuseAwkward(name);
-    refuseAwkward(program);
+    refuseInValue(name);
+    refuseInValue(program);
     std::string command = "env";
     for (const auto& [variable, value] : environment)
         command += ' ' + word(variable + '=' + value);

@@ -73,29 +73,47 @@ struct Launching : testing::Test {
     }
 };
 
-TEST_F(Launching, SystemdAndTheDesktopAcceptTheAgentForAnAwkwardPath) {
-    const Path executable = home / "My $HOME `100%n\";/App";
+TEST_F(Launching, SystemdAndTheDesktopsAcceptTheAgentForAnAwkwardPath) {
     const Path started = home / "started";
-    writeFileAtomically(executable, "#!/bin/sh\necho \"$XPC_SERVICE_NAME $#\" > " + started.string() + "\n", 0755);
-    EXPECT_TRUE(agent.write(executable).failure) << "systemd takes no quote";
+    const auto programAt = [&](const Path& executable) {
+        writeFileAtomically(executable, "#!/bin/sh\necho \"$XPC_SERVICE_NAME $#\" > " + started.string() + "\n", 0755);
+        return executable;
+    };
+    EXPECT_TRUE(agent.write(programAt(home / "My 100%n\";/App")).failure) << "systemd takes no quote";
+    EXPECT_TRUE(agent.write(programAt(home / "My $HOME/App")).failure) << "nor the autostart generator a dollar";
 
-    const Path awkward = home / "My $HOME `100%n;/App";
-    fs::create_directories(awkward.parent_path());
-    fs::rename(executable, awkward);
-    EXPECT_TRUE(agent.write(awkward));
-    EXPECT_FALSE(agent.write(awkward));
-    EXPECT_EQ(agent.installedExecutable(), awkward);
-
-    const auto verdict = platform::runProcess(
-        {{"systemd-analyze", "--user", "verify", agent.file}, {{"XDG_RUNTIME_DIR", home.path().string()}}});
+    const Path executable = programAt(home / "My 100%n;/App");
+    EXPECT_TRUE(agent.write(executable));
+    EXPECT_FALSE(agent.write(executable));
+    EXPECT_EQ(agent.installedExecutable(), executable);
+    const auto verify = [&](const Path& unit) {
+        return platform::runProcess(
+            {{"systemd-analyze", "--user", "verify", unit}, {{"XDG_RUNTIME_DIR", home.path().string()}}});
+    };
+    const auto verdict = verify(agent.file);
     EXPECT_TRUE(verdict.succeeded()) << verdict.errors;
     EXPECT_THAT(verdict.errors, testing::Not(HasSubstr(agent.target())));
 
-    // GLib's launcher, which desktops use for their autostart entries, starts the copy that hands itself over.
+    // GLib's launcher, with which XFCE, MATE and Cinnamon start the entry, starts the copy that hands itself over.
     const auto launched = platform::runProcess({{"gio", "launch", agent.entry}, {{"DBUS_SESSION_BUS_ADDRESS", ""}}});
     EXPECT_TRUE(launched.succeeded()) << launched.errors;
     EXPECT_TRUE(test::eventually([&] { return readFile(started) == "app.id.login 0\n"; }))
         << readFile(started).value_or("");
+
+    // GNOME and KDE have systemd make a unit of the entry.
+    const Path generated = home / "generated";
+    fs::create_directories(generated);
+    const auto generator = platform::runProcess(
+        {{"/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator", generated, generated, generated},
+         {{"XDG_CONFIG_HOME", home.path().string()}, {"XDG_CONFIG_DIRS", (home / "none").string()}}});
+    EXPECT_TRUE(generator.succeeded()) << generator.errors;
+    fs::copy_file(generated / "app-app.id@autostart.service", home / "units/from-entry.service");
+    const auto fromEntry = verify(home / "units/from-entry.service");
+    EXPECT_TRUE(fromEntry.succeeded()) << fromEntry.errors;
+    EXPECT_THAT(fromEntry.errors, testing::Not(HasSubstr("escape")));
+    EXPECT_THAT(*readFile(home / "units/from-entry.service"),
+                HasSubstr("env XPC_SERVICE_NAME=app.id.login \"" + home.path().string() + "/My 100%%n;/App\""));
+    fs::remove(home / "units/from-entry.service");
 
     EXPECT_TRUE(agent.remove());
     EXPECT_TRUE(fs::is_empty(home / "units"));
