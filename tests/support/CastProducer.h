@@ -23,6 +23,18 @@
 
 namespace lumivar::test {
 
+/// A new connection to this session's PipeWire daemon.
+inline platform::Descriptor pipeWireSocket() {
+    platform::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{.sun_family = AF_UNIX};
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    const std::string path = std::string(folder ? folder : "") + "/pipewire-0";
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("no PipeWire socket at " + path);
+    return socket;
+}
+
 /// A screen cast of our own on the host's PipeWire, sent as a compositor sends one: each buffer holds the whole
 /// picture, and its metadata what changed and where the cursor is. Any thread, one at a time.
 class CastProducer {
@@ -112,16 +124,7 @@ public:
     CastProducer& operator=(const CastProducer&) = delete;
 
     /// A connection of its own to the daemon, as a compositor opens one for its cast, and our node.
-    platform::CastStream cast() const {
-        platform::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_un address{.sun_family = AF_UNIX};
-        const char* folder = std::getenv("XDG_RUNTIME_DIR");
-        const std::string path = std::string(folder ? folder : "") + "/pipewire-0";
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("no PipeWire socket at " + path);
-        return {std::move(socket), node_};
-    }
+    platform::CastStream cast() const { return {pipeWireSocket(), node_}; }
 
     /// Waits until a reader takes the pictures.
     bool awaitReader() {

@@ -267,6 +267,9 @@ void PipeWireCast::acceptFormat(const spa_pod* parameter) {
     dmabuf_ = (info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0;
     size_ = {static_cast<int>(info.size.width), static_cast<int>(info.size.height)};
     builder_.setSource(size_);
+    logLine(fmt::format("screen: the cast is {}x{} pixels{}, in {}", size_.width, size_.height,
+                        redFirst(format_) ? ", red first" : "", dmabuf_ ? "DMA-BUFs" : "shared memory"));
+    damageTold_.reset();
 
     std::array<std::uint8_t, 1024> space{};
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
@@ -360,6 +363,10 @@ void PipeWireCast::noteDamage(const spa_buffer& buffer) {
         }
     }
     if (!told) builder_.markUnknown();
+    if (!damageTold_)
+        logLine(told ? "screen: the compositor says what changed in each frame"
+                     : "screen: the compositor does not say what changed, so frames are compared");
+    damageTold_ = told;
 }
 
 void PipeWireCast::stopSoon(std::string reason) {

@@ -78,6 +78,8 @@ private:
     std::uint32_t format_ = 0;
     Size size_;
     bool dmabuf_ = false;
+    /// Whether the last picture's metadata said what changed; absent before the first.
+    std::optional<bool> damageTold_;
     /// The newest picture that no frame has taken yet.
     pw_buffer* pending_ = nullptr;
     bool takePosted_ = false;

@@ -1,0 +1,67 @@
+// Reads a screen cast on this session's PipeWire as the app does, and tells what each frame brought: for the GNOME
+// host's benchmark, which counts the frames that the compositor delivers, and to see what a compositor sends.
+//
+//   cast_probe NODE WIDTH HEIGHT SECONDS
+//
+// Prints "frame NANOSECONDS MARK RECTANGLES PIXELS" for each frame (MARK is the painter's frame number, or - where
+// none shows), "cursor X Y SEED" when the cursor moves, and "frames COUNT" at the end.
+
+#include "../lab/FrameMark.h"
+#include "Base/SerialQueue.h"
+#include "Platform/screen/CastStream.h"
+#include "support/CastProducer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using namespace lumivar;
+using namespace lumivar::platform;
+
+int main(int count, char** words) {
+    if (count != 5) {
+        std::fputs("usage: cast_probe NODE WIDTH HEIGHT SECONDS\n", stderr);
+        return 2;
+    }
+    const auto node = static_cast<std::uint32_t>(std::atoi(words[1]));
+    const Size size{std::atoi(words[2]), std::atoi(words[3])};
+    const double seconds = std::atof(words[4]);
+
+    int frames = 0;
+    std::optional<std::string> stopped;
+    ScreenRequest request{.size = size};
+    request.onFrame = [&](PixelBuffer picture, const std::vector<Rect>& changed) {
+        long long pixels = 0;
+        for (const Rect& part : changed)
+            pixels += static_cast<long long>(part.width) * part.height;
+        const auto mark = bench::FrameMark::read([&](int x, int y) { return picture.row(y)[x * 4 + 1]; });
+        std::printf("frame %lld %s %zu %lld\n", static_cast<long long>(bench::nowNanoseconds()),
+                    mark ? std::to_string(*mark).c_str() : "-", changed.size(), pixels);
+        ++frames;
+    };
+    request.onStop = [&](const std::string& reason) { stopped = reason; };
+
+    const auto queue = std::make_shared<SerialQueue>("cast probe");
+    CastReading reading;
+    try {
+        queue->sync([&] { reading = readCast({test::pipeWireSocket(), node}, request, queue); });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cast_probe: %s\n", error.what());
+        return 1;
+    }
+    std::optional<Point> location;
+    const auto end = Clock::now() + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end && !stopped) {
+        std::this_thread::sleep_for(5ms);
+        if (const auto now = reading.cursor->location(); now != location) {
+            location = now;
+            std::printf("cursor %d %d %llu\n", now ? now->x : -1, now ? now->y : -1,
+                        static_cast<unsigned long long>(reading.cursor->seed()));
+        }
+    }
+    queue->sync([&] { reading = {}; });
+    std::printf("frames %d\n", frames);
+    if (stopped) std::fprintf(stderr, "cast_probe: stopped: %s\n", stopped->c_str());
+    return 0;
+}
