@@ -4,7 +4,8 @@
 //   cast_probe NODE WIDTH HEIGHT SECONDS
 //
 // Prints "frame NANOSECONDS MARK RECTANGLES PIXELS" for each frame (MARK is the painter's frame number, or - where
-// none shows), "cursor X Y SEED" when the cursor moves, and "frames COUNT" at the end.
+// none shows), "cursor X Y" when the cursor moves (-1 -1 when it left), "picture WIDTH HEIGHT HOT_X HOT_Y PNG_BYTES"
+// when its picture changes, and "frames COUNT" at the end.
 
 #include "../lab/FrameMark.h"
 #include "Base/SerialQueue.h"
@@ -51,13 +52,20 @@ int main(int count, char** words) {
         return 1;
     }
     std::optional<Point> location;
+    std::uint64_t seed = 0;
     const auto end = Clock::now() + std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
     while (Clock::now() < end && !stopped) {
         std::this_thread::sleep_for(5ms);
         if (const auto now = reading.cursor->location(); now != location) {
             location = now;
-            std::printf("cursor %d %d %llu\n", now ? now->x : -1, now ? now->y : -1,
-                        static_cast<unsigned long long>(reading.cursor->seed()));
+            std::printf("cursor %d %d\n", now ? now->x : -1, now ? now->y : -1);
+        }
+        if (const auto now = reading.cursor->seed(); now != seed) {
+            seed = now;
+            const auto picture = reading.cursor->picture();
+            std::printf("picture %d %d %d %d %zu\n", picture ? picture->size.width : 0,
+                        picture ? picture->size.height : 0, picture ? picture->hotSpot.x : 0,
+                        picture ? picture->hotSpot.y : 0, picture ? picture->png.size() : 0);
         }
     }
     queue->sync([&] { reading = {}; });
