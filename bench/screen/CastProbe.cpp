@@ -28,6 +28,8 @@ int main(int count, char** words) {
     const auto node = static_cast<std::uint32_t>(std::atoi(words[1]));
     const Size size{std::atoi(words[2]), std::atoi(words[3])};
     const double seconds = std::atof(words[4]);
+    // Read while it runs, from a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     int frames = 0;
     std::optional<std::string> stopped;
