@@ -154,7 +154,8 @@ std::optional<CastCursorRecord::Bitmap> bitmapOf(const spa_meta& meta, const spa
 
 } // namespace
 
-/// Our own mapping of a DMA-BUF, which PipeWire leaves to the reader.
+/// A DMA-BUF of the cast: our own mapping of it, where PipeWire made none, and its descriptor for the sync that
+/// brackets each read.
 struct PipeWireCast::Mapping {
     void* address = MAP_FAILED;
     std::size_t length = 0;
@@ -289,16 +290,19 @@ void PipeWireCast::acceptFormat(const spa_pod* parameter) {
 
 void PipeWireCast::addBuffer(void*, pw_buffer* buffer) {
     spa_data& plane = buffer->buffer->datas[0];
-    if (plane.type != SPA_DATA_DmaBuf || plane.data) return;
+    if (plane.type != SPA_DATA_DmaBuf) return;
     auto mapping = std::make_unique<Mapping>();
-    mapping->length = plane.maxsize + plane.mapoffset;
     mapping->descriptor = static_cast<int>(plane.fd);
-    mapping->address = mmap(nullptr, mapping->length, PROT_READ, MAP_SHARED, mapping->descriptor, 0);
-    if (mapping->address == MAP_FAILED) {
-        logLine(fmt::format("screen: a DMA-BUF of the screen cast cannot be mapped: {}", std::strerror(errno)));
-        return;
+    // PipeWire maps only those that say they may be mapped; the others are ours to map.
+    if (!plane.data) {
+        mapping->length = plane.maxsize + plane.mapoffset;
+        mapping->address = mmap(nullptr, mapping->length, PROT_READ, MAP_SHARED, mapping->descriptor, 0);
+        if (mapping->address == MAP_FAILED) {
+            logLine(fmt::format("screen: a DMA-BUF of the screen cast cannot be mapped: {}", std::strerror(errno)));
+            return;
+        }
+        plane.data = SPA_PTROFF(mapping->address, plane.mapoffset, void);
     }
-    plane.data = SPA_PTROFF(mapping->address, plane.mapoffset, void);
     buffer->user_data = mapping.release();
 }
 
@@ -306,7 +310,7 @@ void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
     auto& self = *static_cast<PipeWireCast*>(data);
     if (self.pending_ == buffer) self.pending_ = nullptr;
     if (auto* mapping = static_cast<Mapping*>(buffer->user_data)) {
-        buffer->buffer->datas[0].data = nullptr;
+        if (mapping->address != MAP_FAILED) buffer->buffer->datas[0].data = nullptr;
         delete mapping;
         buffer->user_data = nullptr;
     }

@@ -29,9 +29,9 @@ std::uint32_t colorAt(const PixelBuffer& picture, int x, int y) {
 /// Reads a cast that the test produces, and builds the picture from the changed rectangles alone.
 class CastStreamTest : public testing::Test {
 protected:
-    void read(CastProducer::Options options) {
+    void read(CastProducer::Options options, Duration minimumInterval = {}) {
         producer.emplace(options);
-        ScreenRequest request{.size = castSize};
+        ScreenRequest request{.size = castSize, .minimumInterval = minimumInterval};
         request.onFrame = [this](PixelBuffer picture, std::vector<Rect> rectangles) {
             for (const Rect& area : rectangles)
                 for (int y = area.y; y < area.bottom(); ++y)
@@ -39,6 +39,7 @@ protected:
                         patched[y * castSize.width + x] = colorAt(picture, x, y);
             changed = std::move(rectangles);
             size = picture.size;
+            arrivals.push_back(queue->now());
             ++frames;
         };
         request.onStop = [this](const std::string& reason) { stopReason = reason; };
@@ -73,6 +74,7 @@ protected:
     std::vector<Rect> changed;
     Size size;
     int frames = 0;
+    std::vector<Instant> arrivals;
     std::optional<std::string> stopReason;
     CastReading reading;
 };
@@ -124,6 +126,15 @@ TEST_F(CastStreamTest, TakesAPictureOfAnotherSizeAndScalesIt) {
     ASSERT_TRUE(until([&] { return frames == 1; }));
     EXPECT_EQ(size, castSize);
     EXPECT_TRUE(patched == Pixels(castSize.width * castSize.height, 0x00ff00));
+}
+
+TEST_F(CastStreamTest, KeepsTheMinimumIntervalBetweenFrames) {
+    read({.size = castSize}, 50ms);
+    send(std::nullopt);
+    paint({0, 0, 1, 1}, 0xffffff);
+    send(std::nullopt);
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_GE(arrivals[1] - arrivals[0], 50ms);
 }
 
 /// Premultiplied red, half covered.
