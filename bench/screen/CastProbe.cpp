@@ -1,8 +1,9 @@
 // Reads a screen cast on this session's PipeWire as the app does, and tells what each frame brought: for the GNOME
 // host's benchmark, which counts the frames that the compositor delivers, and to see what a compositor sends.
 //
-//   cast_probe NODE WIDTH HEIGHT SECONDS
+//   cast_probe NODE WIDTH HEIGHT SECONDS [FRAMES_PER_SECOND]
 //
+// With a rate, frames come no faster than that, which is also the rate that the reader offers the compositor.
 // Prints "frame NANOSECONDS MARK RECTANGLES PIXELS" for each frame (MARK is the painter's frame number, or - where
 // none shows), "cursor X Y" when the cursor moves (-1 -1 when it left), "picture WIDTH HEIGHT HOT_X HOT_Y PNG_BYTES"
 // when its picture changes, and "frames COUNT" at the end.
@@ -21,8 +22,8 @@ using namespace lumivar;
 using namespace lumivar::platform;
 
 int main(int count, char** words) {
-    if (count != 5) {
-        std::fputs("usage: cast_probe NODE WIDTH HEIGHT SECONDS\n", stderr);
+    if (count != 5 && count != 6) {
+        std::fputs("usage: cast_probe NODE WIDTH HEIGHT SECONDS [FRAMES_PER_SECOND]\n", stderr);
         return 2;
     }
     const auto node = static_cast<std::uint32_t>(std::atoi(words[1]));
@@ -34,6 +35,9 @@ int main(int count, char** words) {
     int frames = 0;
     std::optional<std::string> stopped;
     ScreenRequest request{.size = size};
+    if (count == 6)
+        request.minimumInterval =
+            std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1 / std::atof(words[5])));
     request.onFrame = [&](PixelBuffer picture, const std::vector<Rect>& changed) {
         long long pixels = 0;
         for (const Rect& part : changed)

@@ -61,8 +61,8 @@ bool redFirst(std::uint32_t format) {
     return format == SPA_VIDEO_FORMAT_RGBx || format == SPA_VIDEO_FORMAT_RGBA;
 }
 
-/// One video format offer: the request's size exactly, as a virtual monitor takes its size from it, or any size, as
-/// a real monitor has its own. With `dmabuf`, only linear DMA-BUFs.
+/// One video format offer: the request's size and rate exactly, as a virtual monitor takes both from it, or any size
+/// and rate, as a real monitor has its own. With `dmabuf`, only linear DMA-BUFs.
 const spa_pod* videoFormat(spa_pod_builder& builder, std::optional<Size> size, int rate, bool dmabuf) {
     spa_pod_frame object{};
     spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
@@ -91,12 +91,18 @@ const spa_pod* videoFormat(spa_pod_builder& builder, std::optional<Size> size, i
         spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&any, &smallest, &largest),
                             0);
     }
-    // A compositor that sends frames only on change says 0/1 here, and its pace in the maximum.
+    // A compositor that sends frames only on change says 0/1 here, and its pace in the maximum. A virtual monitor
+    // takes its refresh rate from that maximum, but a compositor's own preference wins a choice: so the exact offers
+    // name the rate alone, and the others leave it open.
     const spa_fraction preferred{static_cast<std::uint32_t>(rate), 1}, none{0, 1}, fastest{mostFramesPerSecond, 1},
         slowest{1, 1};
     spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_framerate,
-                        SPA_POD_CHOICE_RANGE_Fraction(&preferred, &none, &fastest), SPA_FORMAT_VIDEO_maxFramerate,
-                        SPA_POD_CHOICE_RANGE_Fraction(&preferred, &slowest, &fastest), 0);
+                        SPA_POD_CHOICE_RANGE_Fraction(&preferred, &none, &fastest), 0);
+    if (size)
+        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_maxFramerate, SPA_POD_Fraction(&preferred), 0);
+    else
+        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_maxFramerate,
+                            SPA_POD_CHOICE_RANGE_Fraction(&preferred, &slowest, &fastest), 0);
     return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
 }
 
@@ -268,8 +274,9 @@ void PipeWireCast::acceptFormat(const spa_pod* parameter) {
     dmabuf_ = (info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0;
     size_ = {static_cast<int>(info.size.width), static_cast<int>(info.size.height)};
     builder_.setSource(size_);
-    logLine(fmt::format("screen: the cast is {}x{} pixels{}, in {}", size_.width, size_.height,
-                        redFirst(format_) ? ", red first" : "", dmabuf_ ? "DMA-BUFs" : "shared memory"));
+    logLine(fmt::format("screen: the cast is {}x{} pixels{}, at most {}/{} frames a second, in {}", size_.width,
+                        size_.height, redFirst(format_) ? ", red first" : "", info.max_framerate.num,
+                        info.max_framerate.denom, dmabuf_ ? "DMA-BUFs" : "shared memory"));
     damageTold_.reset();
 
     std::array<std::uint8_t, 1024> space{};
