@@ -31,6 +31,12 @@ struct Reading {
         producer.awaitReader();
     }
 
+    /// The first picture may come before the reader's side of the link is ready, and then waits for another cycle.
+    void awaitFirst() {
+        while (!frames.try_acquire_for(10ms))
+            producer.nudge();
+    }
+
     ~Reading() {
         queue->sync([&] { reading = {}; });
     }
@@ -57,7 +63,7 @@ struct Reading {
 void frame(benchmark::State& state, bool damage, Size painted) {
     Reading reading(damage);
     reading.paint(hd);
-    reading.frames.acquire();
+    reading.awaitFirst();
     for (auto _ : state) {
         reading.paint(painted);
         const Instant sent = Clock::now();
@@ -70,7 +76,7 @@ void frame(benchmark::State& state, bool damage, Size painted) {
 void paced(benchmark::State& state, bool damage) {
     Reading reading(damage);
     reading.paint(hd);
-    reading.frames.acquire();
+    reading.awaitFirst();
     constexpr int produced = 120;
     int delivered = 0;
     for (auto _ : state) {

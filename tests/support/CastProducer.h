@@ -153,6 +153,13 @@ public:
         return true;
     }
 
+    /// Runs the graph once more. A picture sent while the reader's side was still being set up waits in the link
+    /// until then; a cycle with nothing new sends nothing.
+    void nudge() {
+        const Locked locked(loop_);
+        if (stream_) pw_stream_trigger_process(stream_);
+    }
+
     /// The node goes, as a compositor's does when the cast ends.
     void leave() {
         const Locked locked(loop_);

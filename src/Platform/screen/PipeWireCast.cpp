@@ -191,6 +191,9 @@ PipeWireCast::PipeWireCast(CastStream cast, ScreenRequest request, QueueRef queu
     const PipeWireLoop::Locked locked(*loop_);
     try {
         connect();
+        // The registry has listed every node by the time the daemon answers; a stream aimed at none would wait forever.
+        loop_->roundTrip();
+        if (!nodeListed_) throw ScreenError(fmt::format("the screen cast has no node {}", node_));
     } catch (const ScreenError&) {
         release();
         throw;
@@ -218,8 +221,8 @@ void PipeWireCast::connect() {
     pw_core_add_listener(loop_->core(), &coreHook_, &coreEvents, this);
     // The compositor lets this connection see its own nodes, so the registry tells when ours goes.
     registry_ = pw_core_get_registry(loop_->core(), PW_VERSION_REGISTRY, 0);
-    static constexpr pw_registry_events registryEvents = {.version = PW_VERSION_REGISTRY_EVENTS,
-                                                          .global_remove = globalRemoved};
+    static constexpr pw_registry_events registryEvents = {
+        .version = PW_VERSION_REGISTRY_EVENTS, .global = globalAdded, .global_remove = globalRemoved};
     if (registry_) pw_registry_add_listener(registry_, &registryHook_, &registryEvents, this);
 
     stream_ = pw_stream_new(loop_->core(), "Lumivar screen",
@@ -392,6 +395,12 @@ void PipeWireCast::coreError(void* data, std::uint32_t id, int, int result, cons
     if (id != PW_ID_CORE) return;
     static_cast<PipeWireCast*>(data)->stopSoon(
         fmt::format("the compositor's PipeWire went away ({})", message && *message ? message : spa_strerror(result)));
+}
+
+void PipeWireCast::globalAdded(void* data, std::uint32_t id, std::uint32_t, const char*, std::uint32_t,
+                               const spa_dict*) {
+    auto& self = *static_cast<PipeWireCast*>(data);
+    if (id == self.node_) self.nodeListed_ = true;
 }
 
 void PipeWireCast::globalRemoved(void* data, std::uint32_t id) {

@@ -14,6 +14,7 @@ struct pw_buffer;
 struct pw_registry;
 struct pw_stream;
 struct spa_buffer;
+struct spa_dict;
 struct spa_pod;
 
 namespace lumivar::platform {
@@ -45,6 +46,8 @@ private:
     static void removeBuffer(void* data, pw_buffer* buffer);
     static void process(void* data);
     static void coreError(void* data, std::uint32_t id, int sequence, int result, const char* message);
+    static void globalAdded(void* data, std::uint32_t id, std::uint32_t permissions, const char* type,
+                            std::uint32_t version, const spa_dict* properties);
     static void globalRemoved(void* data, std::uint32_t id);
 
     // With the loop locked.
@@ -84,6 +87,7 @@ private:
     pw_buffer* pending_ = nullptr;
     bool takePosted_ = false;
     bool streamed_ = false;
+    bool nodeListed_ = false;
 
     std::atomic<bool> stopped_ = false;
 

@@ -49,11 +49,16 @@ protected:
 
     template <class Condition>
     bool until(Condition condition) {
+        int polls = 0;
         return eventually([&] {
             queue->advance(1ms);
+            if (++polls % nudgeEvery == 0) producer->nudge();
             return condition();
         });
     }
+
+    /// Polls between two runs of the producer's graph, for the first picture that came before the reader was ready.
+    static constexpr int nudgeEvery = 10;
 
     /// Sends the picture as it now is, and waits for the frame that shows it.
     void send(std::optional<std::vector<Rect>> damage, std::optional<CastProducer::Cursor> cursor = {}) {
@@ -103,7 +108,7 @@ TEST_P(CastFramesTest, DeliversTheFirstFrameWholeAndThenOnlyWhatChanged) {
 
     // The same picture again brings no frame. The cursor tells when it has been read.
     ASSERT_TRUE(producer->send({painted, damage({}), CastProducer::Cursor{Point{1, 1}, std::nullopt}}));
-    ASSERT_TRUE(eventually([&] { return reading.cursor->location() == Point{1, 1}; }));
+    ASSERT_TRUE(until([&] { return reading.cursor->location() == Point{1, 1}; }));
     queue->advance(1ms);
     EXPECT_EQ(frames, 2);
     paint({299, 0, 1, 1}, 0xffffff);
@@ -170,19 +175,25 @@ TEST_F(CastStreamTest, FollowsTheCursorThatTheFramesCarry) {
     const std::uint64_t seed = cursor.seed();
     const int frameCount = frames;
     ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{31, 41}, std::nullopt}}));
-    EXPECT_TRUE(eventually([&] { return cursor.location() == Point{31, 41}; }));
+    EXPECT_TRUE(until([&] { return cursor.location() == Point{31, 41}; }));
     ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{32, 42}, halfRed({1, 1})}}));
-    EXPECT_TRUE(eventually([&] { return cursor.location() == Point{32, 42}; }));
+    EXPECT_TRUE(until([&] { return cursor.location() == Point{32, 42}; }));
     EXPECT_EQ(cursor.seed(), seed);
 
     ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{32, 42}, halfRed({2, 0})}}));
-    EXPECT_TRUE(eventually([&] { return cursor.seed() != seed; }));
+    EXPECT_TRUE(until([&] { return cursor.seed() != seed; }));
     EXPECT_EQ(cursor.picture()->hotSpot, (Point{2, 0}));
 
     ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{std::nullopt, std::nullopt}}));
-    EXPECT_TRUE(eventually([&] { return !cursor.location(); }));
+    EXPECT_TRUE(until([&] { return !cursor.location(); }));
     queue->advance(1ms);
     EXPECT_EQ(frames, frameCount);
+}
+
+TEST_F(CastStreamTest, RefusesANodeThatIsNotThere) {
+    // Far beyond the ids that the daemon hands out.
+    constexpr std::uint32_t unknown = 1 << 30;
+    EXPECT_THROW(readCast({test::pipeWireSocket(), unknown}, {.size = castSize}, queue), ScreenError);
 }
 
 TEST_F(CastStreamTest, StopsWhenTheCastEnds) {
