@@ -43,6 +43,8 @@ void ControlLink::standDown(const Bye& bye, const std::string& closeReason) {
 
 void ControlLink::replace(ConnectionRef connection, const Bye& bye, const std::string& closeReason) {
     const auto old = std::exchange(connection_, std::move(connection));
+    // Unlike a link handed over from, it is not the sender's: nothing that it still sends may pass for the sender's.
+    old->onMessage = nullptr;
     if (state_ == State::up) dismiss(*old, bye, closeReason);
     state_ = State::up;
     dismissed_ = false;

@@ -103,7 +103,14 @@ TEST_F(StrangerTest, ASenderThatProvesItsKeyOnAConnectionOfItsOwnTakesTheSession
     EXPECT_NE(asked.handoverToken, overheard.handoverToken);
     EXPECT_FALSE(control->isClosed());
 
+    const Peer stranger = control;
+    stranger->stall();
     say(sender, {proofFor(sender, storedKey)});
+    // What the stranger sends before its connection has closed is not the sender's.
+    say(stranger, {{Type::bye}, config(), tiles(1)});
+    EXPECT_THAT(display.calls, IsEmpty());
+    stranger->stall(false);
+    settle();
     const Pairing::Transcript transcript{"sender-1", "receiver-1", senderNonce, asked.auth->nonce};
     EXPECT_EQ(last<AuthProof>(sender, Type::authOK).mac,
               Pairing::proof(storedKey, Pairing::Role::receiver, transcript));
