@@ -249,9 +249,18 @@ TEST(LogFile, RotatesAtItsLimitKeepsTwoCopiesAndComesBackWhenDeleted) {
         queue->advance(60s);
     };
 
-    writeFileAtomically(path, "1111");
+    const auto isPrivate = [](const Path& file) {
+        return (fs::status(file).permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write);
+    };
+    // As an earlier build left them, open to everyone.
+    for (const char* name : {"App.log", "App.log.1"}) {
+        writeFileAtomically(folder / name, "1111");
+        fs::permissions(folder / name, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    }
     const LogFile log(path, {stream.get()}, 4, 2, queue);
     EXPECT_EQ(readFile(folder / "App.log.1"), "1111");
+    for (const char* name : {"App.log", "App.log.1", "App.log.2"})
+        EXPECT_TRUE(isPrivate(folder / name)) << name;
     for (const char* text : {"2222", "333", "3", "4"})
         logThenWait(text);
     EXPECT_EQ(readFile(path), "4");
@@ -263,8 +272,17 @@ TEST(LogFile, RotatesAtItsLimitKeepsTwoCopiesAndComesBackWhenDeleted) {
     logThenWait("lost");
     logThenWait("5");
     EXPECT_EQ(readFile(path), "5");
+    EXPECT_TRUE(isPrivate(path));
+
     EXPECT_TRUE(LogFile::mayRedirect(path, {stream.get()}));
     EXPECT_FALSE(LogFile::mayRedirect(folder / "Other.log", {stream.get()}));
+
+    // A file that is there already, below the limit, is only reopened.
+    const Path other = folder / "Other.log";
+    writeFileAtomically(other, "1");
+    fs::permissions(other, fs::perms::owner_all | fs::perms::others_read);
+    const LogFile reopened(other, {stream.get()}, 4, 2, queue);
+    EXPECT_TRUE(isPrivate(other));
 }
 
 } // namespace
