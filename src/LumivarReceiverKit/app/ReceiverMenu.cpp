@@ -65,8 +65,8 @@ void ReceiverMenu::rebuild() {
     }
     menu_.addSeparator();
     addInformation(menu_, model_.status.lastSummary().shown());
-    addInformation(menu_, developer ? t("While streaming: ⌥⌘I toggles the HUD, Control + ← → switches desktops",
-                                        "스트리밍 중: ⌥⌘I로 HUD 켜기/끄기, Control + ← →로 데스크톱 전환")
+    addInformation(menu_, developer ? t("While streaming: Alt+Super+I toggles the HUD, Control + ← → switches desktops",
+                                        "스트리밍 중: Alt+Super+I로 HUD 켜기/끄기, Control + ← →로 데스크톱 전환")
                                     : t("While streaming: Control + ← → switches desktops",
                                         "스트리밍 중: Control + ← →로 데스크톱 전환"));
     menu_.addSeparator();
