@@ -141,6 +141,11 @@ const std::string& ComputerName::current() {
     return name;
 }
 
+const std::string& SystemName::current() {
+    static const std::string name = platform::systemName();
+    return name;
+}
+
 std::string MacModels::name(const std::string& identifier) {
     for (const auto& [model, name] : marketingNames)
         if (model == identifier) return std::string(name);

@@ -14,6 +14,12 @@ namespace ComputerName {
 const std::string& current();
 } // namespace ComputerName
 
+namespace SystemName {
+/// This system as people know it, such as "Debian GNU/Linux 12 (bookworm)", as it was when first asked for. What the
+/// app shows of its own system; peers' version gates read `platform::SystemVersion` instead.
+const std::string& current();
+} // namespace SystemName
+
 namespace MacModels {
 /// The marketing name of a model, or the identifier itself when it is not a known one.
 std::string name(const std::string& identifier);

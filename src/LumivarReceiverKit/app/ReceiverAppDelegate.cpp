@@ -109,8 +109,8 @@ void ReceiverAppDelegate::applicationDidFinishLaunching() {
     if (!oneOff_) installSuccessorLater();
     if (!screen_) {
         const std::string& name = ComputerName::current();
-        return model_.status.setStateLine(
-            {"Metal is unavailable on " + name, name + "에서 Metal을 사용할 수 없습니다"});
+        return model_.status.setStateLine({"No Vulkan device on " + name + ": install mesa-vulkan-drivers",
+                                           name + "에 Vulkan 장치가 없습니다: mesa-vulkan-drivers를 설치하세요"});
     }
     logScreen();
     startListening();

@@ -48,8 +48,9 @@ void ReceiverMenu::rebuild() {
     addInformation(menu_, name + ": " + model_.status.stateLine().shown());
     menu_.addSeparator();
     addInformation(menu_, welcome.marketingName);
-    addInformation(menu_, fmt::format("{} {} · {}×{} · macOS {}", t("Screen", "화면"), display ? display->name : "—",
-                                      welcome.panelPixels.width, welcome.panelPixels.height, welcome.osVersion));
+    // The welcome's system version is the one that peers' gates read, not this system's.
+    addInformation(menu_, fmt::format("{} {} · {}×{} · {}", t("Screen", "화면"), display ? display->name : "—",
+                                      welcome.panelPixels.width, welcome.panelPixels.height, SystemName::current()));
     const bool developer = DeveloperTools::shown();
     if (developer) {
         const auto yes = [](bool supported) { return supported ? t("yes", "지원") : t("no", "미지원"); };
@@ -64,8 +65,8 @@ void ReceiverMenu::rebuild() {
     }
     menu_.addSeparator();
     addInformation(menu_, model_.status.lastSummary().shown());
-    addInformation(menu_, developer ? t("While streaming: ⌥⌘I toggles the HUD, Control + ← → switches desktops",
-                                        "스트리밍 중: ⌥⌘I로 HUD 켜기/끄기, Control + ← →로 데스크톱 전환")
+    addInformation(menu_, developer ? t("While streaming: Alt+Super+I toggles the HUD, Control + ← → switches desktops",
+                                        "스트리밍 중: Alt+Super+I로 HUD 켜기/끄기, Control + ← →로 데스크톱 전환")
                                     : t("While streaming: Control + ← → switches desktops",
                                         "스트리밍 중: Control + ← →로 데스크톱 전환"));
     menu_.addSeparator();

@@ -43,13 +43,17 @@ std::string detail(const ReceiverSetup::Row& row, const ReceiverSetup::Facts& fa
             return t("Macs find this one once the Thunderbolt cable is in",
                      "Thunderbolt 케이블을 연결하면 Mac이 이 Mac을 찾습니다");
         case Network::unanswered:
-            return t("macOS asks on this screen whether " + name + " may find devices on local networks: choose Allow",
-                     "macOS가 이 화면에서 " + name +
-                         "이(가) 로컬 네트워크의 기기를 찾도록 허용할지 묻습니다. 허용을 "
-                         "고르세요");
+            return t("avahi-daemon does not answer, so Macs on the cable cannot find this one: start it with sudo "
+                     "systemctl enable --now avahi-daemon",
+                     "avahi-daemon이 응답하지 않아 케이블로 연결된 Mac이 이 Mac을 찾지 못합니다. sudo systemctl enable "
+                     "--now avahi-daemon으로 시작하세요");
         case Network::denied:
-            return t("Turned off: the sender cannot find this Mac. Turn " + name + " on in the list.",
-                     "꺼져 있어 송신기가 이 Mac을 찾지 못합니다. 목록에서 " + name + "을(를) 켜세요.");
+            return t("Refused: a firewall, a security module or a sandbox keeps " + name +
+                         " off the local network, so the sender cannot find this Mac. Let it send multicast DNS (UDP "
+                         "port 5353).",
+                     "거부됨: 방화벽, 보안 모듈 또는 샌드박스가 " + name +
+                         "을(를) 로컬 네트워크에서 막고 있어 송신기가 이 Mac을 찾지 못합니다. 멀티캐스트 DNS(UDP 포트 "
+                         "5353)를 허용하세요.");
         }
         return {};
     case Item::microphone:
@@ -63,8 +67,9 @@ std::string detail(const ReceiverSetup::Row& row, const ReceiverSetup::Facts& fa
         return t("Like a monitor: there whenever this Mac is on, and started again after a crash",
                  "모니터처럼 이 Mac이 켜져 있으면 늘 동작하고, 충돌 후 다시 시작됩니다");
     case Item::automaticLogin:
-        return t(name + " starts once someone is logged in. Not available with FileVault on.",
-                 name + "은(는) 누군가 로그인해야 시작됩니다. FileVault가 켜져 있으면 쓸 수 없습니다.");
+        return t(name + " starts once someone is logged in. The login manager (GDM or LightDM) can log in by itself.",
+                 name + "은(는) 누군가 로그인해야 시작됩니다. 로그인 관리자(GDM 또는 LightDM)가 자동으로 로그인하게 할 "
+                        "수 있습니다.");
     }
     return {};
 }

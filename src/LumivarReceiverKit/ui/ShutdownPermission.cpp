@@ -33,8 +33,12 @@ std::string ShutdownPermission::caption(State state) {
     switch (state) {
     case State::allowed: return t("Chosen on the sender, in its settings.", "송신기 설정에서 선택합니다.");
     case State::refused:
-        return t("Turn on loginwindow for " + name + " under Automation; the button opens it.",
-                 "자동화 항목에서 " + name + "의 loginwindow를 켜세요. 버튼을 누르면 그 화면이 열립니다.");
+        return t("polkit does not let " + name +
+                     " shut this computer down: an administrator allows org.freedesktop.login1.power-off in a polkit "
+                     "rule.",
+                 "polkit이 " + name +
+                     "의 시스템 종료를 허용하지 않습니다. 관리자가 polkit 규칙에서 org.freedesktop.login1.power-off를 "
+                     "허용해야 합니다.");
     case State::unread:
     case State::undecided: break;
     }

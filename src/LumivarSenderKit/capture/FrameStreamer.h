@@ -20,7 +20,7 @@ namespace lumivar::sender {
 
 class FrameStreamerError : public std::runtime_error {
 public:
-    FrameStreamerError() : std::runtime_error("Metal tile encoder unavailable") {}
+    FrameStreamerError() : std::runtime_error("Vulkan tile encoder unavailable") {}
 };
 
 /// The send pipeline of one stream.

@@ -57,8 +57,9 @@ Views streamRows(AppModel& model, const StreamConfig& config, const std::string&
         rows.push_back(
             switchRow(t("Show the HUD on " + receiver, receiver + "에 HUD 표시"),
                       {options->hud, [&model](bool on) { model.changeReceiver({.hud = on}); }})
-                .help(t("Link and frame figures over the picture. ⌥⌘I on " + receiver + " also shows or hides them",
-                        "화면 위에 링크와 프레임 정보를 띄웁니다. " + receiver + "에서 ⌥⌘I로도 켜고 끕니다")));
+                .help(t("Link and frame figures over the picture. Alt+Super+I on " + receiver +
+                            " also shows or hides them",
+                        "화면 위에 링크와 프레임 정보를 띄웁니다. " + receiver + "에서 Alt+Super+I로도 켜고 끕니다")));
     }
     rows.push_back(row(StatName::compression(), StatValue::compression(snapshot.compressionRatio), true)
                        .help(t("Tile data size before and after LZ4; 1.0× when the link has room and LZ4 is skipped. "

@@ -35,7 +35,8 @@ std::optional<DeviceStatus> microphoneStatus(const DriverSituation& microphone) 
     case Step::downloading: return DeviceStatus{t("Downloading " + name + "…", name + "를 내려받는 중…"), {}};
     case Step::installing:
         return DeviceStatus{
-            t("Installing " + name + ": macOS asks for your password", name + " 설치 중: macOS가 암호를 묻습니다"), {}};
+            t("Installing " + name + ": polkit asks for your password", name + " 설치 중: polkit이 암호를 묻습니다"),
+            {}};
     case Step::failed: return DeviceStatus{microphone.step.failure, t("Try Again", "다시 시도")};
     case Step::idle: break;
     }
@@ -72,8 +73,8 @@ DeviceStatus cameraStatus(const CameraExtension::State& camera) {
     case Camera::active:
         return {t(name + " is not installed on this Mac", name + "이(가) 이 Mac에 설치되어 있지 않습니다"), {}};
     case Camera::needsApplications:
-        return {t("Move " + product + " to the Applications folder: macOS adds its camera only from there",
-                  product + "을(를) 응용 프로그램 폴더로 옮기세요. macOS는 그곳에 있는 앱의 카메라만 추가합니다"),
+        return {t("Move " + product + " to ~/.local/opt: it adds its camera only from there",
+                  product + "을(를) ~/.local/opt로 옮기세요. 그곳에 있을 때만 카메라를 추가합니다"),
                 {}};
     case Camera::activating:
     case Camera::activeAfterRestart:
@@ -85,8 +86,7 @@ DeviceStatus cameraStatus(const CameraExtension::State& camera) {
                   name + "을(를) 허용하세요: 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램 → 카메라 확장 프로그램"),
                 t("Open System Settings", "시스템 설정 열기")};
     case Camera::failed:
-        return {t("macOS did not add " + name + ": " + camera.failure,
-                  "macOS가 " + name + "을(를) 추가하지 못했습니다: " + camera.failure),
+        return {t(name + " was not added: " + camera.failure, name + "을(를) 추가하지 못했습니다: " + camera.failure),
                 {}};
     }
     return {};
@@ -105,15 +105,14 @@ View receiverDevicesCard(AppModel& model) {
         switchRow(t("Keyboard and mouse of " + receiver, receiver + "의 키보드와 마우스"), bind(settings.forwardInput))
             .help(t("The keyboard and mouse attached to " + receiver +
                         " work this Mac while connected, as a monitor's "
-                        "would. Needs Accessibility for " +
-                        product + ". A change starts the session again",
-                    "연결된 동안 " + receiver + "에 연결된 키보드와 마우스로 모니터처럼 이 Mac을 조작합니다. " +
-                        product + "에 손쉬운 사용 권한이 필요합니다. 바꾸면 세션을 다시 시작합니다")),
+                        "would. Needs Xorg with the XTEST extension. A change starts the session again",
+                    "연결된 동안 " + receiver +
+                        "에 연결된 키보드와 마우스로 모니터처럼 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg가 "
+                        "필요합니다. 바꾸면 세션을 다시 시작합니다")),
     };
     if (*settings.forwardInput && lacks(setup, Item::accessibility))
-        content.push_back(
-            note(t("Needs Accessibility: System Settings → Privacy & Security → Accessibility → " + product,
-                   "손쉬운 사용 권한 필요: 시스템 설정 → 개인정보 보호 및 보안 → 손쉬운 사용 → " + product)));
+        content.push_back(note(t("Needs Xorg with the XTEST extension, which this desktop lacks",
+                                 "XTEST 확장이 있는 Xorg가 필요한데 이 데스크톱에는 없습니다")));
 
     content.push_back(
         switchRow(t("Microphone of " + receiver, receiver + "의 마이크"), bind(settings.forwardMicrophone))

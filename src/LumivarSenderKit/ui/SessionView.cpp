@@ -10,6 +10,9 @@
 #include "LumivarSenderKit/capture/HighRefresh.h"
 #include "LumivarSenderKit/ui/LinkChart.h"
 #include "LumivarSenderKit/ui/LinkPicker.h"
+#include "Platform/machine/Machine.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -17,6 +20,12 @@ namespace lumivar::sender::ui {
 namespace {
 
 using L10n::t;
+
+/// The system version that every display of ours sends, for peers' version gates: the same whatever it runs on.
+std::string gateVersion() {
+    constexpr auto system = platform::SystemVersion::current();
+    return fmt::format("{}.{}.{}", system.major, system.minor, system.patch);
+}
 
 /// Far beyond any panel, and well inside an integer.
 constexpr double highestRate = 100'000;
@@ -146,7 +155,8 @@ View hardwareSection(const AppModel& model, const Welcome& welcome, Binding<bool
                        row(t("Model identifier", "모델 식별자"), orDash(welcome.modelID), true),
                        row(t("Panel", "패널"), StatValue::resolution(welcome.panelPixels), true),
                        developer ? row("GPU", gpus) : View(),
-                       row("macOS", welcome.osVersion, true),
+                       // Our own displays send the version that the gates read, which says nothing of their system.
+                       welcome.osVersion != gateVersion() ? row("macOS", welcome.osVersion, true) : View(),
                        developer
                            ? row(t("Hardware video decode", "하드웨어 영상 디코딩"), HardwareDecodeLabel::text(welcome))
                            : View(),

@@ -70,8 +70,8 @@ View displayCard(AppModel& model) {
                         .enabled(!fitsMac)
                         .help(fitsMac ? t("Mirroring for " + mac + " shows its main display at its own size",
                                           mac + "에 맞춘 복제는 주 디스플레이를 그 크기 그대로 보여 줍니다")
-                                      : t("Applies while streaming. System Settings → Displays lists the same sizes",
-                                          "스트리밍 중에 적용됩니다. 시스템 설정 → 디스플레이에도 같은 크기가 "
+                                      : t("Applies while streaming. The desktop's display settings list the same sizes",
+                                          "스트리밍 중에 적용됩니다. 데스크톱의 디스플레이 설정에도 같은 크기가 "
                                           "있습니다")),
                     controlRow(t("Transfer resolution", "전송 해상도"),
                                menuPicker(choices(bind(settings.streamResolution), resolutions,

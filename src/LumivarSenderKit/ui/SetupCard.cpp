@@ -30,7 +30,7 @@ SetupHelp microphoneHelp(const SetupSituation& situation) {
     switch (driver.step.kind) {
     case Step::downloading: return {t("Downloading " + driver.name() + "…", driver.name() + "를 내려받는 중…"), {}};
     case Step::installing:
-        return {t("Installing: macOS asks for your password", "설치하는 중: macOS가 암호를 묻습니다"), {}};
+        return {t("Installing: polkit asks for your password", "설치하는 중: polkit이 암호를 묻습니다"), {}};
     case Step::failed: return action(driver.step.failure);
     case Step::idle: break;
     }
@@ -63,8 +63,7 @@ SetupHelp cameraHelp(const CameraExtension::State& camera) {
         return {t("Shows the receiver's camera to apps on this Mac", "수신기의 카메라를 이 Mac의 앱에 보여 줍니다"),
                 {SetupAction::addCamera}};
     case Camera::needsApplications:
-        return {t("macOS adds it only for " + name + " in the Applications folder",
-                  "macOS는 응용 프로그램 폴더에 있는 " + name + "에만 추가합니다"),
+        return {t("Added only for " + name + " in ~/.local/opt", "~/.local/opt에 있는 " + name + "에만 추가됩니다"),
                 {}};
     case Camera::activating:
     case Camera::activeAfterRestart:
@@ -169,21 +168,27 @@ SetupHelp setupHelp(Item item, const SetupSituation& situation) {
     const std::string name = Product::name();
     switch (item) {
     case Item::screenRecording:
-        return {t("Shows this Mac's picture on the receiver. Allow " + name + " in System Settings, then reopen " +
-                      name + ": a running copy does not see the change.",
-                  "이 Mac의 화면을 수신기에 보여 줍니다. 시스템 설정에서 " + name + "을(를) 허용한 뒤 " + name +
-                      "을(를) 다시 여세요. 실행 중인 앱은 바뀐 설정을 알아채지 못합니다."),
+        return {t("Shows this Mac's picture on the receiver. It takes Xorg with the DAMAGE and MIT-SHM extensions, "
+                  "which this desktop lacks: reopen " +
+                      name + " on one that has them, since a running copy does not see the change.",
+                  "이 Mac의 화면을 수신기에 보여 줍니다. DAMAGE와 MIT-SHM 확장이 있는 Xorg가 필요한데 이 "
+                  "데스크톱에는 없습니다. 실행 중인 앱은 바뀐 환경을 알아채지 못하므로, 확장이 있는 데스크톱에서 " +
+                      name + "을(를) 다시 여세요."),
                 {SetupAction::allowScreenRecording, SetupAction::reopen}};
     case Item::localNetwork: return {localNetworkHelp(), {SetupAction::openLocalNetwork}};
     case Item::accessibility:
-        return {t("Lets the receiver's keyboard and mouse work this Mac. Turn on " + name + " in the list.",
-                  "수신기의 키보드와 마우스로 이 Mac을 조작합니다. 목록에서 " + name + "을(를) 켜세요."),
+        return {t("Lets the receiver's keyboard and mouse work this Mac. It takes Xorg with the XTEST extension, "
+                  "which this desktop lacks.",
+                  "수신기의 키보드와 마우스로 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg가 필요한데 이 데스크톱에는 "
+                  "없습니다."),
                 {SetupAction::allowAccessibility}};
     case Item::microphone: return microphoneHelp(situation);
     case Item::microphoneAccess:
         // The sound server offers no input to record, which its settings mend; nobody is asked here.
-        return {t("Lets apps on this Mac hear the iMac's microphone. Turn on " + name + " in the list.",
-                  "이 Mac의 앱이 iMac의 마이크를 들을 수 있게 합니다. 목록에서 " + name + "을(를) 켜세요."),
+        return {t("Lets apps on this Mac hear the iMac's microphone. The sound server offers no input to record: "
+                  "choose one in the sound settings.",
+                  "이 Mac의 앱이 iMac의 마이크를 들을 수 있게 합니다. 사운드 서버에 녹음할 입력이 없습니다. 사운드 "
+                  "설정에서 입력을 고르세요."),
                 {SetupAction::openMicrophone}};
     case Item::camera: return cameraHelp(situation.camera);
     case Item::openAtLogin:
@@ -194,10 +199,10 @@ SetupHelp setupHelp(Item item, const SetupSituation& situation) {
     return {};
 }
 
-/// This system asks nobody, so it counts as recent: the advice is to remove the entry and allow it again.
+/// Nobody asks here: what keeps the app off the local network is a rule of this computer's, which the user mends.
 std::string localNetworkHelp() {
-    return L10n::s("Settings may show it on. In System Settings > Privacy & Security > Local Network, remove %1$@ (−), "
-                   "then allow it when macOS asks. If macOS does not ask, reopen %1$@.",
+    return L10n::s("A firewall, a security module or a sandbox keeps %1$@ off the local network. Let it reach the "
+                   "local network, then reopen %1$@.",
                    Product::name());
 }
 

@@ -18,12 +18,12 @@ View soundCard(AppModel& model) {
     Views content{
         switchRow(t("Play on " + receiver, receiver + "에서 재생"), bind(settings.sound))
             .help(t(mac + " stays silent while " + receiver + " plays; " + receiver + " follows " + mac +
-                        "'s volume and mute. Headphones and Bluetooth outputs like AirPods keep the sound. Asks once "
-                        "for System Audio Recording permission. About 1.5 Mbps",
+                        "'s volume and mute. Headphones and Bluetooth outputs like AirPods keep the sound. About 1.5 "
+                        "Mbps",
                     receiver + "에서 재생하는 동안 " + mac + "에서는 소리가 나지 않고, " + receiver +
                         " 음량과 음소거는 " + mac +
-                        " 설정을 따릅니다. 헤드폰이나 AirPods 같은 블루투스 출력으로 들을 때는 넘기지 않습니다. 처음 "
-                        "한 번 시스템 오디오 녹음 권한을 묻습니다. 약 1.5Mbps를 씁니다")),
+                        " 설정을 따릅니다. 헤드폰이나 AirPods 같은 블루투스 출력으로 들을 때는 넘기지 않습니다. 약 "
+                        "1.5Mbps를 씁니다")),
         sound && snapshot.soundOnHeadphones
             ? note(t("Headphones in use: sound stays on " + mac, "헤드폰 사용 중이라 " + mac + "에서 소리가 납니다"))
             : View(),

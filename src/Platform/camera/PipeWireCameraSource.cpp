@@ -4,10 +4,13 @@
 #include "Platform/audio/PipeWireLoop.h"
 
 #include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 namespace lumivar::platform {
@@ -21,6 +24,8 @@ struct PipeWireCameraSource::Node {
     /// The newest frame, not yet handed to PipeWire. Touched with the loop locked only.
     std::vector<std::uint8_t> pending;
     bool fresh = false;
+    /// The buffers that the stream shares with its readers now.
+    std::vector<pw_buffer*> buffers;
 
     std::size_t stride() const {
         return settings.layout == Layout::nv12 ? static_cast<std::size_t>(settings.width)
@@ -52,11 +57,38 @@ struct PipeWireCameraSource::Node {
         pw_stream_update_params(node.stream, buffers, 1);
     }
 
+    static void addBuffer(void* data, pw_buffer* buffer) { static_cast<Node*>(data)->buffers.push_back(buffer); }
+    static void removeBuffer(void* data, pw_buffer* buffer) { std::erase(static_cast<Node*>(data)->buffers, buffer); }
+
+    /// A buffer's busy count is how many hold it: we while we write it, each reader while it reads it. A reader that
+    /// hands back a buffer that it never took, as pw-v4l2 does with every buffer when the program queues them at its
+    /// start, counts below zero; the count is unsigned, so it wraps and the buffer reads as held for good. Once every
+    /// buffer is, no frame leaves, for that reader and for every later one, until the buffers are made anew. A count
+    /// below zero means nobody holds the buffer: it is set back to zero. Answers whether any was.
+    bool releaseStranded() {
+        bool released = false;
+        for (pw_buffer* buffer : buffers) {
+            auto* busy = static_cast<spa_meta_busy*>(
+                spa_buffer_find_meta_data(buffer->buffer, SPA_META_Busy, sizeof(spa_meta_busy)));
+            if (!busy) continue;
+            std::atomic_ref<std::uint32_t> count(busy->count);
+            std::uint32_t seen = count.load();
+            while (static_cast<std::int32_t>(seen) < 0) {
+                if (count.compare_exchange_weak(seen, 0)) released = true;
+            }
+        }
+        return released;
+    }
+
     /// On the loop's thread, with its lock held.
     static void process(void* data) {
         auto& node = *static_cast<Node*>(data);
         if (!node.fresh) return;
         pw_buffer* buffer = pw_stream_dequeue_buffer(node.stream);
+        if (!buffer && node.releaseStranded()) {
+            logLine("camera: a reader gave back buffers that it never took; they are free again");
+            buffer = pw_stream_dequeue_buffer(node.stream);
+        }
         if (!buffer) return;
         spa_data& plane = buffer->buffer->datas[0];
         if (plane.data && plane.maxsize >= node.pending.size()) {
@@ -88,6 +120,8 @@ std::unique_ptr<PipeWireCameraSource> PipeWireCameraSource::publish(const Settin
     static constexpr pw_stream_events events = {.version = PW_VERSION_STREAM_EVENTS,
                                                 .state_changed = Node::stateChanged,
                                                 .param_changed = Node::paramChanged,
+                                                .add_buffer = Node::addBuffer,
+                                                .remove_buffer = Node::removeBuffer,
                                                 .process = Node::process};
     pw_stream_add_listener(node.stream, &node.hook, &events, &node);
 

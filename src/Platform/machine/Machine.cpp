@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iomanip>
@@ -29,7 +30,46 @@ std::string prettyHostName() {
     return "";
 }
 
+/// An os-release value: quoted with double or single quotes, in which a backslash takes the next character as it is,
+/// or bare.
+std::string unquoted(std::string_view value) {
+    if (value.size() < 2 || (value.front() != '"' && value.front() != '\'') || value.back() != value.front())
+        return std::string(value);
+    std::string text;
+    for (std::size_t at = 1; at + 1 < value.size(); ++at) {
+        if (value[at] == '\\' && at + 2 < value.size()) ++at;
+        text += value[at];
+    }
+    return text;
+}
+
 } // namespace
+
+std::string systemName(std::string_view osRelease) {
+    std::string pretty, name, version;
+    while (!osRelease.empty()) {
+        const std::size_t end = std::min(osRelease.find('\n'), osRelease.size());
+        const std::string_view line = osRelease.substr(0, end);
+        osRelease.remove_prefix(std::min(end + 1, osRelease.size()));
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, equals);
+        std::string* field = key == "PRETTY_NAME"  ? &pretty
+                             : key == "NAME"       ? &name
+                             : key == "VERSION_ID" ? &version
+                                                   : nullptr;
+        if (field) *field = unquoted(line.substr(equals + 1));
+    }
+    if (!pretty.empty()) return pretty;
+    if (name.empty()) return "Linux";
+    return version.empty() ? name : name + ' ' + version;
+}
+
+std::string systemName() {
+    // The first file is the administrator's, the second the one that the system ships.
+    const auto text = readFile("/etc/os-release");
+    return systemName(text ? *text : readFile("/usr/lib/os-release").value_or(""));
+}
 
 std::string modelIdentifier() {
     return readValue("/sys/class/dmi/id/product_name").value_or("");

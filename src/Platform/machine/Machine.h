@@ -3,6 +3,7 @@
 #include <compare>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumivar::platform {
@@ -15,6 +16,12 @@ std::optional<std::string> computerName();
 
 /// Language codes such as "ko", best first, from the locale variables.
 std::vector<std::string> preferredLanguages();
+
+/// This system as people know it, from os-release: its PRETTY_NAME, else its NAME and VERSION_ID, else "Linux". Only
+/// for showing: the version gates compare `SystemVersion`.
+std::string systemName();
+/// The same from the text of an os-release file.
+std::string systemName(std::string_view osRelease);
 
 /// What every version gate compares with.
 struct SystemVersion {

@@ -56,12 +56,12 @@ TEST_F(SettingsTexts, SayWhatTheMicrophoneDriverLacks) {
         // What the setup is doing comes first, with nothing to press while it runs.
         {{.state = State::missing, .step = {Step::Kind::downloading}}, DeviceStatus{"Downloading BlackHole 2ch…", {}}},
         {{.state = State::missing, .step = {Step::Kind::installing}, .carried = carried},
-         DeviceStatus{"Installing Tavrin Microphone: macOS asks for your password", {}}},
+         DeviceStatus{"Installing Tavrin Microphone: polkit asks for your password", {}}},
         // A failure outlasts a driver that works but is old.
         {{.state = State::ready,
-          .step = {Step::Kind::failed, "macOS did not update Tavrin Microphone: no disk"},
+          .step = {Step::Kind::failed, "Could not update Tavrin Microphone: no disk"},
           .update = true},
-         DeviceStatus{"macOS did not update Tavrin Microphone: no disk", "Try Again"}},
+         DeviceStatus{"Could not update Tavrin Microphone: no disk", "Try Again"}},
     };
     for (const Case& each : cases)
         EXPECT_EQ(microphoneStatus(each.microphone), each.status);
@@ -76,9 +76,9 @@ TEST_F(SettingsTexts, SayWhereTheDriversSetupStandsInTheChecklist) {
     };
     EXPECT_EQ(help({.step = {Step::Kind::downloading}}), (SetupHelp{"Downloading BlackHole 2ch…", {}}));
     EXPECT_EQ(help({.step = {Step::Kind::installing}, .carried = "Tavrin Microphone"}),
-              (SetupHelp{"Installing: macOS asks for your password", {}}));
-    const DriverSituation failed{.state = State::notLoaded, .step = {Step::Kind::failed, "macOS did not install: 5"}};
-    EXPECT_EQ(help(failed), (SetupHelp{"macOS did not install: 5", {SetupAction::microphoneDriver}}));
+              (SetupHelp{"Installing: polkit asks for your password", {}}));
+    const DriverSituation failed{.state = State::notLoaded, .step = {Step::Kind::failed, "Could not install: 5"}};
+    EXPECT_EQ(help(failed), (SetupHelp{"Could not install: 5", {SetupAction::microphoneDriver}}));
     EXPECT_EQ(setupDriverButton(failed), "Try Again");
     EXPECT_EQ(setupDriverButton({.state = State::notLoaded}), "Restart Sound…");
     EXPECT_EQ(setupDriverButton({.state = State::ready, .update = true}), "Update…");
@@ -89,7 +89,7 @@ TEST_F(SettingsTexts, SayWhereTheDriversSetupStandsInTheChecklist) {
               "Tavrin Microphone를 내려받는 중…")
         << "the name comes first";
     EXPECT_EQ(microphoneStatus({.step = {Step::Kind::installing}})->text,
-              "BlackHole 2ch 설치 중: macOS가 암호를 묻습니다");
+              "BlackHole 2ch 설치 중: polkit이 암호를 묻습니다");
     EXPECT_EQ(setupDriverButton(failed), "다시 시도");
 }
 
@@ -105,12 +105,12 @@ TEST_F(SettingsTexts, OfferOnlyActionsThatCanBeTaken) {
               (SetupHelp{"no unit (5)", {SetupAction::retryCamera}}))
         << "a failed camera is tried again";
     EXPECT_EQ(cameraStatus({Camera::failed, "no unit (5)"}).text,
-              "macOS did not add " + Product::cameraName() + ": no unit (5)");
+              Product::cameraName() + " was not added: no unit (5)");
 }
 
 TEST_F(SettingsTexts, NameTheAppInTheLocalNetworkAdviceAndTheDriverInItsRow) {
     const std::string help = localNetworkHelp();
-    EXPECT_THAT(help, testing::HasSubstr("remove " + Product::name() + " (\u2212)"));
+    EXPECT_THAT(help, testing::HasSubstr("keeps " + Product::name() + " off the local network"));
     EXPECT_THAT(help, testing::EndsWith("reopen " + Product::name() + "."));
     // The device that is in use, which may be named apart from its driver.
     EXPECT_EQ(setupTitle(Item::microphone, {.carried = "Tavrin Microphone", .device = "Tavrin Microphone (lab)"}),

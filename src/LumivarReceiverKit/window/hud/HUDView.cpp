@@ -158,7 +158,7 @@ void paintRow(QPainter& painter, QRectF frame, const HUDContent::Row& row) {
 
 std::string hint() {
     const std::string always = L10n::t("Drag to move · click the title to fold", "끌어서 이동 · 제목을 클릭해 접기");
-    return DeveloperTools::shown() ? always + L10n::t(" · ⌥⌘I hides", " · ⌥⌘I로 숨기기") : always;
+    return DeveloperTools::shown() ? always + L10n::t(" · Alt+Super+I hides", " · Alt+Super+I로 숨기기") : always;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "LumivarSenderKit/app/model/SenderUninstall.h"
 
 #include "LumivarCore/services/L10n.h"
+#include "LumivarCore/services/Product.h"
 #include "LumivarSenderKit/common/SenderLog.h"
 
 #include <fmt/format.h>
@@ -16,21 +17,20 @@ std::optional<std::string> joined(const std::vector<std::string>& sentences) {
 }
 
 std::string cameraProblem(const std::string& reason) {
-    return t("the camera (" + reason + "): remove it in System Settings → General → Login Items & Extensions",
-             "카메라 (" + reason + "): 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램에서 제거하세요");
+    const std::string folder = "~/.local/share/" + Product::idPrefix() + "/SystemExtensions";
+    return t("the camera (" + reason + "): remove the folder " + folder,
+             "카메라 (" + reason + "): " + folder + " 폴더를 제거하세요");
 }
 
 } // namespace
 
 UninstallNotes uninstallNotes(bool cameraCarried, const std::optional<std::string>& driver, bool outsideDriver) {
     std::vector<std::string> adds;
-    if (cameraCarried)
-        adds.push_back(t("Its camera goes too: macOS asks for an administrator's password.",
-                         "카메라도 함께 제거됩니다. macOS가 관리자 암호를 묻습니다."));
+    if (cameraCarried) adds.push_back(t("Its camera goes too.", "카메라도 함께 제거됩니다."));
     if (driver)
-        adds.push_back(t(*driver + " goes too: macOS asks for the password again, and sound on this Mac stops for a "
-                                   "few seconds.",
-                         *driver + "도 함께 제거됩니다. macOS가 암호를 다시 묻고, 이 Mac의 소리가 몇 초 동안 "
+        adds.push_back(t(*driver + " goes too: polkit asks for an administrator's password, and sound on this Mac "
+                                   "stops for a few seconds.",
+                         *driver + "도 함께 제거됩니다. polkit이 관리자 암호를 묻고, 이 Mac의 소리가 몇 초 동안 "
                                    "멈춥니다."));
     // The outside driver is never ours to remove.
     std::optional<std::string> keeps;

@@ -51,8 +51,10 @@ void SessionKeeper::connect(DiscoveredReceiver receiver, Initiator initiator) {
     if (session_) return;
     if (!context_.mayRecordScreen()) {
         if (initiator == Initiator::user)
-            state_.lastMessage.set(L10n::t("Allow Screen Recording for " + Product::name() + ", then connect again",
-                                           Product::name() + "에 화면 기록 권한을 허용한 뒤 다시 연결하세요"));
+            state_.lastMessage.set(L10n::t(Product::name() + " cannot capture this desktop: it takes Xorg with the "
+                                                             "DAMAGE and MIT-SHM extensions",
+                                           Product::name() + "이(가) 이 데스크톱을 캡처할 수 없습니다. DAMAGE와 "
+                                                             "MIT-SHM 확장이 있는 Xorg가 필요합니다"));
         return;
     }
     if (initiator == Initiator::user) context_.settings.setLastReceiver(receiver.name);

@@ -19,28 +19,27 @@ std::string describe(Kind kind) {
     const std::string& name = Product::name();
     switch (kind) {
     case Kind::create:
-        return L10n::t(fmt::format("macOS did not let {0} add the display. Restart this Mac; if it stays, {0} needs an "
-                                   "update for this macOS",
+        return L10n::t(fmt::format("The X server did not let {0} add the display. Log out and in again; if it stays, "
+                                   "the X server lacks RandR 1.5, which {0} needs",
                                    name),
-                       fmt::format("macOS가 {0}의 디스플레이 추가를 허용하지 않았습니다. 이 Mac을 재시동하고, 계속되면 "
-                                   "이 macOS용 {0} 업데이트가 필요합니다",
+                       fmt::format("X 서버가 {0}의 디스플레이 추가를 허용하지 않았습니다. 로그아웃했다가 다시 "
+                                   "로그인하고, 계속되면 X 서버에 {0}에 필요한 RandR 1.5가 없는 것입니다",
                                    name));
     case Kind::settings:
-        return L10n::t(fmt::format("macOS did not take the display's sizes. Restart this Mac; if it stays, {} needs an "
-                                   "update for this macOS",
-                                   name),
-                       fmt::format("macOS가 디스플레이 크기를 받아들이지 않았습니다. 이 Mac을 재시동하고, 계속되면 이 "
-                                   "macOS용 {} 업데이트가 필요합니다",
-                                   name));
+        return L10n::t("The X screen is too small for the display's sizes: raise its largest size (Virtual in "
+                       "xorg.conf) and restart X",
+                       "X 화면이 디스플레이 크기를 담기에 너무 작습니다. 최대 크기(xorg.conf의 Virtual)를 늘리고 X를 "
+                       "다시 시작하세요");
     case Kind::mode:
         return L10n::t("No display size matches the receiver's panel", "수신기 패널에 맞는 디스플레이 크기가 없습니다");
     case Kind::unavailable: break;
     }
-    return L10n::t(
-        fmt::format("This macOS no longer offers the display {0} adds: {0} needs an update for it", name),
-        fmt::format(
-            "이 macOS는 {0}이 추가하는 디스플레이를 더 이상 제공하지 않습니다: 이 macOS용 {0} 업데이트가 필요합니다",
-            name));
+    return L10n::t(fmt::format("{0} adds its display only on an Xorg desktop, and this one is not: log in to an Xorg "
+                               "session and connect again",
+                               name),
+                   fmt::format("{0}은(는) Xorg 데스크톱에서만 디스플레이를 추가하는데 이 데스크톱은 Xorg가 아닙니다. "
+                               "Xorg 세션으로 로그인한 뒤 다시 연결하세요",
+                               name));
 }
 
 int scaleOf(bool hiDPI) {
@@ -67,7 +66,7 @@ platform::DisplayID add(platform::Displays& displays, const VirtualDisplay::Sett
         logLine(fmt::format("[sender] no virtual display: {}", cause));
         return VirtualDisplayError(kind);
     };
-    if (!displays.canAddVirtual()) throw failure(Kind::unavailable, "this macOS has no CGVirtualDisplay");
+    if (!displays.canAddVirtual()) throw failure(Kind::unavailable, "this desktop is no X server with RandR");
     try {
         return displays.addVirtual(requestFor(settings));
     } catch (const platform::DisplaySizeError& error) {

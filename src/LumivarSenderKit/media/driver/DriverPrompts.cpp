@@ -16,17 +16,17 @@ std::string message(bool carried, bool notLoaded, bool update, const std::string
 std::string informative(bool carried, const std::string& name) {
     if (!carried)
         return L10n::t("BlackHole 2ch (free, by Existential Audio) carries the iMac's microphone to apps on this Mac. "
-                       "macOS asks for your password once. Sound on this Mac stops for a few seconds: not during a "
+                       "polkit asks for your password once. Sound on this Mac stops for a few seconds: not during a "
                        "call.",
                        "BlackHole 2ch(Existential Audio의 무료 드라이버)가 iMac의 마이크를 이 Mac의 앱으로 "
-                       "전달합니다. macOS가 암호를 한 번 묻습니다. 이 Mac의 소리가 몇 초 동안 멈추므로 통화 중에는 "
+                       "전달합니다. polkit이 암호를 한 번 묻습니다. 이 Mac의 소리가 몇 초 동안 멈추므로 통화 중에는 "
                        "하지 마세요.");
     const std::string& product = Product::name();
     return L10n::t(name + " comes with " + product +
-                       " and carries the iMac's microphone to apps on this Mac. macOS asks for your password once to "
+                       " and carries the iMac's microphone to apps on this Mac. polkit asks for your password once to "
                        "put it in place. Sound on this Mac stops for a few seconds: not during a call.",
                    name + "은(는) " + product +
-                       "에 포함되어 있으며 iMac의 마이크를 이 Mac의 앱으로 전달합니다. 설치하려면 macOS가 암호를 한 "
+                       "에 포함되어 있으며 iMac의 마이크를 이 Mac의 앱으로 전달합니다. 설치하려면 polkit이 암호를 한 "
                        "번 묻습니다. 이 Mac의 소리가 몇 초 동안 멈추므로 통화 중에는 하지 마세요.");
 }
 
@@ -45,7 +45,7 @@ Alert confirmation(bool carried, bool notLoaded, bool update, const std::string&
 }
 
 std::string jobFailed(const std::string& action, const std::string& errors) {
-    return L10n::t("macOS did not " + action + ": " + errors, "macOS가 작업을 끝내지 못했습니다: " + errors);
+    return L10n::t("Could not " + action + ": " + errors, "작업을 끝내지 못했습니다: " + errors);
 }
 
 std::string downloadFailed(const std::string& description) {
@@ -56,8 +56,8 @@ std::string downloadFailed(const std::string& description) {
 }
 
 std::string removeByHand(const std::string& name, const std::string& file, const std::string& folder) {
-    return L10n::t(name + ": remove " + file + " from " + folder + " in the Finder",
-                   name + ": Finder에서 " + folder + "의 " + file + "을(를) 제거하세요");
+    return L10n::t(name + ": remove " + file + " from " + folder + " as an administrator (sudo rm -r)",
+                   name + ": 관리자 권한으로(sudo rm -r) " + folder + "의 " + file + "을(를) 제거하세요");
 }
 
 } // namespace lumivar::sender::DriverPrompts

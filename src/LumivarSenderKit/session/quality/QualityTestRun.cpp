@@ -56,8 +56,8 @@ void QualityTestRun::start(const StreamPlan& plan) {
 
 void QualityTestRun::begin(std::unique_ptr<TestPattern> pattern) {
     if (!pattern)
-        return context_.session.finish(L10n::t("Quality test unavailable: Metal or the test pattern failed",
-                                               "품질 테스트를 할 수 없습니다: Metal 또는 테스트 화면 생성 실패"));
+        return context_.session.finish(L10n::t("Quality test unavailable: Vulkan or the test pattern failed",
+                                               "품질 테스트를 할 수 없습니다: Vulkan 또는 테스트 화면 생성 실패"));
     pattern_ = std::move(pattern);
     patternQueue_ = context_.environment.encoders.makeSerialQueue("lumivar.test");
     activity_ = context_.environment.power.keepSystemAwake("Quality test");

@@ -37,8 +37,7 @@ void StreamCapture::started(const std::optional<std::string>& error) {
     if (context_.isStopping()) return stop();
     if (error)
         return context_.session.stop(
-            L10n::t("Screen capture failed (" + *error + "). Check Screen Recording permission.",
-                    "화면 캡처에 실패했습니다(" + *error + "). 화면 기록 권한을 확인하세요."));
+            L10n::t("Screen capture failed (" + *error + ").", "화면 캡처에 실패했습니다(" + *error + ")."));
 
     senderLog("session streaming to " + context_.snapshot.peer->name + " over " + link_.route()->interface);
     context_.snapshot.isStreaming = true;

@@ -206,7 +206,7 @@ TEST_F(Model, OnlyTheUsersOwnConnectAsksForScreenRecording) {
 
     model->connect(model->receivers->front());
     EXPECT_FALSE(model->isActive());
-    EXPECT_THAT(*model->lastMessage, Optional(testing::StartsWith("Allow Screen Recording for ")));
+    EXPECT_THAT(*model->lastMessage, Optional(testing::HasSubstr("cannot capture this desktop")));
 }
 
 TEST_F(Model, FollowsThisComputersOutputLevelAndSetsItUnmuted) {

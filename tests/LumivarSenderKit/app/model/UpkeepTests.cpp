@@ -23,9 +23,9 @@ using testing::HasSubstr;
 
 TEST(SenderUninstall, TheConfirmationNamesWhatGoesBesideTheAppAndWhatStays) {
     L10n::setLanguage(Language::english);
-    const std::string camera = "Its camera goes too: macOS asks for an administrator's password.";
-    const std::string driver = "Tavrin Microphone goes too: macOS asks for the password again, and sound on this Mac "
-                               "stops for a few seconds.";
+    const std::string camera = "Its camera goes too.";
+    const std::string driver = "Tavrin Microphone goes too: polkit asks for an administrator's password, and sound on "
+                               "this Mac stops for a few seconds.";
     const std::string outside =
         "BlackHole 2ch stays: other apps may use it. To remove it, use the uninstaller from Existential Audio.";
     const struct {

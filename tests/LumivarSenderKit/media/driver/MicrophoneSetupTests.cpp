@@ -194,7 +194,7 @@ TEST_F(MicrophoneSetupTest, AFailedJobShowsItsErrorsUntilTheDriverWorks) {
     drain();
     EXPECT_EQ(*setup->step(),
               (MicrophoneSetup::Step{.kind = Kind::failed,
-                                     .failure = "macOS did not install Tavrin Microphone: the copy does not pass its "
+                                     .failure = "Could not install Tavrin Microphone: the copy does not pass its "
                                                 "signature check"}));
     EXPECT_EQ(reloads, 0);
 
@@ -266,7 +266,8 @@ TEST_F(MicrophoneSetupTest, RemovalAsksOnlyWhenTheCarriedDriverIsInstalled) {
     EXPECT_FALSE(done);
     drain();
     ASSERT_TRUE(done && *done);
-    EXPECT_EQ(**done, "Tavrin Microphone: remove " + bundleName() + " from " + drivers().string() + " in the Finder");
+    EXPECT_EQ(**done, "Tavrin Microphone: remove " + bundleName() + " from " + drivers().string() +
+                          " as an administrator (sudo rm -r)");
 
     shell.outcome = {.status = 0};
     setup->uninstall(answer(done));

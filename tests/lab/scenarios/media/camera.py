@@ -1,5 +1,6 @@
 """The display lends its camera: a program on the computer that records the virtual camera gets the display's
-picture, and the display's camera runs only while it does. A sender that has proved no key, off the cable, gets
+picture, and the display's camera runs only while it does. Programs that read cameras through V4L2 reach it through
+pw-v4l2, and every reader after one of them gets the picture too. A sender that has proved no key, off the cable, gets
 nothing of it."""
 
 import base64
@@ -18,17 +19,32 @@ QUARTERS = {(WIDTH // 4, HEIGHT // 4): (255, 0, 0), (3 * WIDTH // 4, HEIGHT // 4
 TOLERANCE = 48
 
 
+def last_frame(out):
+    size = WIDTH * HEIGHT * 3
+    data = out.read_bytes() if out.exists() else b""
+    return data[-size:] if len(data) >= size else None
+
+
 def recorded_frame(frames=45):
-    """The last of some frames that GStreamer records from the virtual camera, or None."""
+    """The last of some frames that GStreamer records from the virtual camera through PipeWire, or None."""
     out = LAB / "camera.rgb"
     out.unlink(missing_ok=True)
     computer.run("timeout", "20", "gst-launch-1.0", "-q", "pipewiresrc", "target-object=corvane.tavrin.camera",
                  f"num-buffers={frames}", "!", "videoconvert", "!", "videoscale", "!",
                  f"video/x-raw,format=RGB,width={WIDTH},height={HEIGHT}", "!", "filesink", f"location={out}",
                  check=False)
-    size = WIDTH * HEIGHT * 3
-    data = out.read_bytes() if out.exists() else b""
-    return data[-size:] if len(data) >= size else None
+    return last_frame(out)
+
+
+def v4l2_frame(frames=45):
+    """The last of some frames that FFmpeg records from /dev/video0 through pw-v4l2, or None. The lab has no V4L2
+    device at all, so only pw-v4l2 can answer."""
+    out = LAB / "camera-v4l2.rgb"
+    out.unlink(missing_ok=True)
+    computer.run("timeout", "20", "pw-v4l2", "ffmpeg", "-loglevel", "error", "-y", "-f", "v4l2", "-i", "/dev/video0",
+                 "-frames:v", frames, "-vf", f"scale={WIDTH}:{HEIGHT}", "-pix_fmt", "rgb24", "-f", "rawvideo", out,
+                 check=False)
+    return last_frame(out)
 
 
 def pixel(frame, x, y):
@@ -82,8 +98,12 @@ def camera():
     assert "an app shows" not in sender.log(), sender.log()
     assert "shown" not in test_camera.log().replace("not shown", ""), test_camera.log()
 
-    until(lambda: shows_test_picture(recorded_frame()), "the display's camera picture on the computer")
+    until(lambda: shows_test_picture(v4l2_frame()), "the display's camera picture in a V4L2 program")
     sender.await_log("camera: an app shows .*; asking the receiver")
     receiver.await_log("camera on: Test Camera")
+    # A V4L2 reader used to leave every buffer of the camera counted as held, so that no later reader got a frame
+    # until the idle node was suspended; these follow each other sooner than that.
+    until(lambda: shows_test_picture(recorded_frame()), "the picture in a PipeWire program after a V4L2 one")
+    until(lambda: shows_test_picture(v4l2_frame()), "the picture in a second V4L2 program")
     sender.await_log("camera: no app shows .*; receiver's camera off")
     receiver.await_log("camera off")

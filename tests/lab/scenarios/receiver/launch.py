@@ -56,7 +56,7 @@ def launch():
     assert moved["hud"] is True and moved["ZURMovedFrom"] == ALONE_ID and "ZURBuild" not in moved, moved
 
     blind = display.start_app("receiver", VK_ICD_FILENAMES="/nonexistent")
-    blind.await_log("Metal is unavailable on ")
+    blind.await_log("No Vulkan device on .*: install mesa-vulkan-drivers")
     assert f"pid={blind.pid}," not in display.run("ss", "--tcp", "--listening", "--processes")
     assert blind.stop() == 0
 
