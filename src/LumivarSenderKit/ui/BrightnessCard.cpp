@@ -20,13 +20,14 @@ View brightnessCard(AppModel& model) {
         switchRow(t("Follow " + mac + "'s brightness", mac + " 밝기 따르기"),
                   {follows, [&model](bool on) { model.setBrightnessFollows(on); }})
             .help(t("On: " + receiver + " follows " + mac +
-                        "'s brightness keys, Control Center and auto-brightness. "
+                        "'s brightness keys, the desktop's brightness control and auto-brightness. "
                         "Off: set " +
                         receiver + " on its own, and dim " + mac + " freely. " + receiver +
                         " stays as it is after you disconnect",
-                    "켜면 " + receiver + "이(가) " + mac + "의 밝기 키, 제어 센터, 자동 밝기를 따릅니다. 끄면 " +
-                        receiver + "을(를) 따로 맞추고 " + mac +
-                        "은(는) 마음대로 어둡게 할 수 있습니다. 연결을 끊은 뒤 " + receiver + "은(는) 그대로 둡니다")),
+                    "켜면 " + receiver + "이(가) " + mac +
+                        "의 밝기 키, 데스크톱의 밝기 조절, 자동 밝기를 따릅니다. 끄면 " + receiver +
+                        "을(를) 따로 맞추고 " + mac + "은(는) 마음대로 어둡게 할 수 있습니다. 연결을 끊은 뒤 " +
+                        receiver + "은(는) 그대로 둡니다")),
     };
     if (const auto level = snapshot.macBrightness) {
         content.push_back(levelSlider({
