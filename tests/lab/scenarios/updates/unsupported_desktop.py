@@ -1,7 +1,8 @@
 # LAB_GNOME=computer
 """Where a role cannot run, it says why in one line and ends with a status after which its launch agent leaves it
-ended: with no display at all (a text console, a login over SSH), under a Wayland desktop other than GNOME (Weston
-here), and, until this build carries it, on GNOME's Wayland. It adds no display anywhere."""
+ended: with no display at all (a text console, a login over SSH), with an X display that no longer answers (its
+session has ended), under a Wayland desktop other than GNOME (Weston here), and, until this build carries it, on
+GNOME's Wayland. It adds no display anywhere."""
 
 import time
 
@@ -12,12 +13,16 @@ UNIT = "corvane.tavrin.service"
 LOG = display.home / ".local/state/lumivar/Tavrin.log"
 UNAVAILABLE = 69
 NO_DESKTOP = "launch: there is no desktop here (DISPLAY and WAYLAND_DISPLAY are unset); start the app from within a "
+# No X server of this host has the number.
+SILENT = ":7"
+SILENT_X = f"launch: the X display {SILENT} does not answer: its desktop session has ended, or DISPLAY names another; "
 OTHER_WAYLAND = "launch: this Wayland desktop offers no way to add a display, read the screen or post input; log in to "
 NOT_YET = "launch: this build cannot yet "
 WESTON = "wayland-9"
 # The sessions, as the environment of a program started in them tells them.
 SESSIONS = {
     NO_DESKTOP: {"DISPLAY": ""},
+    SILENT_X: {"DISPLAY": SILENT},
     OTHER_WAYLAND: {"DISPLAY": "", "WAYLAND_DISPLAY": WESTON, "XDG_SESSION_TYPE": "wayland"},
 }
 # More than the agent's pause before it starts a failed app again.
