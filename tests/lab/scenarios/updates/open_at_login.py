@@ -1,7 +1,7 @@
 """A desktop whose session never starts graphical-session.target, as XFCE, MATE, LXQt and Cinnamon do, opens the
 display's app at login all the same: its session manager runs the app's autostart entry, whose copy hands the app to
 the launch agent. One copy runs, and a crash is still followed by a restart. A session that starts the target as well,
-as GNOME's does, still gets one copy."""
+as GNOME's does, still gets one copy. The log that the agent's unit writes to is the user's alone."""
 
 import os
 import signal
@@ -47,8 +47,12 @@ def open_at_login():
     assert user_manager.state(display, "graphical-session.target") == "inactive"
 
     display.run("kill", f"-{signal.SIGSEGV.value}", first)
+    # The unit appends the app's output to the log, so the service manager makes the file anew, open to everyone, and
+    # the app keeps it to its owner.
+    LOG.unlink()
     second = until(lambda: (pid := user_manager.main_pid(display, UNIT)) != first and pid, "the app to start again")
-    until(lambda: waits(2), "the second copy to wait for a sender")
+    until(lambda: waits(1), "the second copy to wait for a sender")
+    assert LOG.stat().st_mode & 0o777 == 0o600, oct(LOG.stat().st_mode)
     assert copies() == [second]
     display.run("kill", f"-{signal.SIGTERM.value}", second)
     until(lambda: user_manager.state(display, UNIT) == "inactive", "the app to end")
@@ -56,5 +60,5 @@ def open_at_login():
     user_manager.systemctl(display, "start", "graphical-session.target")
     user_manager.log_in(display)
     third = until(lambda: user_manager.main_pid(display, UNIT), "the agent to start the app again at login")
-    until(lambda: waits(3), "the third copy to wait for a sender")
+    until(lambda: waits(2), "the third copy to wait for a sender")
     until(lambda: copies() == [third], "one copy of the app")
