@@ -78,9 +78,8 @@ DeviceStatus cameraStatus(const CameraExtension::State& camera) {
                 {}};
     case Camera::activating:
     case Camera::activeAfterRestart:
-        return {t(name + " is being added; a restart of this Mac may finish it",
-                  name + "을(를) 추가하는 중입니다. 이 Mac을 다시 시작해야 끝날 수도 있습니다"),
-                {}};
+        // The camera's service is copied and started at once; no restart of this computer has any part in it.
+        return {t(name + " is being added", name + "을(를) 추가하는 중입니다"), {}};
     case Camera::needsApproval:
         return {t("Allow " + name + ": System Settings → General → Login Items & Extensions → Camera Extensions",
                   name + "을(를) 허용하세요: 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램 → 카메라 확장 프로그램"),

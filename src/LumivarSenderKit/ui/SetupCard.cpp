@@ -67,9 +67,8 @@ SetupHelp cameraHelp(const CameraExtension::State& camera) {
                 {}};
     case Camera::activating:
     case Camera::activeAfterRestart:
-        return {t("Being added; a restart of this Mac may finish it",
-                  "추가하는 중입니다. 이 Mac을 다시 시작해야 끝날 수도 있습니다"),
-                {}};
+        // The camera's service is copied and started at once; no restart of this computer has any part in it.
+        return {t("Being added", "추가하는 중입니다"), {}};
     case Camera::needsApproval:
         return {t("Allow it: System Settings → General → Login Items & Extensions → Camera Extensions",
                   "허용하세요: 시스템 설정 → 일반 → 로그인 항목 및 확장 프로그램 → 카메라 확장 프로그램"),
