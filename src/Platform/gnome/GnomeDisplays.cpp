@@ -15,9 +15,9 @@ namespace {
 constexpr const char* displayConfigService = "org.gnome.Mutter.DisplayConfig";
 constexpr BusObject displayConfig{displayConfigService, "/org/gnome/Mutter/DisplayConfig", displayConfigService};
 
-/// Mutter agrees a size within milliseconds and shows the monitor on its next turn.
-constexpr Duration sizePatience = 2s;
-constexpr Duration monitorPatience = 3s;
+/// Mutter agrees a size within milliseconds and shows the monitor on its next turn; a loaded machine takes longer.
+constexpr Duration sizePatience = 5s;
+constexpr Duration monitorPatience = 5s;
 
 /// Part of a monitor's name comes from the peer.
 constexpr std::size_t longestName = 100;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include <linux/input-event-codes.h>
 
@@ -14,6 +15,10 @@ namespace {
 /// A touchpad's scrolling ends when the fingers lift, which the receiver does not tell; a pause this long stands in
 /// for it, so that programs that glide on after a flick do.
 constexpr Duration scrollPause = 120ms;
+
+/// Long enough for the programs of a loaded desktop to take up a new keyboard, and short enough to pass unnoticed
+/// once in a session.
+constexpr Duration keyboardSettling = 100ms;
 
 /// The keysym of Caps Lock: whatever key the user has given it, if any.
 constexpr std::uint32_t capsLockSymbol = 0xffe5;
@@ -46,7 +51,13 @@ MutterSession* GnomeInputSink::session() {
             session_ = std::make_unique<MutterSession>(*displays_.bus());
         } catch (const BusError& error) {
             logLine(fmt::format("input: cannot be posted: Mutter refused a remote desktop session ({})", error.what()));
+            return nullptr;
         }
+        // Mutter makes a session's keyboard with its first key. Where the seat had no keyboard before, as on a
+        // computer without one, programs learn of it only then, and the first key reaches none of them. Releasing a
+        // key that is up makes the keyboard and types nothing; the programs then need a moment to take it up.
+        session_->setKey(KEY_LEFTSHIFT, false);
+        std::this_thread::sleep_for(keyboardSettling);
     }
     return session_.get();
 }
