@@ -53,10 +53,11 @@ MutterSession* GnomeInputSink::session() {
             logLine(fmt::format("input: cannot be posted: Mutter refused a remote desktop session ({})", error.what()));
             return nullptr;
         }
-        // Mutter makes a session's keyboard with its first key. Where the seat had no keyboard before, as on a
-        // computer without one, programs learn of it only then, and the first key reaches none of them. Releasing a
-        // key that is up makes the keyboard and types nothing; the programs then need a moment to take it up.
-        session_->setKey(KEY_LEFTSHIFT, false);
+        // Mutter makes a session's keyboard with its first key, and the first press that it brings reaches no
+        // program: Xwayland, for one, counts it as held but sends no event for it. A tap of Shift, which types
+        // nothing, takes that place; the programs then need a moment to take up the new keyboard.
+        for (const bool down : {true, false})
+            session_->setKey(KEY_LEFTSHIFT, down);
         std::this_thread::sleep_for(keyboardSettling);
     }
     return session_.get();

@@ -5,8 +5,10 @@
 #include "support/PrintGeometry.h"
 #include "support/X11TestWindow.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <linux/input-event-codes.h>
@@ -147,8 +149,7 @@ protected:
     }();
 };
 
-// The pointer reaches the window while gst-launch reads the stream, but not yet while only the size offer does.
-TEST_F(GnomeInputTest, DISABLED_PointerButtonsAndKeysReachAWindow) {
+TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }))
         << testing::PrintToString(window.frame());
@@ -164,8 +165,18 @@ TEST_F(GnomeInputTest, DISABLED_PointerButtonsAndKeysReachAWindow) {
     for (const KeyCode key : {keyA, keyS})
         for (const bool down : {true, false})
             sink.setKey(key, down);
-    EXPECT_TRUE(eventually([&] { return window.input().size() >= 5; })) << testing::PrintToString(window.input());
-    EXPECT_THAT(window.input(), ElementsAre("press 1 at 10,20", "drag to 30,40", "release 1", "key a", "key s"));
+    sink.scroll(0, 1);
+    EXPECT_TRUE(eventually([&] { return window.input().size() >= 7; })) << testing::PrintToString(window.input());
+    EXPECT_THAT(window.input(), ElementsAre("press 1 at 10,20", "drag to 30,40", "release 1", "key a", "key s",
+                                            "press 4 at 30,40", "release 4"));
+
+    // X clients see smooth scrolling as a click of the wheel for every ten pixels, so halves of one add up.
+    for (int half = 0; half < 2; ++half)
+        sink.scrollSmoothly({0, -25});
+    const auto downClicks = [&] { return std::ranges::count(window.input(), std::string("release 5")); };
+    EXPECT_TRUE(eventually([&] { return downClicks() >= 5; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(downClicks(), 5);
 }
 
 TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkGoes) {
