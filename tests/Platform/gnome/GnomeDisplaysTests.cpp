@@ -192,5 +192,35 @@ TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkGoes) {
     EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
 }
 
+TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
+    X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
+    ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
+    GnomeInputSink sink(*displays, cursor, queue);
+    sink.movePointer({window.frame().x + 5, window.frame().y + 5});
+    sink.setButton(0, true);
+    sink.setButton(0, false);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        auto own = std::make_shared<ManualQueue>();
+        GnomeDisplays ownDisplays(own);
+        GnomeInputSink ownSink(ownDisplays, cursor, own);
+        ownSink.setKey(keyS, true);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+}
+
 } // namespace
 } // namespace lumivar::platform
