@@ -1,4 +1,5 @@
 #include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/gnome/GnomeInputIdle.h"
 #include "Platform/gnome/GnomeInputSink.h"
 #include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
@@ -190,6 +191,21 @@ TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkGoes) {
     EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
     sink.reset();
     EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+}
+
+TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
+    GnomeInputIdle idle(queue);
+    EXPECT_FALSE(idle.sinceAnyInput()) << "the desktop's idle time began before we watched";
+    queue->advance(1h);
+    std::this_thread::sleep_for(300ms);
+    const auto before = idle.sinceKey().value();
+    EXPECT_GE(before, 300ms);
+    GnomeInputSink sink(*displays, cursor, queue);
+    sink.setKey(keyS, true);
+    sink.setKey(keyS, false);
+    EXPECT_TRUE(eventually([&] { return idle.sinceKey() < before; }));
+    // Mutter counts keys and the pointer together.
+    EXPECT_LT(idle.sincePointer(), before);
 }
 
 TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
