@@ -1,6 +1,7 @@
 #include "Platform/gnome/GnomeDisplays.h"
 #include "Platform/gnome/GnomeInputIdle.h"
 #include "Platform/gnome/GnomeInputSink.h"
+#include "Platform/gnome/MonitorSizeOffer.h"
 #include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
 #include "support/PrintGeometry.h"
@@ -100,6 +101,21 @@ TEST_F(GnomeDisplaysTest, MirroringAsksForAModeOfTheSameSize) {
     const DisplayID added = add({1600, 900});
     EXPECT_THROW(displays->setMirror(panel.id, added), DisplaySizeError);
     EXPECT_FALSE(displays->find(panel.id)->mirrors);
+}
+
+TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
+    const auto panel = displays->main().value();
+    const DisplayID added = add({1600, 900});
+    // Ours has one from the start; one of the desktop's own is made when first asked for.
+    EXPECT_FALSE(displays->takeCast(panel.id));
+    for (const auto& display : {displays->find(added).value(), panel}) {
+        std::optional<CastStream> cast;
+        EXPECT_TRUE(eventually(*queue, [&] { return (cast = displays->takeCast(display.id)).has_value(); }))
+            << display.id;
+        ASSERT_TRUE(cast);
+        EXPECT_TRUE(MonitorSizeOffer(std::move(cast->remote), cast->node, display.frame.size(), 5s).agreed());
+    }
+    EXPECT_FALSE(displays->takeCast(999));
 }
 
 TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
