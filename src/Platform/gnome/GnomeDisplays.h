@@ -38,6 +38,8 @@ public:
 
     /// The bus on which Mutter knows this process as one client; null without one.
     Bus* bus() const { return bus_.get(); }
+    /// Whether a display that we added is on the desktop.
+    bool showsAdded() const { return !added_.empty(); }
 
     /// A connection to the cast that shows `display`, for a reader; absent while there is none yet, and then one is
     /// made for a display of the desktop. Any thread.

@@ -33,10 +33,20 @@ std::optional<std::uint32_t> evdevButton(int button) {
 } // namespace
 
 GnomeInputSink::GnomeInputSink(GnomeDisplays& displays, CursorSource& cursor, QueueRef queue)
-    : displays_(displays), cursor_(cursor), queue_(std::move(queue)) {}
+    : displays_(displays), cursor_(cursor), queue_(std::move(queue)),
+      displaysChanged_(displays_.changed().connect([this] {
+          if (!displays_.showsAdded()) end();
+      })) {}
 
 GnomeInputSink::~GnomeInputSink() {
+    end();
+}
+
+void GnomeInputSink::end() {
     releaseAll();
+    scrollEnd_.cancel();
+    session_.reset();
+    capsAsked_.reset();
 }
 
 MutterSession* GnomeInputSink::session() {

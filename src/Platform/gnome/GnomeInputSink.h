@@ -14,7 +14,9 @@ namespace lumivar::platform {
 
 /// Posts input to a GNOME desktop through Mutter's remote desktop sessions: the pointer through the cast of the
 /// display that it goes to, which is how Mutter places it, and keys, buttons and the wheel through a session of
-/// their own. What we hold down is released when this goes, and by Mutter when our connection does. Main queue.
+/// their own, which lasts while a display that we added does, since GNOME shows that the desktop is played from
+/// afar for as long as it runs. What we hold down is released when that session ends, and by Mutter when our
+/// connection does. Main queue.
 class GnomeInputSink final : public InputSink {
 public:
     GnomeInputSink(GnomeDisplays& displays, CursorSource& cursor, QueueRef queue);
@@ -34,6 +36,7 @@ public:
 private:
     MutterSession* session();
     void releaseAll();
+    void end();
 
     GnomeDisplays& displays_;
     CursorSource& cursor_;
@@ -44,6 +47,7 @@ private:
     std::set<std::uint32_t> buttonsDown_;
     std::optional<bool> capsAsked_;
     Timer scrollEnd_;
+    Subscription displaysChanged_;
 };
 
 } // namespace lumivar::platform

@@ -148,6 +148,7 @@ protected:
         GnomeDisplaysTest::SetUp();
         added = add({1024, 768});
         frame = displays->find(added)->frame;
+        queue->drain();
     }
 
     static bool keyDown(Display* display, unsigned evdev) {
@@ -196,17 +197,25 @@ TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     EXPECT_EQ(downClicks(), 5);
 }
 
-TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkGoes) {
+TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkOrOurLastDisplayGoes) {
     X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
     auto sink = std::make_unique<GnomeInputSink>(*displays, cursor, queue);
-    sink->movePointer({window.frame().x + 5, window.frame().y + 5});
-    sink->setButton(0, true);
-    sink->setButton(0, false);
-    sink->setKey(keyS, true);
-    EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
-    sink.reset();
-    EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+    const std::function<void()> endings[] = {[&] { sink.reset(); },
+                                             [&] {
+                                                 displays->removeVirtual(added);
+                                                 queue->drain();
+                                             }};
+    for (const auto& end : endings) {
+        sink->movePointer({window.frame().x + 5, window.frame().y + 5});
+        sink->setButton(0, true);
+        sink->setButton(0, false);
+        sink->setKey(keyS, true);
+        EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
+        end();
+        EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+        if (!sink) sink = std::make_unique<GnomeInputSink>(*displays, cursor, queue);
+    }
 }
 
 TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
