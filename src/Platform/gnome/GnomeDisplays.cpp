@@ -311,6 +311,14 @@ void GnomeDisplays::removeVirtual(DisplayID display) {
     }
     const auto connector = added->second->cast.connector;
     added_.erase(added);
+    if (added_.empty()) {
+        // Casts of the desktop's own monitors serve a stream to a display of ours, and GNOME shows that the screen is
+        // shared while one runs.
+        const std::scoped_lock lock(castsMutex_);
+        for (const auto& [id, cast] : monitorCasts_)
+            ready_.erase(id);
+        monitorCasts_.clear();
+    }
     // The monitor goes with the session, on Mutter's next turn.
     if (bus_)
         bus_->waitUntil(
@@ -328,7 +336,7 @@ void GnomeDisplays::prepareCast(DisplayID display) {
         cast = &added->second->cast;
     } else if (const auto known = monitorCasts_.find(display); known != monitorCasts_.end()) {
         cast = known->second.get();
-    } else if (const auto connector = connectorOf(display); connector && bus_) {
+    } else if (const auto connector = connectorOf(display); connector && bus_ && !added_.empty()) {
         auto made = std::make_unique<Cast>();
         try {
             made->session = std::make_unique<MutterSession>(*bus_);

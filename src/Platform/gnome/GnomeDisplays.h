@@ -42,7 +42,7 @@ public:
     bool showsAdded() const { return !added_.empty(); }
 
     /// A connection to the cast that shows `display`, for a reader; absent while there is none yet, and then one is
-    /// made for a display of the desktop. Any thread.
+    /// made, for a display of the desktop while one of ours shows. Any thread.
     std::optional<CastStream> takeCast(DisplayID display);
     /// The session and stream that take input for the display that holds `point`, with the point in that display's
     /// own pixels; absent where no display is.

@@ -116,6 +116,11 @@ TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
         EXPECT_TRUE(MonitorSizeOffer(std::move(cast->remote), cast->node, display.frame.size(), 5s).agreed());
     }
     EXPECT_FALSE(displays->takeCast(999));
+
+    // Without a display of ours, nothing of the desktop is read any more.
+    displays->removeVirtual(added);
+    queue->drain();
+    EXPECT_FALSE(displays->takeCast(panel.id));
 }
 
 TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
