@@ -13,6 +13,12 @@ inline std::int64_t nowNanoseconds() {
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
+inline void sleepUntil(std::int64_t nanoseconds) {
+    const timespec until{static_cast<time_t>(nanoseconds / 1'000'000'000),
+                         static_cast<long>(nanoseconds % 1'000'000'000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
 /// A frame's number, painted into the picture's top-left corner as a row of black and white cells, so that a reader
 /// of any screen that shows the picture knows which frame it sees. A cell is 8 pixels, two whole 4x4 blocks, so that
 /// lossy tiles keep it; a parity cell rejects a picture caught half drawn.

@@ -1,6 +1,7 @@
 #include "Painter.h"
 
 #include "FrameMark.h"
+#include "Patterns.h"
 
 #include <X11/Xutil.h>
 
@@ -15,26 +16,6 @@
 namespace lumivar::bench {
 namespace {
 
-// Fast enough to change every frame, slow enough to read.
-constexpr int scrollPixelsPerFrame = 6;
-// How far the photograph wanders about its centre.
-constexpr int photoMargin = 256;
-
-constexpr std::string_view typed = "The quick brown fox jumps over the lazy dog. 0123456789 ";
-constexpr std::string_view lines[] = {
-    "Lumivar turns one computer into a wired display of another, with input and sound on the same cable.",
-    "    for (const Rect& tile : changed) encoder.encode(frame, tile, packet); // one block a lane",
-    "The quick brown fox jumps over the lazy dog. 0123456789 ()[]{}<>/\\|!?@#$%^&*",
-    "",
-    "A frame is captured, encoded as tiles, packed, sent, expanded, debanded and presented.",
-};
-
-void sleepUntil(std::int64_t nanoseconds) {
-    const timespec until{static_cast<time_t>(nanoseconds / 1'000'000'000),
-                         static_cast<long>(nanoseconds % 1'000'000'000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-}
-
 GC filled(Display* server, Window window, unsigned long pixel) {
     XGCValues values{};
     values.foreground = pixel;
@@ -42,26 +23,7 @@ GC filled(Display* server, Window window, unsigned long pixel) {
     return XCreateGC(server, window, GCForeground | GCGraphicsExposures, &values);
 }
 
-/// A smooth landscape of colour with fine grain over it: what a photograph asks of an encoder.
-std::uint32_t photoPixel(int x, int y) {
-    const double u = x / 97.0, v = y / 83.0;
-    const auto channel = [&](double phase) {
-        const double smooth =
-            0.5 + 0.25 * std::sin(u + phase) * std::cos(v * 0.7 - phase) + 0.2 * std::sin((u + v) * 0.31);
-        const unsigned grain = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) % 23;
-        return static_cast<std::uint32_t>(std::clamp(smooth * 230 + grain, 0.0, 255.0));
-    };
-    return channel(0) << 16 | channel(2.1) << 8 | channel(4.2);
-}
-
 } // namespace
-
-std::optional<Painter::Motion> Painter::motionNamed(std::string_view name) {
-    if (name == "type") return Motion::type;
-    if (name == "scroll") return Motion::scroll;
-    if (name == "photo") return Motion::photo;
-    return std::nullopt;
-}
 
 Painter::Painter(Box box, Motion motion) : box_(box), motion_(motion), server_(XOpenDisplay(nullptr)) {
     if (!server_) {
@@ -163,11 +125,8 @@ void Painter::paint(std::uint32_t number) {
     const auto width = static_cast<unsigned>(box_.width), height = static_cast<unsigned>(box_.height);
     switch (motion_) {
     case Motion::type: {
-        // Typed on a page, line by line, below the mark.
-        const int perLine = std::max(1, (box_.width - 80) / 8);
-        const int column = static_cast<int>(number - 1) % perLine, row = static_cast<int>(number - 1) / perLine;
-        const char letter = typed[(number - 1) % typed.size()];
-        XDrawString(server_, window_, black_, 40 + column * 8, 60 + (row % 40) * 16, &letter, 1);
+        const TypedPlace place = typedPlace(number, box_.width);
+        XDrawString(server_, window_, black_, place.x, place.baseline, &place.letter, 1);
         break;
     }
     case Motion::scroll:
@@ -175,9 +134,7 @@ void Painter::paint(std::uint32_t number) {
                   width, height, 0, 0);
         break;
     case Motion::photo: {
-        const double phase = number / 60.0;
-        const int x = photoMargin + static_cast<int>(photoMargin * std::sin(phase * 1.3));
-        const int y = photoMargin + static_cast<int>(photoMargin * std::sin(phase * 0.9 + 1));
+        const auto [x, y] = photoOffset(number);
         XCopyArea(server_, source_, window_, black_, x, y, width, height, 0, 0);
         break;
     }

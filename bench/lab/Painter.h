@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patterns.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -12,12 +14,9 @@ namespace lumivar::bench {
 /// full-screen scrolling text, or a panning photograph. Main thread.
 class Painter {
 public:
-    enum class Motion { type, scroll, photo };
     struct Box {
         int x, y, width, height;
     };
-
-    static std::optional<Motion> motionNamed(std::string_view name);
 
     Painter(Box box, Motion motion);
     ~Painter();

@@ -28,7 +28,7 @@ int main(int count, char** words) {
     const auto number = [&](int index) { return std::atof(words[index]); };
     const std::string_view command = count > 1 ? words[1] : "";
     if (command == "paint" && (count == 9 || count == 10)) {
-        const auto motion = Painter::motionNamed(words[6]);
+        const auto motion = motionNamed(words[6]);
         if (!motion) return usage();
         Painter painter({static_cast<int>(number(2)), static_cast<int>(number(3)), static_cast<int>(number(4)),
                          static_cast<int>(number(5))},

@@ -18,7 +18,8 @@ def number(value, form):
 
 
 def setting(record):
-    return record["panel"] + (f" at {record['shape']}" if record["shape"] else "")
+    return (record["panel"] + (f" at {record['shape']}" if record["shape"] else "")
+            + (" on GNOME" if record.get("gnome") else ""))
 
 
 STAGES = ("capture", "encode", "pack", "wire", "unpack", "expand", "deband", "present")
@@ -44,8 +45,17 @@ def table(records):
     for record in records:
         by_setting[setting(record)].append(record)
     rows = []
+    ratios = []
     for name, runs in by_setting.items():
-        for motion in ("type", "scroll", "photo"):
+        # On GNOME, what the compositor delivers with no app running.
+        for motion in ("type", "scroll", "photo") if any("compositor" in run for run in runs) else ():
+            delivered = [run["compositor"][motion] for run in runs if "compositor" in run]
+            rows.append({"work": f"{motion} {name}, compositor", "fps": None, "ms": None, "end ms": None,
+                         "floor fps": median([figures["fps"] for figures in delivered]),
+                         "floor ms": median([figures["latency_ms"] for figures in delivered])}
+                        | {stage: None for stage in STAGES})
+        runs = [run for run in runs if "motions" in run]
+        for motion in ("type", "scroll", "photo") if runs else ():
             shown = [run["motions"][motion]["shown"] for run in runs]
             floor = [run["motions"][motion]["floor"] for run in runs]
             spent = [stages(run, motion) for run in runs]
@@ -60,16 +70,31 @@ def table(records):
             for stage in STAGES:
                 row[stage] = median([spent_run.get(stage) for spent_run in spent])
             rows.append(row)
-    print(f"{'work':28} {'fps':>5} {'ms':>6} {'end ms':>6} {'floor fps':>9} {'floor ms':>8}  stages, ms: "
+            if runs[0].get("gnome") and row["fps"] is not None and row["floor fps"] and row["ms"] is not None \
+                    and row["floor ms"] is not None:
+                ratios.append(f"{row['work']}: shown {100 * row['fps'] / row['floor fps']:.0f} % of the frames that "
+                              f"the compositor delivered, {row['ms'] - row['floor ms']:.2f} ms after them")
+    width = max([28] + [len(row["work"]) for row in rows])
+    print(f"{'work':{width}} {'fps':>5} {'ms':>6} {'end ms':>6} {'floor fps':>9} {'floor ms':>8}  stages, ms: "
           + " ".join(f"{stage:>7}" for stage in STAGES))
     for row in rows:
-        print(f"{row['work']:28} {number(row['fps'], '5.1f')} {number(row['ms'], '6.2f')} {number(row['end ms'], '6.2f')} "
+        print(f"{row['work']:{width}} {number(row['fps'], '5.1f')} {number(row['ms'], '6.2f')} {number(row['end ms'], '6.2f')} "
               f"{number(row['floor fps'], '9.1f')} {number(row['floor ms'], '8.2f')}  {'':11} "
               + " ".join(number(row[stage], "7.2f") for stage in STAGES))
+    for line in ratios:
+        print(line)
+    for record in records:
+        if "stream" in record:
+            print(f"{setting(record)}: no stream: {' '.join(record['stream'])}")
+    if not any("motions" in record for record in records):
+        return
     print()
     print(f"{'setting':26} {'runs':>4} {'first picture s':>16} {'page after motion dB':>21} "
           f"{'resting cpu % s/r':>18} {'resident MiB s/r':>17}")
     for name, runs in by_setting.items():
+        runs = [run for run in runs if "motions" in run]
+        if not runs:
+            continue
         cpu = [median([run["resting_cpu_percent"][app] for run in runs]) for app in ("sender", "receiver")]
         memory = [median([run["resident_mib"][app] for run in runs]) for app in ("sender", "receiver")]
         likeness = median([run["settled_db"] for run in runs])

@@ -165,7 +165,10 @@ def scenario(play):
         for process in _started:
             print(f"--- {process.file.name}", *process.log().splitlines()[-60:], sep="\n")
         for host in (computer, display):
-            host.screenshot(f"failed-{host.name}")
+            try:
+                host.screenshot(f"failed-{host.name}")
+            except Exception as error:  # A desktop that has died takes none.
+                print(f"--- no screenshot of {host.name}: {error}")
         sys.stdout.flush()
         traceback.print_exc()
         sys.exit(1)

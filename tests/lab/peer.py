@@ -89,6 +89,14 @@ class Peer:
     def is_closed_without_a_word(self):
         return self._next() is None
 
+    def heard(self):
+        """Answers the names of the messages that arrive until the receiver closes the connection."""
+        names = {number: name for name, number in TYPES.items()}
+        kinds = []
+        while (message := self._next()) is not None:
+            kinds.append(names.get(message[0], hex(message[0])))
+        return kinds
+
     def hello(self, name="Laptop", **flags):
         self.send("hello", protocolVersion=11, name=name, model="Script", osVersion="1", **flags)
         return self.expect("welcome")

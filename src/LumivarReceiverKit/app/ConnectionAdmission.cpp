@@ -39,18 +39,20 @@ void ConnectionAdmission::acceptConnection(const ConnectionRef& connection) {
     if (const auto admission = policy.admission(link); admission.verdict == LinkAdmission::Verdict::refused)
         return refuse(*connection, admission.reason);
 
-    host_.run(std::make_shared<ReceiverSession>(ReceiverSession::Setup{
-                  .connection = connection,
-                  .hardware = model_.profile.currentWelcome(),
-                  .display = *screen_,
-                  .auth = authFor(link, policy),
-                  .policy = policy,
-                  .network = services_.network,
-                  .devices = services_.devices,
-                  .sessionQueue = sessionQueue_,
-                  .mainQueue = services_.screen.main,
-              }),
-              link.kind);
+    const auto session = std::make_shared<ReceiverSession>(ReceiverSession::Setup{
+        .connection = connection,
+        .hardware = model_.profile.currentWelcome(),
+        .display = *screen_,
+        .auth = authFor(link, policy),
+        .policy = policy,
+        .network = services_.network,
+        .devices = services_.devices,
+        .sessionQueue = sessionQueue_,
+        .mainQueue = services_.screen.main,
+    });
+    // By then the session that gave way has ended, and the newcomer begins one of its own.
+    session->onGiveWay = lifetime_.guard([this](const ConnectionRef& newcomer) { acceptConnection(newcomer); });
+    host_.run(session, link.kind);
 }
 
 ReceiverAuth ConnectionAdmission::authFor(Link link, const LinkPolicy& policy) {

@@ -39,6 +39,11 @@ public:
     /// Closes the connection without a word, and ends.
     void end(const std::string& reason);
 
+    /// Ends at once, to make way for another connection. An open connection is told why, and closes when it has heard.
+    void standDown(const Bye& bye, const std::string& closeReason);
+    /// Carries on over another connection, which has just proved itself, and tells the one before why it is let go.
+    void replace(ConnectionRef connection, const Bye& bye, const std::string& closeReason);
+
     /// Waits for `adopt`, and ends with the reason when the time is up.
     void suspend(const std::string& reason, Duration wait);
     /// Carries on over another connection, and lets the old one go.
@@ -49,6 +54,8 @@ private:
     const std::function<void(const std::string&)> onEnded_;
     ConnectionRef connection_;
     State state_ = State::up;
+    /// It has been told goodbye, and closes by itself once it has heard.
+    bool dismissed_ = false;
     Timer resumeDeadline_;
 };
 

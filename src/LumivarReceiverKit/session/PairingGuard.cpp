@@ -1,6 +1,7 @@
 #include "LumivarReceiverKit/session/PairingGuard.h"
 
 #include "LumivarCore/services/L10n.h"
+#include "LumivarReceiverKit/session/Disclosure.h"
 #include "Platform/crypto/Crypto.h"
 
 namespace lumivar::receiver {
@@ -21,6 +22,11 @@ std::optional<Bytes> confirmedKey(const PairConfirm& confirm, const Pairing::Pri
 
 } // namespace
 
+std::string PairingGuard::mismatchReason() {
+    return L10n::t("The pairing no longer matches; connect again to pair",
+                   "페어링이 더 이상 맞지 않습니다. 다시 연결해 페어링하세요");
+}
+
 PairingGuard::PairingGuard(SessionContext session, ReceiverAuth auth, std::string receiverName,
                            std::function<void(const Hello&)> onAdmitted)
     : session_(session), auth_(std::move(auth)), receiverName_(std::move(receiverName)),
@@ -33,23 +39,50 @@ bool PairingGuard::awaitingProof() const {
 void PairingGuard::greet(const Hello& hello, Welcome welcome) {
     const bool claimsKey = hello.paired == true;
     const bool wantsNewKey = hello.repair == true;
+    Connection& connection = session_.link.connection();
     if (!auth_.required && !claimsKey && !wantsNewKey) {
-        session_.link.connection().sendJSON(MessageType::welcome, welcome);
+        connection.sendJSON(MessageType::welcome, disclosed(std::move(welcome), Link::of(connection)));
         return admit(hello, std::nullopt);
     }
     if (!hello.senderID || !hello.nonce) return session_.link.refuse("pairing needs the sender's identity");
 
-    const Pairing::Transcript transcript{*hello.senderID, auth_.receiverID, *hello.nonce, Pairing::nonce()};
-    const bool keyKnown = claimsKey && !wantsNewKey && auth_.store.key(*hello.senderID);
-    if (!keyKnown && refuseIfLocked()) return;
-    welcome.auth = keyKnown ? askForKey(hello, transcript) : askForCode(hello, transcript);
-    session_.link.connection().sendJSON(MessageType::welcome, welcome);
+    if (auto claim = claimOf(hello)) {
+        welcome.auth = challenge(*claim);
+        step_ = AwaitingKey{std::move(*claim)};
+        giveUpAfter(auth_.proofTimeout);
+    } else {
+        if (refuseIfLocked()) return;
+        welcome.auth = askForCode(hello, {*hello.senderID, auth_.receiverID, *hello.nonce, Pairing::nonce()});
+    }
+    connection.sendJSON(MessageType::welcome, disclosed(std::move(welcome), Link::of(connection)));
 }
 
-AuthChallenge PairingGuard::askForKey(const Hello& hello, Pairing::Transcript transcript) {
-    step_ = AwaitingKey{hello, transcript};
-    giveUpAfter(auth_.proofTimeout);
-    return {.mode = AuthChallenge::Mode::paired, .nonce = transcript.receiverNonce};
+std::optional<PairingGuard::KeyClaim> PairingGuard::claimOf(const Hello& hello) const {
+    if (hello.paired != true || hello.repair == true || !hello.senderID || !hello.nonce) return std::nullopt;
+    if (!auth_.store.key(*hello.senderID)) return std::nullopt;
+    return KeyClaim{hello, {*hello.senderID, auth_.receiverID, *hello.nonce, Pairing::nonce()}};
+}
+
+AuthChallenge PairingGuard::challenge(const KeyClaim& claim) {
+    return {.mode = AuthChallenge::Mode::paired, .nonce = claim.transcript.receiverNonce};
+}
+
+// The key is looked up again, since it may have been forgotten while the sender was thinking.
+PairingGuard::Proof PairingGuard::check(const KeyClaim& claim, const Bytes& payload) const {
+    const auto proof = JSONWire::tryDecode<AuthProof>(payload);
+    auto key = proof ? auth_.store.key(claim.transcript.senderID) : std::nullopt;
+    if (!key) return {};
+    if (!Pairing::matches(proof->mac, Pairing::proof(*key, Pairing::Role::sender, claim.transcript))) return Mismatch{};
+    return std::move(*key);
+}
+
+AuthProof PairingGuard::answer(const KeyClaim& claim, const Bytes& key) {
+    return {Pairing::proof(key, Pairing::Role::receiver, claim.transcript)};
+}
+
+void PairingGuard::admitInstead(const KeyClaim& claim, Bytes key) {
+    abandon();
+    admit(claim.hello, std::move(key));
 }
 
 AuthChallenge PairingGuard::askForCode(const Hello& hello, Pairing::Transcript transcript) {
@@ -70,25 +103,21 @@ void PairingGuard::giveUpAfter(Duration timeout) {
 void PairingGuard::handleAuth(const Bytes& payload) {
     const auto* step = std::get_if<AwaitingKey>(&step_);
     if (!step) return;
-    const auto proof = JSONWire::tryDecode<AuthProof>(payload);
-    const auto key = proof ? auth_.store.key(step->transcript.senderID) : std::nullopt;
+    const Proof proof = check(step->claim, payload);
+    if (std::holds_alternative<Mismatch>(proof)) return session_.link.refuse(mismatchReason(), true);
+    const auto* key = std::get_if<Bytes>(&proof);
     if (!key) return;
-
-    if (!Pairing::matches(proof->mac, Pairing::proof(*key, Pairing::Role::sender, step->transcript))) {
-        return session_.link.refuse(L10n::t("The pairing no longer matches; connect again to pair",
-                                            "페어링이 더 이상 맞지 않습니다. 다시 연결해 페어링하세요"),
-                                    true);
-    }
-    const AuthProof answer{Pairing::proof(*key, Pairing::Role::receiver, step->transcript)};
-    session_.link.connection().sendJSON(MessageType::authOK, answer);
-    admit(step->hello, key);
+    session_.link.connection().sendJSON(MessageType::authOK, answer(step->claim, *key));
+    admit(step->claim.hello, *key);
 }
 
 void PairingGuard::handlePair(const Bytes& payload) {
-    const auto* step = std::get_if<AwaitingCode>(&step_);
+    auto* step = std::get_if<AwaitingCode>(&step_);
     if (!step) return;
     const auto confirm = JSONWire::tryDecode<PairConfirm>(payload);
-    if (!confirm || refuseIfLocked()) return;
+    if (!confirm) return;
+    step->answered = true;
+    if (refuseIfLocked()) return;
 
     auto transcript = step->transcript;
     transcript.senderKey = confirm->publicKey;
@@ -116,6 +145,13 @@ bool PairingGuard::refuseIfLocked() {
     session_.link.refuse(L10n::t("Too many wrong codes on " + receiverName_ + "; try again in a few minutes",
                                  receiverName_ + "에서 코드가 너무 여러 번 틀렸습니다. 몇 분 뒤에 다시 시도하세요"));
     return true;
+}
+
+void PairingGuard::abandon() {
+    auto* step = std::get_if<AwaitingCode>(&step_);
+    if (!step) return;
+    if (!std::exchange(step->answered, true)) auth_.limiter.fail(session_.queues.now());
+    hideCode();
 }
 
 void PairingGuard::hideCode() {

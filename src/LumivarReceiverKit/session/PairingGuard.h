@@ -13,6 +13,16 @@ namespace lumivar::receiver {
 /// Session queue.
 class PairingGuard {
 public:
+    /// A sender that says that it holds a key which we hold too, and the transcript that its proof must cover.
+    struct KeyClaim {
+        Hello hello;
+        Pairing::Transcript transcript;
+    };
+    struct Mismatch {};
+    /// The key, when the proof is made with it; a mismatch when it is made with another; nothing when there is no proof
+    /// to judge, or no key to judge it by.
+    using Proof = std::variant<std::monostate, Mismatch, Bytes>;
+
     PairingGuard(SessionContext session, ReceiverAuth auth, std::string receiverName,
                  std::function<void(const Hello&)> onAdmitted);
 
@@ -30,30 +40,45 @@ public:
     void handleAuth(const Bytes& payload);
     void handlePair(const Bytes& payload);
 
-    /// Takes the code off the screen, if it is there.
-    void hideCode();
+    /// The answer to a proof made with another key. Its `bye` asks the sender to pair anew.
+    static std::string mismatchReason();
+    Duration proofTimeout() const { return auth_.proofTimeout; }
+    /// The claim of a hello that names a key in our store, with a fresh nonce for its challenge.
+    std::optional<KeyClaim> claimOf(const Hello& hello) const;
+    static AuthChallenge challenge(const KeyClaim& claim);
+    /// What an `auth` payload proves of the claim.
+    Proof check(const KeyClaim& claim, const Bytes& payload) const;
+    /// Our half of the proof.
+    static AuthProof answer(const KeyClaim& claim, const Bytes& key);
+    /// Admits a sender that has proved its key on a connection of its own, in place of whoever was being asked.
+    void admitInstead(const KeyClaim& claim, Bytes key);
+
+    /// Ends the attempt that is under way. Its code leaves the screen and, when nobody has tried it, counts as a wrong
+    /// one: a peer that asks for code after code and never answers is locked out like one that guesses.
+    void abandon();
 
 private:
     struct AwaitingHello {};
     struct AwaitingKey {
-        Hello hello;
-        Pairing::Transcript transcript;
+        KeyClaim claim;
     };
     struct AwaitingCode {
         Hello hello;
         Pairing::Transcript transcript;
         Pairing::PrivateKey key;
         std::string code;
+        /// A code was tried, and counted as right or wrong.
+        bool answered = false;
     };
     struct Admitted {};
 
-    AuthChallenge askForKey(const Hello& hello, Pairing::Transcript transcript);
     AuthChallenge askForCode(const Hello& hello, Pairing::Transcript transcript);
     void giveUpAfter(Duration timeout);
     void rejectCode();
     /// Refuses the sender when pairing is locked, and answers whether it did.
     bool refuseIfLocked();
     void admit(Hello hello, std::optional<Bytes> key);
+    void hideCode();
 
     const SessionContext session_;
     const ReceiverAuth auth_;

@@ -3,6 +3,7 @@
 #include "LumivarCore/wire/FramingError.h"
 #include "LumivarCore/wire/LumivarProtocol.h"
 #include "LumivarCore/wire/SmallPayloads.h"
+#include "LumivarReceiverKit/session/Disclosure.h"
 #include "LumivarReceiverKit/session/Refusal.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 
@@ -18,6 +19,10 @@ constexpr Duration idleTimeout = 4s;
 /// A sender that has been silent for longer may be replaced by the next `hello`.
 constexpr Duration staleAfter = 3s;
 constexpr Duration statsInterval = 1s;
+/// A sender says hello as soon as it has connected. A peer that has not done so by then is let go, so that one that
+/// only pings, or trickles a header, cannot hold the session.
+constexpr Duration timeToSayHello = 3s;
+constexpr auto noHelloReason = "no hello";
 /// Pings are answered before any proof, so a peer that never reads the answers must not be able to pile them up.
 constexpr std::size_t maxBacklogBytes = 1 << 20;
 
@@ -50,8 +55,12 @@ void ReceiverSession::start() {
     queues_.post([this] {
         listen(link_.connection(), idleTimeout);
         watch_.start();
+        // Our figures are for the sender that we show, and for nobody before it is admitted.
         statsTimer_ = queues_.every(statsInterval, [this] {
-            if (!guard_.awaitingProof()) statistics_.report(frames_.receivedFPS());
+            if (context_.admitted()) statistics_.report(frames_.receivedFPS());
+        });
+        helloDeadline_ = queues_.after(timeToSayHello, [this] {
+            if (guard_.expectsHello() && link_.isUp()) link_.end(noHelloReason);
         });
     });
 }
@@ -59,9 +68,37 @@ void ReceiverSession::start() {
 void ReceiverSession::offerChannel(ConnectionRef connection) {
     // Held strongly: nobody else would close the connection.
     queues_.session()->post([this, self = shared_from_this(), connection = std::move(connection)] {
+        if (!context_.admitted() && Link::of(*connection).isPrivate()) return giveWay(connection);
         sides_.add(connection);
         listen(*connection, std::nullopt);
     });
+}
+
+bool ReceiverSession::isVacant() const {
+    return !context_.admitted() && link_.isUp();
+}
+
+// Only the sender can be on the cable, so whoever holds a session that has admitted nobody is a stranger, or a sender
+// that has connected again: either way the newcomer goes first. One that is ending, or has ended, lets it in too.
+void ReceiverSession::giveWay(ConnectionRef newcomer) {
+    link_.standDown({.reason = busyReason}, "gave way to a sender on the cable or this computer");
+    // Strongly, since the app lets go of the session at `onEnd`, which comes first.
+    queues_.postToMain([self = shared_from_this(), newcomer = std::move(newcomer)] {
+        if (self->onGiveWay) self->onGiveWay(newcomer);
+    });
+}
+
+// The stranger's claim on the session, a code that nobody may ever type, is worth nothing against a proven key.
+void ReceiverSession::takeContender(ConnectionRef connection, const PairingGuard::KeyClaim& claim, Bytes key) {
+    const Link before = Link::of(link_.connection());
+    const Link after = Link::of(*connection);
+    link_.replace(connection, {.reason = busyReason}, busyCloseReason);
+    connection->watchIdle(idleTimeout);
+    watch_.noteMessage();
+    helloDeadline_.cancel();
+    if (after.kind != before.kind || after.onCable != before.onCable) linkChanged(after);
+    connection->sendJSON(MessageType::authOK, PairingGuard::answer(claim, key));
+    guard_.admitInstead(claim, std::move(key));
 }
 
 void ReceiverSession::stop(std::string reason, bool pause) {
@@ -189,20 +226,26 @@ void ReceiverSession::route(const IncomingMessage& message) {
 void ReceiverSession::handleHello(const Bytes& payload) {
     const auto hello = JSONWire::tryDecode<Hello>(payload);
     if (!hello || !guard_.expectsHello()) return link_.refuse("bad hello");
+    helloDeadline_.cancel();
 
-    Welcome welcome = hardware_;
-    welcome.channelToken = sides_.channelToken();
-    welcome.handoverToken = sides_.handoverToken();
-    welcome.receiverID = guard_.receiverID();
-    if (hello->sleepsTogether == true) welcome.sleepsTogether = true;
-    lending_.offer(*hello, welcome);
+    Welcome welcome = welcomeFor(*hello, sides_.tokens());
     if (hello->protocolVersion == LumivarProtocol::version) return guard_.greet(*hello, std::move(welcome));
 
-    // The welcome tells a sender of another version where it can bring us an update.
-    link_.connection().sendJSON(MessageType::welcome, welcome);
+    // The welcome tells a sender of another version on the cable where it can bring us an update.
+    link_.connection().sendJSON(MessageType::welcome, disclosed(std::move(welcome), Link::of(link_.connection())));
     link_.leave({.reason = fmt::format("Protocol mismatch (sender {}, receiver {}): update both apps",
                                        hello->protocolVersion, LumivarProtocol::version)},
                 "protocol mismatch");
+}
+
+Welcome ReceiverSession::welcomeFor(const Hello& hello, const SideConnections::Tokens& tokens) const {
+    Welcome welcome = hardware_;
+    welcome.channelToken = tokens.channel;
+    welcome.handoverToken = tokens.handover;
+    welcome.receiverID = guard_.receiverID();
+    if (hello.sleepsTogether == true) welcome.sleepsTogether = true;
+    lending_.offer(hello, welcome);
+    return welcome;
 }
 
 void ReceiverSession::admitPeer(const Hello& hello) {
@@ -271,6 +314,10 @@ SideConnections::Events ReceiverSession::sideEvents() {
                 facts_.with([&](SessionFacts& known) { known.peerBye = known.peerBye.value_or(bye); });
                 link_.end(bye.reason);
             },
+        .isVacant = [this] { return isVacant(); },
+        .welcomeFor = [this](const Hello& hello, const auto& tokens) { return welcomeFor(hello, tokens); },
+        .onContenderProven = [this](ConnectionRef connection, const auto& claim,
+                                    Bytes key) { takeContender(std::move(connection), claim, std::move(key)); },
     };
 }
 
@@ -300,7 +347,7 @@ void ReceiverSession::finish(const std::string& closeReason) {
     statsTimer_.cancel();
     watch_.stop();
     lending_.stop();
-    guard_.hideCode();
+    guard_.abandon();
     sides_.closeIdentified(reason);
     // Not tied to the session, which the app may have let go of before the decoder gets this far.
     display_.decodeQueue()->post([&display = display_] { display.releaseDecodeResources(); });

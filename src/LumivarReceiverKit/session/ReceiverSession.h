@@ -48,6 +48,9 @@ public:
     std::function<void(Language)> onLanguage;
     /// The last callback, once.
     std::function<void(const std::string& reason)> onEnd;
+    /// After `onEnd`: the session, which had admitted nobody, has ended to let in a sender on the cable. The connection
+    /// is not started, and is for a new session.
+    std::function<void(ConnectionRef)> onGiveWay;
 
     void start();
     /// Takes a connection that has arrived while this session runs.
@@ -78,7 +81,13 @@ private:
     void dispatch(const IncomingMessage& message);
     void route(const IncomingMessage& message);
 
+    /// Whether nobody has been admitted, so that a peer that is surely the sender may take the session's place.
+    bool isVacant() const;
+    void giveWay(ConnectionRef newcomer);
+    void takeContender(ConnectionRef connection, const PairingGuard::KeyClaim& claim, Bytes key);
+
     void handleHello(const Bytes& payload);
+    Welcome welcomeFor(const Hello& hello, const SideConnections::Tokens& tokens) const;
     void admitPeer(const Hello& hello);
     void handleConfig(const Bytes& payload);
     void handleReconfigure(const Bytes& payload);
@@ -116,6 +125,7 @@ private:
     DeviceLending lending_;
     SessionStatistics statistics_;
     Timer statsTimer_;
+    Timer helloDeadline_;
 };
 
 } // namespace lumivar::receiver

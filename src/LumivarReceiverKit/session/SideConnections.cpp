@@ -3,7 +3,9 @@
 #include "LumivarCore/services/L10n.h"
 #include "LumivarCore/transport/Handover.h"
 #include "LumivarCore/wire/FramingError.h"
+#include "LumivarCore/wire/LumivarProtocol.h"
 #include "LumivarCore/wire/SmallPayloads.h"
+#include "LumivarReceiverKit/session/Disclosure.h"
 #include "LumivarReceiverKit/session/Refusal.h"
 
 #include <algorithm>
@@ -39,9 +41,12 @@ Bye connectedAgain() {
 
 } // namespace
 
+SideConnections::Tokens SideConnections::Tokens::fresh() {
+    return {newChannelToken(), Pairing::nonce()};
+}
+
 SideConnections::SideConnections(SessionContext session, const PairingGuard& guard, LinkPolicy policy, Events events)
-    : session_(session), guard_(guard), policy_(policy), events_(std::move(events)), channelToken_(newChannelToken()),
-      handoverToken_(Pairing::nonce()) {}
+    : session_(session), guard_(guard), policy_(policy), events_(std::move(events)), tokens_(Tokens::fresh()) {}
 
 SideConnections::~SideConnections() {
     closeIdentified("session released");
@@ -81,10 +86,13 @@ void SideConnections::handleMessage(Connection& connection, const IncomingMessag
     } else if (auto* takeover = std::get_if<Takeover>(&side.role)) {
         if (message.type == MessageType::probe) takeover->probe.handleProbe(message, connection, session_.queues.now());
         if (message.type == MessageType::switchover) events_.onSwitchover();
+    } else if (std::holds_alternative<Contender>(side.role)) {
+        if (message.type == MessageType::auth) checkContender(side, message.payload);
     }
 }
 
 void SideConnections::identify(Side& side, const Message& message) {
+    if (message.type == MessageType::hello && contend(side, message.payload)) return;
     if (guard_.awaitingProof()) return close(side, "not accepted");
     if (session_.link.state() == ControlLink::State::ended) {
         if (message.type == MessageType::handover) return turnAway(side, noSessionToResume(), noSessionCloseReason);
@@ -100,7 +108,7 @@ void SideConnections::identify(Side& side, const Message& message) {
 
 void SideConnections::openCursorChannel(Side& side, const Bytes& payload) {
     Side* const current = find<CursorChannel>();
-    if (!isToken(payload, channelToken_) || (current && !cursorReplaceable_)) return answerBusy(side);
+    if (!isToken(payload, tokens_.channel) || (current && !cursorReplaceable_)) return answerBusy(side);
     if (current) close(*current, "replaced");
     cursorReplaceable_ = false;
     side.role = CursorChannel{};
@@ -118,7 +126,7 @@ void SideConnections::startHandover(Side& side, const Bytes& payload) {
         return turnAway(side, L10n::t("This link needs pairing", "이 연결에는 페어링이 필요합니다"));
 
     const Bytes challenge = Pairing::nonce();
-    side.role = PendingHandover{request->nonce, challenge, Handover::secret(guard_.sessionKey(), handoverToken_)};
+    side.role = PendingHandover{request->nonce, challenge, Handover::secret(guard_.sessionKey(), tokens_.handover)};
     side.connection->sendJSON(MessageType::handoverChallenge, HandoverNonce{challenge});
 }
 
@@ -142,6 +150,39 @@ void SideConnections::answerHello(Side& side) {
     const Bye bye = connectedAgain();
     turnAway(side, bye, bye.reason);
     events_.onSuperseded(bye);
+}
+
+// A stranger who asks for a code, or never says hello, must not keep out a sender that we know.
+bool SideConnections::contend(Side& side, const Bytes& payload) {
+    const auto hello = JSONWire::tryDecode<Hello>(payload);
+    if (!hello || hello->protocolVersion != LumivarProtocol::version || !events_.isVacant()) return false;
+    auto claim = guard_.claimOf(*hello);
+    if (!claim) return false;
+
+    const Tokens tokens = Tokens::fresh();
+    Welcome welcome = events_.welcomeFor(*hello, tokens);
+    welcome.auth = PairingGuard::challenge(*claim);
+    side.role = Contender{std::move(*claim), tokens};
+    side.deadline = session_.queues.after(
+        guard_.proofTimeout(), [&side] { turnAway(side, L10n::t("Pairing timed out", "페어링 시간이 지났습니다")); });
+    side.connection->sendJSON(MessageType::welcome, disclosed(std::move(welcome), Link::of(*side.connection)));
+    return true;
+}
+
+void SideConnections::checkContender(Side& side, const Bytes& payload) {
+    const Contender contender = std::get<Contender>(side.role);
+    PairingGuard::Proof proof = guard_.check(contender.claim, payload);
+    if (std::holds_alternative<PairingGuard::Mismatch>(proof)) {
+        const std::string reason = PairingGuard::mismatchReason();
+        return turnAway(side, {.reason = reason, .repair = true}, reason);
+    }
+    auto* key = std::get_if<Bytes>(&proof);
+    if (!key) return;
+    if (!events_.isVacant()) return answerBusy(side);
+    const ConnectionRef connection = side.connection;
+    sides_.erase(connection.get());
+    tokens_ = contender.tokens;
+    events_.onContenderProven(connection, contender.claim, std::move(*key));
 }
 
 ConnectionRef SideConnections::releaseTakeover() {
@@ -173,7 +214,7 @@ void SideConnections::turnAway(Side& side, const Bye& bye, const std::string& cl
 }
 
 void SideConnections::answerBusy(Side& side) {
-    turnAway(side, {.reason = "Receiver is busy with another sender"}, "busy");
+    turnAway(side, {.reason = busyReason}, busyCloseReason);
 }
 
 } // namespace lumivar::receiver

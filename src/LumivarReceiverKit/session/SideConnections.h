@@ -14,6 +14,14 @@ namespace lumivar::receiver {
 /// handover to its link, or is turned away. Session queue.
 class SideConnections {
 public:
+    /// What the welcome hands the sender, so that only who has them is let in beside it.
+    struct Tokens {
+        std::uint32_t channel = 0;
+        Bytes handover;
+
+        static Tokens fresh();
+    };
+
     struct Events {
         /// A pointer, sound or volume message has come by the cursor channel.
         std::function<void(const IncomingMessage&)> onChannelMessage;
@@ -23,15 +31,19 @@ public:
         std::function<bool()> isStale;
         /// It has connected again, and has been told why it must do so once more.
         std::function<void(const Bye&)> onSuperseded;
+        /// Whether nobody has been admitted, so that a sender that proves its key may take the session.
+        std::function<bool()> isVacant;
+        /// The welcome for the hello of a contender, with the tokens that are to be the session's if it wins.
+        std::function<Welcome(const Hello&, const Tokens&)> welcomeFor;
+        /// A contender has proved its key. Its connection is no longer a side connection, and should carry the session.
+        std::function<void(ConnectionRef, const PairingGuard::KeyClaim&, Bytes key)> onContenderProven;
     };
 
     SideConnections(SessionContext session, const PairingGuard& guard, LinkPolicy policy, Events events);
     SideConnections(const SideConnections&) = delete;
     ~SideConnections();
 
-    // The welcome hands these to the sender, and only who has them is let in.
-    std::uint32_t channelToken() const { return channelToken_; }
-    const Bytes& handoverToken() const { return handoverToken_; }
+    const Tokens& tokens() const { return tokens_; }
 
     void add(const ConnectionRef& connection);
     bool contains(Connection& connection) const { return sides_.contains(&connection); }
@@ -54,12 +66,18 @@ private:
     struct Takeover {
         LinkProbe probe;
     };
+    /// Asked to prove the key that its hello claims, and with tokens of its own, since the peer that holds the session
+    /// may be a stranger who has read the session's.
+    struct Contender {
+        PairingGuard::KeyClaim claim;
+        Tokens tokens;
+    };
     /// Closing. What it had already sent is not listened to, so it gets no second guess at a token.
     struct Dismissed {};
 
     struct Side {
         ConnectionRef connection;
-        std::variant<Unidentified, CursorChannel, PendingHandover, Takeover, Dismissed> role;
+        std::variant<Unidentified, CursorChannel, PendingHandover, Takeover, Contender, Dismissed> role;
         /// Runs until it has shown the token or the proof.
         Timer deadline;
     };
@@ -69,6 +87,9 @@ private:
     void startHandover(Side& side, const Bytes& payload);
     void checkHandoverProof(Side& side, const PendingHandover& handover, const Bytes& payload);
     void answerHello(Side& side);
+    /// Answers whether the hello makes the connection a contender for a session that nobody holds.
+    bool contend(Side& side, const Bytes& payload);
+    void checkContender(Side& side, const Bytes& payload);
 
     static void close(Side& side, const std::string& reason);
     static void turnAway(Side& side, const Bye& bye, const std::string& closeReason);
@@ -84,8 +105,7 @@ private:
     const PairingGuard& guard_;
     const LinkPolicy policy_;
     const Events events_;
-    const std::uint32_t channelToken_;
-    const Bytes handoverToken_;
+    Tokens tokens_;
     std::map<Connection*, Side> sides_;
     /// After a switchover the sender opens a new cursor channel, on the new link.
     bool cursorReplaceable_ = false;

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include <future>
+
 namespace lumivar::sender {
 namespace {
 
@@ -202,7 +204,16 @@ void LoopbackMicrophones::giveBack(Duration delay) {
 
 void LoopbackMicrophones::finish(bool wait) {
     if (!wait) return services_.queue->post([this] { giveBackNow(); });
-    services_.queue->sync([this] { giveBackNow(); });
+    // On the audio queue itself, waiting could only wait for this very call.
+    if (services_.queue->isCurrent()) return services_.queue->sync([this] { giveBackNow(); });
+    const auto done = std::make_shared<std::promise<void>>();
+    const std::future<void> given = done->get_future();
+    services_.queue->post([this, done] {
+        giveBackNow();
+        done->set_value();
+    });
+    if (given.wait_for(finishWait) == std::future_status::timeout)
+        senderLog("microphone: the sound server did not answer in time; the next launch gives the input back");
 }
 
 void LoopbackMicrophones::giveBackNow() {

@@ -39,9 +39,11 @@ public:
     void lend() override;
     void giveBack(Duration delay) override;
     /// Gives back a loan that an earlier run left, at launch, without waiting, so that a slow sound server does not
-    /// hold up the launch; or the present one at quit and at uninstall, waiting until it is done. The quit waits
-    /// without a limit because the give-back uses this object and the sound server's connection, which the quit takes
-    /// down next.
+    /// hold up the launch; or the present one at quit and at uninstall, waiting until it is done, but no longer than
+    /// `finishWait`, so that a sound server that does not answer cannot keep the app from ending. What is not given
+    /// back by then stays stored for the next launch. The give-back uses this object and the sound server's
+    /// connection, so the process must end without taking them down once it has waited: as it does, without running
+    /// destructors.
     void finish(bool wait);
     /// Whether the device is there. Any queue.
     bool present() const { return find().has_value(); }
@@ -64,6 +66,7 @@ public:
     /// Failed give-backs beyond this many wait for the next launch.
     static constexpr int retryLimit = 5;
     static constexpr Duration retryPause = 5s;
+    static constexpr Duration finishWait = 2s;
 
 private:
     std::optional<Device> find() const;

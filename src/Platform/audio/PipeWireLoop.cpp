@@ -68,7 +68,7 @@ void PipeWireLoop::coreError(void* data, std::uint32_t id, int, int, const char*
     if (id == PW_ID_CORE) static_cast<PipeWireLoop*>(data)->broken_ = true;
 }
 
-std::shared_ptr<PipeWireLoop> PipeWireLoop::connect(std::string_view name) {
+std::shared_ptr<PipeWireLoop> PipeWireLoop::start(std::string_view name) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
 
@@ -77,7 +77,17 @@ std::shared_ptr<PipeWireLoop> PipeWireLoop::connect(std::string_view name) {
     if (!connection->loop_) return nullptr;
     connection->context_ = pw_context_new(pw_thread_loop_get_loop(connection->loop_), nullptr, 0);
     if (!connection->context_ || pw_thread_loop_start(connection->loop_) != 0) return nullptr;
+    return connection;
+}
 
+void PipeWireLoop::listen() {
+    static constexpr pw_core_events events = {.version = PW_VERSION_CORE_EVENTS, .error = coreError};
+    pw_core_add_listener(core_, &coreHook_, &events, this);
+}
+
+std::shared_ptr<PipeWireLoop> PipeWireLoop::connect(std::string_view name) {
+    auto connection = start(name);
+    if (!connection) return nullptr;
     const Locked locked(*connection);
     connection->core_ = pw_context_connect(connection->context_, nullptr, 0);
     if (!connection->core_) {
@@ -90,8 +100,18 @@ std::shared_ptr<PipeWireLoop> PipeWireLoop::connect(std::string_view name) {
         return nullptr;
     }
     daemonMissingTold = false;
-    static constexpr pw_core_events events = {.version = PW_VERSION_CORE_EVENTS, .error = coreError};
-    pw_core_add_listener(connection->core_, &connection->coreHook_, &events, connection.get());
+    connection->listen();
+    return connection;
+}
+
+std::shared_ptr<PipeWireLoop> PipeWireLoop::connect(std::string_view name, Descriptor remote) {
+    auto connection = start(name);
+    if (!connection || !remote) return nullptr;
+    const Locked locked(*connection);
+    // The core owns the socket from here on, and closes it when it disconnects.
+    connection->core_ = pw_context_connect_fd(connection->context_, remote.release(), nullptr, 0);
+    if (!connection->core_) return nullptr;
+    connection->listen();
     return connection;
 }
 

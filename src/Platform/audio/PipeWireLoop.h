@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/posix/Descriptor.h"
+
 #include <spa/utils/hook.h>
 
 #include <atomic>
@@ -24,6 +26,9 @@ class PipeWireLoop {
 public:
     /// Null, after one line in the log that names the cause and the cure, when no PipeWire daemon answers.
     static std::shared_ptr<PipeWireLoop> connect(std::string_view name);
+    /// Over a socket that another program connected for us, as a compositor does for its screen casts; null when
+    /// PipeWire cannot use it.
+    static std::shared_ptr<PipeWireLoop> connect(std::string_view name, Descriptor remote);
 
     ~PipeWireLoop();
     PipeWireLoop(const PipeWireLoop&) = delete;
@@ -55,6 +60,10 @@ public:
 
 private:
     PipeWireLoop() = default;
+
+    /// The thread and the context, not yet connected.
+    static std::shared_ptr<PipeWireLoop> start(std::string_view name);
+    void listen();
 
     std::optional<std::uint32_t> find(NodeSearch search) const;
 

@@ -1,6 +1,7 @@
 #include "Platform/desktop/DesktopSession.h"
 
 #include <systemd/sd-bus.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
@@ -40,17 +41,28 @@ bool mutterOnBus() {
     return hasOwner(bus.get(), "org.gnome.Mutter.ScreenCast") && hasOwner(bus.get(), "org.gnome.Mutter.RemoteDesktop");
 }
 
+bool x11Answers() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
+}
+
+bool isWayland(const DesktopSession::Facts& facts) {
+    // A session that names its type is believed; one that does not is judged by the displays it was given.
+    return facts.sessionType == "wayland" || (facts.sessionType != "x11" && facts.waylandDisplay);
+}
+
 } // namespace
 
 DesktopSession DesktopSession::classify(const Facts& facts) {
-    const std::string type = facts.sessionType.value_or("");
-    // A session that names its type is believed; one that does not is judged by the displays it was given.
-    const bool wayland = type == "wayland" || (type != "x11" && facts.waylandDisplay);
     const std::string name = firstName(facts.currentDesktop);
-    if (wayland) {
+    if (isWayland(facts)) {
         if (facts.mutterOnBus) return {.kind = Kind::gnomeWayland, .desktopName = name.empty() ? "GNOME" : name};
         return {.kind = Kind::otherWayland, .desktopName = name};
     }
+    if (facts.x11Display && !facts.x11Answers)
+        return {.kind = Kind::none, .desktopName = name, .silentDisplay = *facts.x11Display};
     if (facts.x11Display) return {.kind = Kind::x11, .desktopName = name};
     return {.kind = Kind::none, .desktopName = name};
 }
@@ -60,8 +72,10 @@ DesktopSession DesktopSession::current() {
                 .waylandDisplay = variable("WAYLAND_DISPLAY"),
                 .x11Display = variable("DISPLAY"),
                 .currentDesktop = variable("XDG_CURRENT_DESKTOP")};
-    const bool wayland = facts.sessionType == "wayland" || (facts.sessionType != "x11" && facts.waylandDisplay);
-    if (wayland) facts.mutterOnBus = mutterOnBus();
+    if (isWayland(facts))
+        facts.mutterOnBus = mutterOnBus();
+    else if (facts.x11Display)
+        facts.x11Answers = x11Answers();
     return classify(facts);
 }
 
@@ -74,6 +88,10 @@ std::optional<std::string> DesktopSession::cannotRun() const {
                " offers no way to add a display, read the screen or post input; log in to a GNOME or an X11 (Xorg) "
                "session to use the app";
     case Kind::none:
+        if (!silentDisplay.empty())
+            return "launch: the X display " + silentDisplay +
+                   " does not answer: its desktop session has ended, or DISPLAY names another; start the app from "
+                   "within a GNOME or an X11 (Xorg) desktop session";
         return "launch: there is no desktop here (DISPLAY and WAYLAND_DISPLAY are unset); start the app from within a "
                "GNOME or an X11 (Xorg) desktop session";
     }

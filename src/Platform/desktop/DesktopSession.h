@@ -27,11 +27,16 @@ struct DesktopSession {
         std::optional<std::string> currentDesktop; // XDG_CURRENT_DESKTOP
         /// Both of Mutter's interfaces have an owner on the session bus.
         bool mutterOnBus = false;
+        /// The X display that DISPLAY names lets us connect: it does not once the desktop session has ended, while a
+        /// launch agent may still hold the variable.
+        bool x11Answers = true;
     };
 
     Kind kind = Kind::none;
     /// The desktop's own name where it gives one ("KDE", "sway"), for the texts.
     std::string desktopName;
+    /// The X display that was named but does not answer, for the texts.
+    std::string silentDisplay;
 
     /// A pure decision over the facts. A Wayland session is never taken for X11 because an Xwayland runs in it.
     static DesktopSession classify(const Facts& facts);

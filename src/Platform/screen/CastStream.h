@@ -38,8 +38,10 @@ struct CastReading {
     std::shared_ptr<const CastCursor> cursor;
 };
 
-/// Reads a cast: frames with their changed areas, and the cursor that rides along with them. Call it on `queue`, where
-/// the request's callbacks run on later turns. Throws `ScreenError`.
+/// Reads a cast: frames with their changed areas, and the cursor that rides along with them. The request's size, and
+/// the rate of its minimum interval (60 frames a second without one), are what the reader asks the compositor for,
+/// which a virtual monitor takes as its own mode; a monitor of another size is scaled to the request's. Call it on
+/// `queue`, where the request's callbacks run on later turns. Throws `ScreenError`.
 CastReading readCast(CastStream stream, ScreenRequest request, QueueRef queue);
 
 } // namespace lumivar::platform

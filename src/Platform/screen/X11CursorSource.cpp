@@ -1,8 +1,7 @@
 #include "Platform/screen/X11CursorSource.h"
 
-#include <png.h>
+#include "Platform/screen/CursorPNG.h"
 
-#include <algorithm>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,22 +17,11 @@ std::vector<std::uint8_t> straightRGBA(std::span<const unsigned long> pixels) {
     for (const unsigned long pixel : pixels) {
         const unsigned long alpha = pixel >> 24 & 0xff;
         for (const int shift : {16, 8, 0})
-            bytes.push_back(alpha ? std::min(((pixel >> shift & 0xff) * 255 + alpha / 2) / alpha, 255ul) : 0);
+            bytes.push_back(
+                unpremultiplied(static_cast<unsigned>(pixel >> shift & 0xff), static_cast<unsigned>(alpha)));
         bytes.push_back(alpha);
     }
     return bytes;
-}
-
-std::optional<Bytes> encodePNG(Size size, const std::vector<std::uint8_t>& rgba) {
-    png_image image{.version = PNG_IMAGE_VERSION,
-                    .width = static_cast<png_uint_32>(size.width),
-                    .height = static_cast<png_uint_32>(size.height),
-                    .format = PNG_FORMAT_RGBA};
-    png_alloc_size_t length = PNG_IMAGE_PNG_SIZE_MAX(image);
-    std::vector<std::uint8_t> png(length);
-    if (!png_image_write_to_memory(&image, png.data(), &length, 0, rgba.data(), 0, nullptr)) return std::nullopt;
-    png.resize(length);
-    return png;
 }
 
 } // namespace
@@ -60,7 +48,7 @@ std::optional<CursorPicture> X11CursorSource::picture() {
     const X11Owned<XFixesCursorImage, XFree> cursor(XFixesGetCursorImage(connection_->get()));
     if (!cursor) return std::nullopt;
     const Size size{cursor->width, cursor->height};
-    const auto png = encodePNG(size, straightRGBA({cursor->pixels, std::size_t{cursor->width} * cursor->height}));
+    const auto png = encodeCursorPNG(size, straightRGBA({cursor->pixels, std::size_t{cursor->width} * cursor->height}));
     if (!png) return std::nullopt;
     return CursorPicture{size, {cursor->xhot, cursor->yhot}, *png};
 }

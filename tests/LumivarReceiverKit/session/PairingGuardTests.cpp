@@ -70,6 +70,32 @@ TEST_F(PairingGuardTest, TheFifthWrongCodeLocksOutEvenTheRightOneQueuedBehindIt)
     EXPECT_TRUE(code);
 }
 
+TEST_F(PairingGuardTest, ACodeThatNobodyTriesCountsAsAWrongOneAndATriedOneOnlyOnce) {
+    const auto untried = [this](bool hangsUp) {
+        knock();
+        ASSERT_TRUE(code);
+        if (hangsUp) {
+            control->hangUp();
+            settle();
+        } else {
+            idle(90s);
+        }
+        EXPECT_EQ(code, std::nullopt);
+    };
+    untried(false);
+    untried(true);
+    untried(false);
+    knock();
+    say({guess("wrong")});
+    EXPECT_EQ(sent(control, pairWrong).size(), 1) << "a fourth failure, which locks nothing yet";
+    idle(90s);
+    untried(true);
+
+    knock();
+    EXPECT_THAT(sent(control, MessageType::welcome), IsEmpty());
+    EXPECT_EQ(byeTo(control), lockText);
+}
+
 TEST_F(PairingGuardTest, ACodeThatArrivesWhileTheTimeOutIsBeingSentIsNotChecked) {
     knock();
     idle(89s);
@@ -143,7 +169,8 @@ TEST_F(PairingGuardTest, UntilItsProofASenderGetsPongsAndNothingElse) {
     knock();
     for (int round = 0; round < 2; ++round)
         say({receiver::config(), tiles(1), tiles(2), {cursorPos, 0, CursorWire::pos(0, 0, true)}, {probe, 1}});
-    EXPECT_EQ(openCursorChannel()->closeReason(), "not accepted");
+    const Message token{cursorChannel, 0, ChannelWire::encode(welcome().channelToken)};
+    EXPECT_EQ(offer({token}, LinkKind::ethernet)->closeReason(), "not accepted");
     control->takeSent();
     say({{ping, 0, {1, 2, 3}}});
     queue->advance(2s);

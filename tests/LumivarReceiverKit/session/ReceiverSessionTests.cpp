@@ -210,7 +210,8 @@ TEST_F(ReceiverSessionTest, TheMicrophoneIsLentOnlyOverTheCableOrAProvenKey) {
     policy.pairedOnly = false;
     for (const auto& [kind, lent] : {std::pair{LinkKind::ethernet, false}, std::pair{LinkKind::thunderbolt, true}}) {
         stream({.takesMicrophone = true}, tileStream, kind);
-        ASSERT_EQ(welcome().lendsMicrophone, true) << rawValue(kind);
+        // Only a trusted sender may borrow it, so only one on the cable is told that it can.
+        EXPECT_EQ(welcome().lendsMicrophone == true, lent) << rawValue(kind);
         say({{Type::microphoneWanted, 0, MicrophoneWantedWire::encode(true)}});
         EXPECT_EQ(microphone->sink != nullptr, lent) << rawValue(kind);
         if (microphone->sink) microphone->sink({7});

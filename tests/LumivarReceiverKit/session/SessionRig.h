@@ -83,6 +83,8 @@ struct SessionRig {
     std::optional<std::string> code;
     /// The session's callbacks, such as "peer Laptop".
     std::vector<std::string> events;
+    /// The connection for which the session has given way.
+    ConnectionRef admitted;
 
     SessionRig() {
         for (const LinkKind kind : {LinkKind::thunderbolt, LinkKind::ethernet, LinkKind::wifi})
@@ -101,7 +103,7 @@ struct SessionRig {
         events.clear();
         session = std::make_shared<ReceiverSession>(ReceiverSession::Setup{
             .connection = control,
-            .hardware = {.protocolVersion = 11, .name = "Studio"},
+            .hardware = {.protocolVersion = 11, .name = "Studio", .updates = ReceiverUpdatePort{1, 7000, "100"}},
             .display = display,
             .auth = {"receiver-1", policy.requiresProof(Link::of(*control)), store, limiter,
                      [this](const auto& shown, const auto&) { code = shown; }},
@@ -116,6 +118,10 @@ struct SessionRig {
         session->onOptionsChange = [this](const ReceiverOptionsChange&) { events.push_back("options"); };
         session->onLanguage = [this](Language language) { events.emplace_back(rawValue(language)); };
         session->onEnd = [this](const std::string& reason) { events.push_back("end " + reason); };
+        session->onGiveWay = [this](const ConnectionRef& newcomer) {
+            events.emplace_back("gives way");
+            admitted = newcomer;
+        };
         session->start();
         settle();
     }

@@ -1,12 +1,14 @@
 #include "LumivarSenderKit/media/LoopbackMicrophones.h"
 
 #include "Base/ManualQueue.h"
+#include "Base/SerialQueue.h"
 #include "support/FakeAudioOutputs.h"
 #include "support/FakeDeviceRates.h"
 #include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 
+#include <future>
 #include <map>
 
 namespace lumivar::sender {
@@ -41,6 +43,7 @@ public:
         return true;
     }
     bool restore(const std::string& earlier, const std::string& inUse) override {
+        if (whileRestoring) whileRestoring();
         return choose(inUse) && choose(earlier);
     }
     std::vector<Recorder> recorders(const std::string& uid) override {
@@ -56,6 +59,8 @@ public:
     std::string named;
     std::vector<Recorder> recording;
     bool refuses = false;
+    /// As long as the sound server takes to answer.
+    std::function<void()> whileRestoring;
 };
 
 struct LoopbackMicrophonesTest : testing::Test {
@@ -142,6 +147,25 @@ TEST_F(LoopbackMicrophonesTest, TriesSevenTimesForAnAbsentInputThenLeavesTheLoan
     microphones.finish(/*wait=*/true);
     EXPECT_EQ(inputs.current, "alsa_input.pci.analog");
     EXPECT_FALSE(lent());
+}
+
+TEST(LoopbackMicrophonesQuit, ASoundServerThatDoesNotAnswerKeepsNobodyWaitingPastTheLimit) {
+    const test::TemporaryFolder folder;
+    platform::Defaults defaults{folder.path() / "defaults.json"};
+    test::FakeAudioOutputs outputs;
+    FakeSoundInputs inputs;
+    const auto queue = std::make_shared<SerialQueue>("lumivar.test");
+    test::FakeDeviceRates rates;
+    LoopbackMicrophones microphones{{outputs, inputs, inputs, rates, defaults, queue}};
+    queue->sync([&] { microphones.lend(); });
+    std::promise<void> answer;
+    inputs.whileRestoring = [answered = answer.get_future().share()] { answered.wait(); };
+
+    microphones.finish(/*wait=*/true);
+    EXPECT_TRUE(defaults.record("microphoneLoan")) << "the next launch must find the loan";
+    answer.set_value();
+    queue->sync([] {});
+    EXPECT_FALSE(defaults.record("microphoneLoan"));
 }
 
 TEST_F(LoopbackMicrophonesTest, WantsTheReceiversMicrophoneWhileAProgramRecords) {

@@ -39,6 +39,10 @@ TEST(DesktopSession, TellsTheCarrierFromWhatTheSessionSaysOfItself) {
          ""},
         {"Mutter on the bus without a Wayland session", {.x11Display = ":0", .mutterOnBus = true}, Kind::x11, ""},
         {"a login over SSH", {.sessionType = "tty"}, Kind::none, ""},
+        {"an X session that has ended while its variable lives on",
+         {.x11Display = ":0", .x11Answers = false},
+         Kind::none,
+         ""},
         {"a Wayland session whose compositor has gone", {.sessionType = "wayland"}, Kind::otherWayland, ""},
     };
     for (const Case& test : cases) {
@@ -50,11 +54,15 @@ TEST(DesktopSession, TellsTheCarrierFromWhatTheSessionSaysOfItself) {
     }
 }
 
-TEST(DesktopSession, NamesTheDesktopThatCannotCarryTheApp) {
-    const auto line = DesktopSession{.kind = Kind::otherWayland, .desktopName = "KDE"}.cannotRun();
-    ASSERT_TRUE(line);
-    EXPECT_NE(line->find("(KDE)"), std::string::npos) << *line;
-    EXPECT_NE(line->find("GNOME or an X11"), std::string::npos) << *line;
+TEST(DesktopSession, NamesWhatIsMissing) {
+    const auto wayland = DesktopSession{.kind = Kind::otherWayland, .desktopName = "KDE"}.cannotRun();
+    ASSERT_TRUE(wayland);
+    EXPECT_NE(wayland->find("(KDE)"), std::string::npos) << *wayland;
+    EXPECT_NE(wayland->find("GNOME or an X11"), std::string::npos) << *wayland;
+
+    const auto silent = DesktopSession::classify({.x11Display = ":7", .x11Answers = false}).cannotRun();
+    ASSERT_TRUE(silent);
+    EXPECT_NE(silent->find("X display :7 does not answer"), std::string::npos) << *silent;
 }
 
 } // namespace

@@ -16,6 +16,9 @@ namespace {
 using platform::Path;
 
 constexpr Duration checkInterval = 60s;
+/// It names the receivers and their links, so it is the user's alone, as the settings are.
+constexpr mode_t logMode = S_IRUSR | S_IWUSR;
+constexpr auto logPermissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 bool writesInto(int stream, const Path& path) {
     struct stat open {};
@@ -70,15 +73,20 @@ void LogFile::rotate() const {
     const auto copy = [&](int age) { return age == 0 ? path_ : Path(path_.string() + '.' + std::to_string(age)); };
     std::error_code ignored;
     std::filesystem::remove(copy(std::max(keep_, 0)), ignored);
-    for (int age = keep_; age > 0; --age)
+    // A copy may come from a build that left its files open to everyone.
+    for (int age = keep_; age > 0; --age) {
         std::filesystem::rename(copy(age - 1), copy(age), ignored);
+        std::filesystem::permissions(copy(age), logPermissions, std::filesystem::perm_options::replace, ignored);
+    }
 }
 
 void LogFile::redirect() const {
     std::error_code ignored;
     std::filesystem::create_directories(path_.parent_path(), ignored);
-    platform::Descriptor file(open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    platform::Descriptor file(open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, logMode));
     if (!file) return;
+    // A file that was there before, made by an earlier build or by the launch agent, keeps the mode it was made with.
+    fchmod(file.get(), logMode);
     for (const int stream : streams_)
         dup2(file.get(), stream);
     // A stream that was closed has just been opened by this very descriptor.

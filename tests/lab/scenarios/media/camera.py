@@ -49,7 +49,8 @@ def untrusted_sender_gets_nothing(port, receiver, test_camera):
     until(lambda: "eth1" in advertised(), "the receiver on Ethernet")
     stranger = Peer(display.ethernet, port)
     welcome = stranger.hello(senderID="stranger", nonce=base64.b64encode(os.urandom(16)).decode(), takesCamera=True)
-    assert welcome.get("lendsCamera") is True, welcome
+    # It is not even told that the display would lend one, and asking anyway gets it nothing.
+    assert "lendsCamera" not in welcome, welcome
     stranger.send("cameraWanted", bytes([1]))
     receiver.await_log("Kept the camera: no pairing key or cable")
     time.sleep(1)

@@ -26,7 +26,8 @@ def untrusted_sender_gets_nothing(port, receiver):
     stranger = Peer(display.ethernet, port)
     welcome = stranger.hello(senderID="stranger", nonce=base64.b64encode(os.urandom(16)).decode(),
                              takesMicrophone=True)
-    assert welcome.get("lendsMicrophone") is True, welcome
+    # It is not even told that the display would lend one, and asking anyway gets it nothing.
+    assert "lendsMicrophone" not in welcome, welcome
     stranger.send("microphoneWanted", bytes([1]))
     receiver.await_log("Kept the microphone: no pairing key or cable")
     time.sleep(1)

@@ -1,0 +1,256 @@
+#include "WaylandPainter.h"
+
+#include "../FrameMark.h"
+#include "xdg-shell-client.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace lumivar::bench {
+namespace {
+
+[[noreturn]] void fail(const char* reason) {
+    std::fprintf(stderr, "wayland_probe: %s\n", reason);
+    std::exit(1);
+}
+
+void outputGeometry(void* data, wl_output* output, int x, int y, int, int, int, const char*, const char*, int) {
+    for (auto& known : static_cast<WaylandPainter*>(data)->outputs_)
+        if (known.output == output) known.x = x, known.y = y;
+}
+
+void outputMode(void* data, wl_output* output, std::uint32_t flags, int width, int height, int) {
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+    for (auto& known : static_cast<WaylandPainter*>(data)->outputs_)
+        if (known.output == output) known.width = width, known.height = height;
+}
+
+constexpr wl_output_listener outputListener = {.geometry = outputGeometry,
+                                               .mode = outputMode,
+                                               .done = [](void*, wl_output*) {},
+                                               .scale = [](void*, wl_output*, int) {}};
+
+void shellPing(void*, xdg_wm_base* shell, std::uint32_t serial) {
+    xdg_wm_base_pong(shell, serial);
+}
+constexpr xdg_wm_base_listener shellListener = {.ping = shellPing};
+
+void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    auto& self = *static_cast<WaylandPainter*>(data);
+    const std::string_view kind = interface;
+    if (kind == wl_compositor_interface.name) {
+        // Version 4 takes damage in the buffer's pixels.
+        self.compositor_ = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (kind == wl_shm_interface.name) {
+        self.shm_ = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (kind == xdg_wm_base_interface.name) {
+        self.shell_ = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(self.shell_, &shellListener, &self);
+    } else if (kind == wl_output_interface.name) {
+        auto* output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+        self.outputs_.push_back({output});
+        wl_output_add_listener(output, &outputListener, &self);
+    }
+}
+constexpr wl_registry_listener registryListener = {.global = global,
+                                                   .global_remove = [](void*, wl_registry*, std::uint32_t) {}};
+
+void surfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    xdg_surface_ack_configure(surface, serial);
+    static_cast<WaylandPainter*>(data)->configured_ = true;
+}
+constexpr xdg_surface_listener surfaceListener = {.configure = surfaceConfigure};
+
+void toplevelConfigure(void* data, xdg_toplevel*, int width, int height, wl_array*) {
+    auto& self = *static_cast<WaylandPainter*>(data);
+    self.configuredWidth_ = width;
+    self.configuredHeight_ = height;
+}
+constexpr xdg_toplevel_listener toplevelListener = {.configure = toplevelConfigure,
+                                                    .close = [](void*, xdg_toplevel*) {}};
+
+void bufferRelease(void* data, wl_buffer*) {
+    static_cast<WaylandPainter::Buffer*>(data)->busy = false;
+}
+constexpr wl_buffer_listener bufferListener = {.release = bufferRelease};
+
+/// The text page, `height` rows of it, lines repeating every period.
+void drawText(QImage& into, int period, int lineHeight) {
+    into.fill(Qt::white);
+    QPainter painter(&into);
+    QFont font("monospace");
+    font.setPixelSize(13);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int perPeriod = period / lineHeight;
+    for (int line = 0; line * lineHeight < into.height(); ++line) {
+        // The same line at the same place in every period, so that the scroll wraps without a seam.
+        const int index = line % perPeriod;
+        std::string text = std::to_string(index + 1) + "  ";
+        while (static_cast<int>(text.size()) * 7 < into.width())
+            text += lines[index % std::size(lines)], text += "  ";
+        painter.drawText(4, line * lineHeight + lineHeight - 3, QString::fromStdString(text));
+    }
+}
+
+} // namespace
+
+WaylandPainter::WaylandPainter(int x, int y, Motion motion) : motion_(motion), display_(wl_display_connect(nullptr)) {
+    if (!display_) fail("no Wayland desktop");
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &registryListener, this);
+    // The globals, then what the outputs say of themselves.
+    wl_display_roundtrip(display_);
+    wl_display_roundtrip(display_);
+    if (!compositor_ || !shm_ || !shell_) fail("the desktop lacks a compositor, shared memory or xdg-shell");
+    const Output* chosen = nullptr;
+    for (const Output& output : outputs_)
+        if (output.x == x && output.y == y) chosen = &output;
+    if (!chosen) fail("no output has its corner there");
+
+    surface_ = wl_compositor_create_surface(compositor_);
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(shell_, surface_);
+    xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    xdg_toplevel_add_listener(toplevel_, &toplevelListener, this);
+    xdg_toplevel_set_title(toplevel_, "painter");
+    xdg_toplevel_set_fullscreen(toplevel_, chosen->output);
+    wl_surface_commit(surface_);
+    while (!configured_)
+        if (wl_display_dispatch(display_) < 0) fail("the desktop went away");
+    width_ = configuredWidth_ > 0 ? configuredWidth_ : chosen->width;
+    height_ = configuredHeight_ > 0 ? configuredHeight_ : chosen->height;
+
+    const int stride = width_ * 4;
+    const std::size_t bufferBytes = std::size_t(stride) * height_;
+    memoryBytes_ = bufferBytes * buffers_.size();
+    const int memory = memfd_create("painter", MFD_CLOEXEC);
+    if (memory < 0 || ftruncate(memory, static_cast<off_t>(memoryBytes_)) != 0) fail("no shared memory");
+    memory_ = mmap(nullptr, memoryBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+    if (memory_ == MAP_FAILED) fail("no shared memory");
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, memory, static_cast<int>(memoryBytes_));
+    for (std::size_t index = 0; index < buffers_.size(); ++index) {
+        Buffer& buffer = buffers_[index];
+        buffer.buffer = wl_shm_pool_create_buffer(pool, static_cast<int>(index * bufferBytes), width_, height_, stride,
+                                                  WL_SHM_FORMAT_XRGB8888);
+        buffer.pixels = static_cast<std::uint8_t*>(memory_) + index * bufferBytes;
+        buffer.missed.push_back({0, 0, width_, height_});
+        wl_buffer_add_listener(buffer.buffer, &bufferListener, &buffer);
+    }
+    wl_shm_pool_destroy(pool);
+    close(memory);
+
+    canvas_ = QImage(width_, height_, QImage::Format_RGB32);
+    canvas_.fill(Qt::white);
+    if (motion_ == Motion::scroll) {
+        QFont font("monospace");
+        font.setPixelSize(13);
+        lineHeight_ = QFontMetrics(font).height() + 2;
+        period_ = std::max(1, height_ / lineHeight_) * lineHeight_;
+        source_ = QImage(width_, height_ + period_, QImage::Format_RGB32);
+        drawText(source_, period_, lineHeight_);
+    } else if (motion_ == Motion::photo) {
+        source_ = QImage(width_ + 2 * photoMargin, height_ + 2 * photoMargin, QImage::Format_RGB32);
+        for (int row = 0; row < source_.height(); ++row) {
+            auto* line = reinterpret_cast<std::uint32_t*>(source_.scanLine(row));
+            for (int column = 0; column < source_.width(); ++column)
+                line[column] = 0xff000000 | photoPixel(column, row);
+        }
+    }
+}
+
+WaylandPainter::~WaylandPainter() {
+    for (Buffer& buffer : buffers_)
+        if (buffer.buffer) wl_buffer_destroy(buffer.buffer);
+    if (memory_) munmap(memory_, memoryBytes_);
+    if (toplevel_) xdg_toplevel_destroy(toplevel_);
+    if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
+    if (surface_) wl_surface_destroy(surface_);
+    wl_display_disconnect(display_);
+}
+
+void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
+    const bool typing = motion_ == Motion::type;
+    const auto period = static_cast<std::int64_t>(1e9 / framesPerSecond * (typing ? 10 : 1));
+    const std::int64_t start = nowNanoseconds();
+    const std::int64_t end = start + static_cast<std::int64_t>(seconds * 1e9);
+    show({0, 0, width_, height_});
+    std::uint32_t number = 1;
+    for (std::int64_t next = start; next < end; next += period, ++number) {
+        sleepUntil(next);
+        QRect changed;
+        paint(number, changed);
+        show(changed);
+        std::printf("%u %lld\n", number, static_cast<long long>(nowNanoseconds()));
+    }
+    std::fflush(stdout);
+    sleepUntil(end + static_cast<std::int64_t>(hold * 1e9));
+}
+
+void WaylandPainter::paint(std::uint32_t number, QRect& changed) {
+    QPainter painter(&canvas_);
+    switch (motion_) {
+    case Motion::type: {
+        const TypedPlace place = typedPlace(number, width_);
+        QFont font("monospace");
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(place.x, place.baseline, QString(QChar(place.letter)));
+        changed = QRect(place.x, place.baseline - 16, 16, 20);
+        break;
+    }
+    case Motion::scroll:
+        painter.drawImage(0, 0, source_, 0, static_cast<int>(number * scrollPixelsPerFrame) % period_, width_, height_);
+        changed = QRect(0, 0, width_, height_);
+        break;
+    case Motion::photo: {
+        const auto [x, y] = photoOffset(number);
+        painter.drawImage(0, 0, source_, x, y, width_, height_);
+        changed = QRect(0, 0, width_, height_);
+        break;
+    }
+    }
+    for (int cell = 0; cell <= FrameMark::bits; ++cell)
+        painter.fillRect(cell * FrameMark::cell, 0, FrameMark::cell, FrameMark::cell,
+                         FrameMark::lit(number, cell) ? Qt::white : Qt::black);
+    changed = changed.united(QRect(0, 0, FrameMark::width, FrameMark::height));
+}
+
+void WaylandPainter::show(const QRect& changed) {
+    Buffer* free = nullptr;
+    // The compositor gives a buffer back once it has taken its pixels.
+    while (true) {
+        for (Buffer& buffer : buffers_)
+            if (!buffer.busy) free = &buffer;
+        if (free) break;
+        if (wl_display_dispatch(display_) < 0) fail("the desktop went away");
+    }
+    for (Buffer& buffer : buffers_)
+        buffer.missed.push_back(changed);
+    for (const QRect& part : free->missed) {
+        const QRect area = part.intersected(canvas_.rect());
+        for (int row = area.top(); row <= area.bottom(); ++row)
+            std::memcpy(free->pixels + (std::size_t(row) * width_ + area.left()) * 4,
+                        canvas_.constScanLine(row) + area.left() * 4, std::size_t(area.width()) * 4);
+    }
+    free->missed.clear();
+    free->busy = true;
+    wl_surface_attach(surface_, free->buffer, 0, 0);
+    wl_surface_damage_buffer(surface_, changed.x(), changed.y(), changed.width(), changed.height());
+    wl_surface_commit(surface_);
+    // Once the compositor has answered, it has the frame: what the X11 painter's XSync tells.
+    wl_display_roundtrip(display_);
+}
+
+} // namespace lumivar::bench

@@ -1,0 +1,36 @@
+// The lab benchmark's painter on a Wayland desktop (scripts/bench lab on the GNOME host): it paints full screen on the
+// computer's added monitor, each frame with its number in a corner, and prints "NUMBER NANOSECONDS" lines on the
+// monotonic clock that the lab's hosts share, as lab_probe paint does on X11.
+//
+//   wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]
+//
+// X and Y name the output by its top-left corner on the desktop.
+
+#include "WaylandPainter.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+int main(int count, char** words) {
+    using namespace lumivar::bench;
+    const std::string_view command = count > 1 ? words[1] : "";
+    const auto motion = count > 4 ? motionNamed(words[4]) : std::nullopt;
+    if (command != "paint" || (count != 7 && count != 8) || !motion) {
+        std::fputs("usage: wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]\n",
+                   stderr);
+        return 2;
+    }
+    // Qt only lays out the text; the painter speaks to the compositor itself.
+    int arguments = 3;
+    char name[] = "wayland_probe", option[] = "-platform", platform[] = "offscreen";
+    char* qtWords[] = {name, option, platform, nullptr};
+    const QGuiApplication application(arguments, qtWords);
+
+    const auto number = [&](int index) { return std::atof(words[index]); };
+    WaylandPainter painter(std::atoi(words[2]), std::atoi(words[3]), *motion);
+    painter.run(number(5), number(6), count == 8 ? number(7) : 60);
+    return 0;
+}

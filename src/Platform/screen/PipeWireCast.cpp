@@ -1,0 +1,454 @@
+#include "Platform/screen/PipeWireCast.h"
+
+#include "Base/Log.h"
+#include "Platform/audio/PipeWireLoop.h"
+#include "Platform/screen/CursorPNG.h"
+
+#include <fmt/format.h>
+#include <pipewire/pipewire.h>
+#include <spa/buffer/meta.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
+#include <spa/utils/result.h>
+
+#include <linux/dma-buf.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace lumivar::platform {
+namespace {
+
+/// The layouts that we read, four bytes a pixel; the first two need no reordering.
+constexpr std::array offeredFormats{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
+                                    SPA_VIDEO_FORMAT_RGBA};
+
+/// The only DMA-BUF layout that the processor can read through a mapping: plain rows, no tiling or compression.
+constexpr std::uint64_t linearModifier = 0;
+
+/// Without a minimum interval, as fast as the compositor composes.
+constexpr int preferredFramesPerSecond = 60;
+constexpr int mostFramesPerSecond = 1000;
+
+/// One that we read from, one that the compositor draws into, and room for it to run ahead.
+constexpr int preferredBuffers = 4;
+constexpr int fewestBuffers = 2;
+constexpr int mostBuffers = 16;
+
+/// Damaged rectangles that a buffer may carry; beyond them the compositor says "all of it".
+constexpr int preferredDamage = 32;
+constexpr int mostDamage = 64;
+
+/// A cursor's size, in pixels, that its metadata has room for.
+constexpr int preferredCursor = 64;
+constexpr int largestCursor = 1024;
+
+constexpr int cursorMetaSize(int side) {
+    return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
+}
+
+constexpr int framesPerSecond(Duration interval) {
+    if (interval <= Duration::zero()) return preferredFramesPerSecond;
+    return std::clamp(static_cast<int>(std::lround(1.0 / toSeconds(interval))), 1, mostFramesPerSecond);
+}
+
+bool redFirst(std::uint32_t format) {
+    return format == SPA_VIDEO_FORMAT_RGBx || format == SPA_VIDEO_FORMAT_RGBA;
+}
+
+/// One video format offer: the request's size and rate exactly, as a virtual monitor takes both from it, or any size
+/// and rate, as a real monitor has its own. With `dmabuf`, only linear DMA-BUFs.
+const spa_pod* videoFormat(spa_pod_builder& builder, std::optional<Size> size, int rate, bool dmabuf) {
+    spa_pod_frame object{};
+    spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
+    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+                        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
+    spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_format, 0);
+    spa_pod_frame choice{};
+    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
+    spa_pod_builder_id(&builder, offeredFormats[0]);
+    for (const auto format : offeredFormats)
+        spa_pod_builder_id(&builder, format);
+    spa_pod_builder_pop(&builder, &choice);
+    if (dmabuf) {
+        spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_modifier,
+                             SPA_POD_PROP_FLAG_MANDATORY | SPA_POD_PROP_FLAG_DONT_FIXATE);
+        spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
+        spa_pod_builder_long(&builder, static_cast<std::int64_t>(linearModifier));
+        spa_pod_builder_long(&builder, static_cast<std::int64_t>(linearModifier));
+        spa_pod_builder_pop(&builder, &choice);
+    }
+    if (size) {
+        const spa_rectangle exact{static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height)};
+        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&exact), 0);
+    } else {
+        const spa_rectangle any{1920, 1080}, smallest{1, 1}, largest{16384, 16384};
+        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&any, &smallest, &largest),
+                            0);
+    }
+    // A compositor that sends frames only on change says 0/1 here, and its pace in the maximum. A virtual monitor
+    // takes its refresh rate from that maximum, but a compositor's own preference wins a choice: so the exact offers
+    // name the rate alone, and the others leave it open.
+    const spa_fraction preferred{static_cast<std::uint32_t>(rate), 1}, none{0, 1}, fastest{mostFramesPerSecond, 1},
+        slowest{1, 1};
+    spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_framerate,
+                        SPA_POD_CHOICE_RANGE_Fraction(&preferred, &none, &fastest), 0);
+    if (size)
+        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_maxFramerate, SPA_POD_Fraction(&preferred), 0);
+    else
+        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_maxFramerate,
+                            SPA_POD_CHOICE_RANGE_Fraction(&preferred, &slowest, &fastest), 0);
+    return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
+}
+
+const spa_pod* metaParam(spa_pod_builder& builder, std::uint32_t type, int preferred, int least, int most) {
+    return static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(type), SPA_PARAM_META_size,
+        SPA_POD_CHOICE_RANGE_Int(preferred, least, most)));
+}
+
+constexpr int regionBytes = sizeof(spa_meta_region);
+
+/// Bitmap layouts whose bytes we turn into straight RGBA: the offsets of red, green, blue and alpha.
+std::optional<std::array<int, 4>> channelsOf(std::uint32_t format) {
+    switch (format) {
+    case SPA_VIDEO_FORMAT_RGBA: return std::array{0, 1, 2, 3};
+    case SPA_VIDEO_FORMAT_BGRA: return std::array{2, 1, 0, 3};
+    case SPA_VIDEO_FORMAT_ARGB: return std::array{1, 2, 3, 0};
+    case SPA_VIDEO_FORMAT_ABGR: return std::array{3, 2, 1, 0};
+    default: return std::nullopt;
+    }
+}
+
+/// The cursor's picture from its metadata, which the compositor premultiplies. Absent when the metadata does not add
+/// up.
+std::optional<CastCursorRecord::Bitmap> bitmapOf(const spa_meta& meta, const spa_meta_cursor& cursor) {
+    const std::size_t room = meta.size;
+    if (cursor.bitmap_offset < sizeof cursor || room < cursor.bitmap_offset ||
+        room - cursor.bitmap_offset < sizeof(spa_meta_bitmap))
+        return std::nullopt;
+    const auto* bitmap = SPA_PTROFF(&cursor, cursor.bitmap_offset, const spa_meta_bitmap);
+    const Size size{static_cast<int>(bitmap->size.width), static_cast<int>(bitmap->size.height)};
+    // An empty sprite: the pointer is there, but an application hid it.
+    if (bitmap->size.width == 0 || bitmap->size.height == 0)
+        return CastCursorRecord::Bitmap{{1, 1}, {0, 0}, {0, 0, 0, 0}};
+    const auto channels = channelsOf(bitmap->format);
+    const std::size_t width = bitmap->size.width, height = bitmap->size.height;
+    const std::size_t stride = bitmap->stride;
+    if (!channels || width > largestCursor || height > largestCursor || stride < width * 4) return std::nullopt;
+    const std::size_t start = cursor.bitmap_offset + std::size_t{bitmap->offset};
+    if (bitmap->offset < sizeof *bitmap || start > room || (room - start) / stride < height) return std::nullopt;
+
+    CastCursorRecord::Bitmap picture{size, {cursor.hotspot.x, cursor.hotspot.y}, {}};
+    picture.rgba.reserve(width * height * 4);
+    const auto* pixels = SPA_PTROFF(&cursor, start, const std::uint8_t);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (const std::uint8_t* pixel = pixels + y * stride; pixel < pixels + y * stride + width * 4; pixel += 4) {
+            const unsigned alpha = pixel[(*channels)[3]];
+            for (int channel = 0; channel < 3; ++channel)
+                picture.rgba.push_back(unpremultiplied(pixel[(*channels)[channel]], alpha));
+            picture.rgba.push_back(static_cast<std::uint8_t>(alpha));
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
+/// A DMA-BUF of the cast: our own mapping of it, where PipeWire made none, and its descriptor for the sync that
+/// brackets each read.
+struct PipeWireCast::Mapping {
+    void* address = MAP_FAILED;
+    std::size_t length = 0;
+    int descriptor = -1;
+
+    ~Mapping() {
+        if (address != MAP_FAILED) munmap(address, length);
+    }
+
+    /// Brackets a read, so that the processor sees what the device wrote.
+    bool sync(std::uint64_t flags) const {
+        dma_buf_sync sync{.flags = flags | DMA_BUF_SYNC_READ};
+        return ioctl(descriptor, DMA_BUF_IOCTL_SYNC, &sync) == 0;
+    }
+};
+
+PipeWireCast::PipeWireCast(CastStream cast, ScreenRequest request, QueueRef queue)
+    : request_(std::move(request)), queue_(std::move(queue)), node_(cast.node),
+      takeSoon_(lifetime_.guard([this] { take(); })),
+      builder_(request_.size, request_.crop, [starved = starved_, queue = std::weak_ptr(queue_), retry = takeSoon_] {
+          if (!starved->exchange(false)) return;
+          if (const auto alive = queue.lock()) alive->post(retry);
+      }) {
+    if (request_.size.empty()) throw ScreenError("the stream has no size");
+    loop_ = PipeWireLoop::connect("lumivar.cast", std::move(cast.remote));
+    if (!loop_) throw ScreenError("the compositor's PipeWire connection cannot be used");
+    const PipeWireLoop::Locked locked(*loop_);
+    try {
+        connect();
+        // The registry has listed every node by the time the daemon answers; a stream aimed at none would wait forever.
+        loop_->roundTrip();
+        if (!nodeListed_) throw ScreenError(fmt::format("the screen cast has no node {}", node_));
+    } catch (const ScreenError&) {
+        release();
+        throw;
+    }
+}
+
+PipeWireCast::~PipeWireCast() {
+    const PipeWireLoop::Locked locked(*loop_);
+    release();
+}
+
+void PipeWireCast::release() {
+    if (stream_) {
+        spa_hook_remove(&streamHook_);
+        pw_stream_destroy(stream_);
+    }
+    stream_ = nullptr;
+    releaseProxy(registry_, registryHook_);
+    registry_ = nullptr;
+    spa_hook_remove(&coreHook_);
+}
+
+void PipeWireCast::connect() {
+    static constexpr pw_core_events coreEvents = {.version = PW_VERSION_CORE_EVENTS, .error = coreError};
+    pw_core_add_listener(loop_->core(), &coreHook_, &coreEvents, this);
+    // The compositor lets this connection see its own nodes, so the registry tells when ours goes.
+    registry_ = pw_core_get_registry(loop_->core(), PW_VERSION_REGISTRY, 0);
+    static constexpr pw_registry_events registryEvents = {
+        .version = PW_VERSION_REGISTRY_EVENTS, .global = globalAdded, .global_remove = globalRemoved};
+    if (registry_) pw_registry_add_listener(registry_, &registryHook_, &registryEvents, this);
+
+    stream_ = pw_stream_new(loop_->core(), "Lumivar screen",
+                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
+                                              PW_KEY_MEDIA_ROLE, "Screen", PW_KEY_APP_NAME, "Lumivar", nullptr));
+    if (!stream_) throw ScreenError("PipeWire refused the screen cast's stream");
+    static constexpr pw_stream_events events = {
+        .version = PW_VERSION_STREAM_EVENTS,
+        .state_changed = [](void* data, pw_stream_state old, pw_stream_state state,
+                            const char* error) { stateChanged(data, old, state, error); },
+        .param_changed = paramChanged,
+        .add_buffer = addBuffer,
+        .remove_buffer = removeBuffer,
+        .process = process};
+    pw_stream_add_listener(stream_, &streamHook_, &events, this);
+
+    std::array<std::uint8_t, 4096> space{};
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
+    const int rate = framesPerSecond(request_.minimumInterval);
+    // The exact size first: a compositor that can give it, gives it.
+    const spa_pod* formats[] = {
+        videoFormat(builder, request_.size, rate, true), videoFormat(builder, request_.size, rate, false),
+        videoFormat(builder, std::nullopt, rate, true), videoFormat(builder, std::nullopt, rate, false)};
+    const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                    PW_STREAM_FLAG_DONT_RECONNECT);
+    if (pw_stream_connect(stream_, PW_DIRECTION_INPUT, node_, flags, formats, std::size(formats)) != 0)
+        throw ScreenError("PipeWire refused to connect to the screen cast");
+}
+
+void PipeWireCast::stateChanged(void* data, int, int state, const char* error) {
+    auto& self = *static_cast<PipeWireCast*>(data);
+    if (state == PW_STREAM_STATE_STREAMING) self.streamed_ = true;
+    if (state == PW_STREAM_STATE_ERROR)
+        self.stopSoon(fmt::format("the screen cast failed: {}", error ? error : "no reason given"));
+    else if (state == PW_STREAM_STATE_UNCONNECTED && self.streamed_)
+        self.stopSoon("the compositor ended the screen cast");
+}
+
+void PipeWireCast::paramChanged(void* data, std::uint32_t id, const spa_pod* parameter) {
+    if (id == SPA_PARAM_Format && parameter) static_cast<PipeWireCast*>(data)->acceptFormat(parameter);
+}
+
+void PipeWireCast::acceptFormat(const spa_pod* parameter) {
+    spa_video_info_raw info{};
+    if (spa_format_video_raw_parse(parameter, &info) < 0 ||
+        std::ranges::find(offeredFormats, info.format) == offeredFormats.end() || info.size.width == 0 ||
+        info.size.height == 0) {
+        stopSoon("the compositor offered no picture format that we read");
+        return;
+    }
+    format_ = info.format;
+    dmabuf_ = (info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0;
+    size_ = {static_cast<int>(info.size.width), static_cast<int>(info.size.height)};
+    builder_.setSource(size_);
+    logLine(fmt::format("screen: the cast is {}x{} pixels{}, at most {}/{} frames a second, in {}", size_.width,
+                        size_.height, redFirst(format_) ? ", red first" : "", info.max_framerate.num,
+                        info.max_framerate.denom, dmabuf_ ? "DMA-BUFs" : "shared memory"));
+    damageTold_.reset();
+
+    std::array<std::uint8_t, 1024> space{};
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
+    const int dataTypes = dmabuf_ ? 1 << SPA_DATA_DmaBuf : 1 << SPA_DATA_MemFd | 1 << SPA_DATA_MemPtr;
+    const spa_pod* parameters[] = {
+        static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+            SPA_POD_CHOICE_RANGE_Int(preferredBuffers, fewestBuffers, mostBuffers), SPA_PARAM_BUFFERS_blocks,
+            SPA_POD_Int(1), SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(dataTypes))),
+        metaParam(builder, SPA_META_Header, sizeof(spa_meta_header), sizeof(spa_meta_header), sizeof(spa_meta_header)),
+        metaParam(builder, SPA_META_VideoDamage, regionBytes * preferredDamage, regionBytes, regionBytes * mostDamage),
+        metaParam(builder, SPA_META_Cursor, cursorMetaSize(preferredCursor), cursorMetaSize(1),
+                  cursorMetaSize(largestCursor)),
+    };
+    pw_stream_update_params(stream_, parameters, std::size(parameters));
+}
+
+void PipeWireCast::addBuffer(void*, pw_buffer* buffer) {
+    spa_data& plane = buffer->buffer->datas[0];
+    if (plane.type != SPA_DATA_DmaBuf) return;
+    auto mapping = std::make_unique<Mapping>();
+    mapping->descriptor = static_cast<int>(plane.fd);
+    // PipeWire maps only those that say they may be mapped; the others are ours to map.
+    if (!plane.data) {
+        mapping->length = plane.maxsize + plane.mapoffset;
+        mapping->address = mmap(nullptr, mapping->length, PROT_READ, MAP_SHARED, mapping->descriptor, 0);
+        if (mapping->address == MAP_FAILED) {
+            logLine(fmt::format("screen: a DMA-BUF of the screen cast cannot be mapped: {}", std::strerror(errno)));
+            return;
+        }
+        plane.data = SPA_PTROFF(mapping->address, plane.mapoffset, void);
+    }
+    buffer->user_data = mapping.release();
+}
+
+void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
+    auto& self = *static_cast<PipeWireCast*>(data);
+    if (self.pending_ == buffer) self.pending_ = nullptr;
+    if (auto* mapping = static_cast<Mapping*>(buffer->user_data)) {
+        if (mapping->address != MAP_FAILED) buffer->buffer->datas[0].data = nullptr;
+        delete mapping;
+        buffer->user_data = nullptr;
+    }
+}
+
+void PipeWireCast::process(void* data) {
+    auto& self = *static_cast<PipeWireCast*>(data);
+    while (pw_buffer* buffer = pw_stream_dequeue_buffer(self.stream_)) {
+        const spa_buffer& contents = *buffer->buffer;
+        self.noteCursor(contents);
+        const auto* header = static_cast<const spa_meta_header*>(
+            spa_buffer_find_meta_data(&contents, SPA_META_Header, sizeof(spa_meta_header)));
+        const spa_chunk* chunk = contents.n_datas > 0 ? contents.datas[0].chunk : nullptr;
+        // A buffer with no picture only moves the cursor.
+        const bool picture = chunk && chunk->size > 0 && !(chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
+                             !(header && header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
+        if (!picture) {
+            pw_stream_queue_buffer(self.stream_, buffer);
+            continue;
+        }
+        self.noteDamage(contents);
+        if (self.pending_) pw_stream_queue_buffer(self.stream_, self.pending_);
+        self.pending_ = buffer;
+    }
+    if (self.pending_ && !std::exchange(self.takePosted_, true)) self.queue_->post(self.takeSoon_);
+}
+
+void PipeWireCast::noteCursor(const spa_buffer& buffer) {
+    const spa_meta* meta = spa_buffer_find_meta(&buffer, SPA_META_Cursor);
+    if (!meta || meta->size < sizeof(spa_meta_cursor)) return;
+    const auto& cursor = *static_cast<const spa_meta_cursor*>(meta->data);
+    // The compositor clears the id while the pointer is on another display.
+    if (cursor.id == 0) {
+        cursor_->noteLocation(std::nullopt);
+        return;
+    }
+    cursor_->noteLocation(Point{cursor.position.x, cursor.position.y});
+    // Without a bitmap the picture stays as it was.
+    if (cursor.bitmap_offset == 0) return;
+    if (auto bitmap = bitmapOf(*meta, cursor)) cursor_->noteBitmap(std::move(*bitmap));
+}
+
+void PipeWireCast::noteDamage(const spa_buffer& buffer) {
+    const spa_meta* meta = spa_buffer_find_meta(&buffer, SPA_META_VideoDamage);
+    bool told = false;
+    if (meta) {
+        const spa_meta_region* region = nullptr;
+        spa_meta_for_each(region, meta) {
+            if (!spa_meta_region_is_valid(region)) break;
+            builder_.markChanged({region->region.position.x, region->region.position.y,
+                                  static_cast<int>(std::min<std::uint32_t>(region->region.size.width, 1 << 16)),
+                                  static_cast<int>(std::min<std::uint32_t>(region->region.size.height, 1 << 16))});
+            told = true;
+        }
+    }
+    if (!told) builder_.markUnknown();
+    if (!damageTold_)
+        logLine(told ? "screen: the compositor says what changed in each frame"
+                     : "screen: the compositor does not say what changed, so frames are compared");
+    damageTold_ = told;
+}
+
+void PipeWireCast::stopSoon(std::string reason) {
+    if (stopped_.exchange(true)) return;
+    queue_->post(lifetime_.guard([this, reason = std::move(reason)] {
+        later_ = {};
+        request_.onStop(reason);
+    }));
+}
+
+void PipeWireCast::coreError(void* data, std::uint32_t id, int, int result, const char* message) {
+    if (id != PW_ID_CORE) return;
+    static_cast<PipeWireCast*>(data)->stopSoon(
+        fmt::format("the compositor's PipeWire went away ({})", message && *message ? message : spa_strerror(result)));
+}
+
+void PipeWireCast::globalAdded(void* data, std::uint32_t id, std::uint32_t, const char*, std::uint32_t,
+                               const spa_dict*) {
+    auto& self = *static_cast<PipeWireCast*>(data);
+    if (id == self.node_) self.nodeListed_ = true;
+}
+
+void PipeWireCast::globalRemoved(void* data, std::uint32_t id) {
+    auto& self = *static_cast<PipeWireCast*>(data);
+    if (id == self.node_) self.stopSoon("the compositor ended the screen cast");
+}
+
+std::optional<LentPicture> PipeWireCast::lent(const pw_buffer& buffer) const {
+    const spa_data& plane = buffer.buffer->datas[0];
+    if (!plane.data || !plane.chunk) return std::nullopt;
+    const std::size_t rowBytes = std::size_t(size_.width) * PixelBuffer::bytesPerPixel;
+    const std::size_t stride = plane.chunk->stride > 0 ? std::size_t(plane.chunk->stride) : rowBytes;
+    const std::size_t offset = plane.chunk->offset;
+    // The compositor's numbers must describe memory that is really there.
+    const std::size_t available = offset <= plane.maxsize ? plane.maxsize - offset : 0;
+    if (stride < rowBytes || available < rowBytes || (available - rowBytes) / stride < std::size_t(size_.height - 1))
+        return std::nullopt;
+    return LentPicture{static_cast<const std::uint8_t*>(plane.data) + offset, size_, stride, redFirst(format_)};
+}
+
+void PipeWireCast::take() {
+    std::optional<CastFrameBuilder::Frame> frame;
+    {
+        const PipeWireLoop::Locked locked(*loop_);
+        takePosted_ = false;
+        if (stopped_ || !pending_) return;
+        const Instant now = queue_->now();
+        if (now < notBefore_) {
+            if (!later_.pending()) later_ = queue_->after(notBefore_ - now, takeSoon_);
+            return;
+        }
+        // Set first, or a buffer that comes back just after the look would wake nobody.
+        *starved_ = true;
+        if (builder_.starved()) return;
+        *starved_ = false;
+
+        const auto picture = lent(*pending_);
+        const auto* mapping = static_cast<const Mapping*>(pending_->user_data);
+        if (picture && (!mapping || mapping->sync(DMA_BUF_SYNC_START))) {
+            const Instant reading = Clock::now();
+            frame = builder_.build(*picture);
+            readTime_ = Clock::now() - reading;
+            if (mapping) mapping->sync(DMA_BUF_SYNC_END);
+        }
+        pw_stream_queue_buffer(stream_, std::exchange(pending_, nullptr));
+        if (frame) notBefore_ = now + request_.minimumInterval;
+    }
+    if (frame) request_.onFrame(std::move(frame->picture), std::move(frame->changed));
+}
+
+} // namespace lumivar::platform

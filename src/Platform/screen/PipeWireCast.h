@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Base/Lifetime.h"
+#include "Platform/screen/CastCursorRecord.h"
+#include "Platform/screen/CastFrameBuilder.h"
+#include "Platform/screen/CastStream.h"
+
+#include <spa/utils/hook.h>
+
+#include <atomic>
+#include <memory>
+
+struct pw_buffer;
+struct pw_registry;
+struct pw_stream;
+struct spa_buffer;
+struct spa_dict;
+struct spa_pod;
+
+namespace lumivar::platform {
+
+class PipeWireLoop;
+
+/// Reads one screen cast from a compositor's PipeWire, on a connection of its own.
+///
+/// PipeWire's thread keeps the newest picture and says what changed in it; the queue copies what changed into a frame
+/// and hands the picture back. So the compositor never waits for us longer than one copy, and while every frame is
+/// held the newest picture waits, with everything that changed since the last frame. Lives on its queue.
+class PipeWireCast final : public ScreenStream {
+public:
+    /// Throws `ScreenError`.
+    PipeWireCast(CastStream cast, ScreenRequest request, QueueRef queue);
+    ~PipeWireCast() override;
+    PipeWireCast(const PipeWireCast&) = delete;
+    PipeWireCast& operator=(const PipeWireCast&) = delete;
+
+    Duration readTime() const override { return readTime_; }
+    std::shared_ptr<const CastCursor> cursor() const { return cursor_; }
+
+private:
+    struct Mapping;
+
+    static void stateChanged(void* data, int old, int state, const char* error);
+    static void paramChanged(void* data, std::uint32_t id, const spa_pod* parameter);
+    static void addBuffer(void* data, pw_buffer* buffer);
+    static void removeBuffer(void* data, pw_buffer* buffer);
+    static void process(void* data);
+    static void coreError(void* data, std::uint32_t id, int sequence, int result, const char* message);
+    static void globalAdded(void* data, std::uint32_t id, std::uint32_t permissions, const char* type,
+                            std::uint32_t version, const spa_dict* properties);
+    static void globalRemoved(void* data, std::uint32_t id);
+
+    // With the loop locked.
+    void connect();
+    void release();
+    void acceptFormat(const spa_pod* parameter);
+    void noteCursor(const spa_buffer& buffer);
+    void noteDamage(const spa_buffer& buffer);
+    void stopSoon(std::string reason);
+
+    // On the queue.
+    void take();
+    std::optional<LentPicture> lent(const pw_buffer& buffer) const;
+
+    const ScreenRequest request_;
+    const QueueRef queue_;
+    const std::uint32_t node_;
+    Lifetime lifetime_;
+    const std::function<void()> takeSoon_;
+    const std::shared_ptr<std::atomic<bool>> starved_ = std::make_shared<std::atomic<bool>>();
+    const std::shared_ptr<CastCursorRecord> cursor_ = std::make_shared<CastCursorRecord>();
+    std::shared_ptr<PipeWireLoop> loop_;
+
+    // With the loop locked.
+    pw_stream* stream_ = nullptr;
+    spa_hook streamHook_{};
+    spa_hook coreHook_{};
+    pw_registry* registry_ = nullptr;
+    spa_hook registryHook_{};
+    CastFrameBuilder builder_;
+    std::uint32_t format_ = 0;
+    Size size_;
+    bool dmabuf_ = false;
+    /// Whether the last picture's metadata said what changed; absent before the first.
+    std::optional<bool> damageTold_;
+    /// The newest picture that no frame has taken yet.
+    pw_buffer* pending_ = nullptr;
+    bool takePosted_ = false;
+    bool streamed_ = false;
+    bool nodeListed_ = false;
+
+    std::atomic<bool> stopped_ = false;
+
+    // On the queue.
+    Duration readTime_{};
+    Instant notBefore_;
+    Timer later_;
+};
+
+} // namespace lumivar::platform

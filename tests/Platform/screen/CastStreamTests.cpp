@@ -1,0 +1,215 @@
+// Runs on a lab host, whose PipeWire carries a screen cast that the test itself produces.
+
+#include "Platform/screen/CastStream.h"
+#include "support/CastProducer.h"
+#include "support/Eventually.h"
+#include "support/PrintGeometry.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+
+namespace lumivar::platform {
+namespace {
+
+using test::CastProducer;
+using test::eventually;
+using Pixels = std::vector<std::uint32_t>;
+
+/// No multiple of the cells.
+constexpr Size castSize{300, 200};
+
+std::uint32_t colorAt(const PixelBuffer& picture, int x, int y) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, picture.row(y) + x * sizeof pixel, sizeof pixel);
+    return pixel & 0xffffff;
+}
+
+/// Reads a cast that the test produces, and builds the picture from the changed rectangles alone.
+class CastStreamTest : public testing::Test {
+protected:
+    void read(CastProducer::Options options, Duration minimumInterval = {}) {
+        producer.emplace(options);
+        ScreenRequest request{.size = castSize, .minimumInterval = minimumInterval};
+        request.onFrame = [this](PixelBuffer picture, std::vector<Rect> rectangles) {
+            for (const Rect& area : rectangles)
+                for (int y = area.y; y < area.bottom(); ++y)
+                    for (int x = area.x; x < area.right(); ++x)
+                        patched[y * castSize.width + x] = colorAt(picture, x, y);
+            changed = std::move(rectangles);
+            size = picture.size;
+            arrivals.push_back(queue->now());
+            ++frames;
+        };
+        request.onStop = [this](const std::string& reason) { stopReason = reason; };
+        reading = readCast(producer->cast(), std::move(request), queue);
+        ASSERT_TRUE(producer->awaitReader());
+    }
+
+    template <class Condition>
+    bool until(Condition condition) {
+        int polls = 0;
+        return eventually([&] {
+            queue->advance(1ms);
+            if (++polls % nudgeEvery == 0) producer->nudge();
+            return condition();
+        });
+    }
+
+    /// Polls between two runs of the producer's graph, for the first picture that came before the reader was ready.
+    static constexpr int nudgeEvery = 10;
+
+    /// Sends the picture as it now is, and waits for the frame that shows it.
+    void send(std::optional<std::vector<Rect>> damage, std::optional<CastProducer::Cursor> cursor = {}) {
+        const int before = frames;
+        ASSERT_TRUE(producer->send({painted, std::move(damage), std::move(cursor)}));
+        ASSERT_TRUE(until([&] { return frames > before; }));
+    }
+
+    void paint(Rect area, std::uint32_t color) {
+        for (int y = area.y; y < area.bottom(); ++y)
+            std::fill_n(&painted[y * castSize.width + area.x], area.width, color);
+    }
+
+    const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
+    std::optional<CastProducer> producer;
+    Pixels painted = Pixels(castSize.width * castSize.height, 0x203040);
+    Pixels patched = Pixels(castSize.width * castSize.height, 0xdead);
+    std::vector<Rect> changed;
+    Size size;
+    int frames = 0;
+    std::vector<Instant> arrivals;
+    std::optional<std::string> stopReason;
+    CastReading reading;
+};
+
+struct Producing {
+    const char* name;
+    spa_video_format format;
+    bool damage;
+};
+
+class CastFramesTest : public CastStreamTest, public testing::WithParamInterface<Producing> {};
+
+TEST_P(CastFramesTest, DeliversTheFirstFrameWholeAndThenOnlyWhatChanged) {
+    read({.size = castSize, .format = GetParam().format, .damage = GetParam().damage});
+    const auto damage = [&](Rect area) { return GetParam().damage ? std::optional(std::vector{area}) : std::nullopt; };
+    paint({0, 0, 150, 200}, 0xff8000);
+    send(damage(Rect::of(castSize)));
+    EXPECT_EQ(size, castSize);
+    EXPECT_EQ(changed, std::vector{Rect::of(castSize)});
+    EXPECT_TRUE(patched == painted);
+
+    paint({70, 130, 8, 16}, 0x123456);
+    send(damage({70, 130, 8, 16}));
+    EXPECT_EQ(changed, (std::vector{Rect{64, 128, 64, 64}}));
+    EXPECT_TRUE(patched == painted);
+
+    // The same picture again brings no frame. The cursor tells when it has been read.
+    ASSERT_TRUE(producer->send({painted, damage({}), CastProducer::Cursor{Point{1, 1}, std::nullopt}}));
+    ASSERT_TRUE(until([&] { return reading.cursor->location() == Point{1, 1}; }));
+    queue->advance(1ms);
+    EXPECT_EQ(frames, 2);
+    paint({299, 0, 1, 1}, 0xffffff);
+    send(damage({299, 0, 1, 1}));
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(changed, (std::vector{Rect{256, 0, 44, 64}}));
+    EXPECT_TRUE(patched == painted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, CastFramesTest,
+                         testing::Values(Producing{"damage", SPA_VIDEO_FORMAT_BGRx, true},
+                                         Producing{"noDamage", SPA_VIDEO_FORMAT_BGRx, false},
+                                         Producing{"redFirst", SPA_VIDEO_FORMAT_RGBx, true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CastStreamTest, TakesAPictureOfAnotherSizeAndScalesIt) {
+    read({.size = {600, 400}});
+    std::vector<std::uint32_t> large(600 * 400, 0x00ff00);
+    ASSERT_TRUE(producer->send({large, std::nullopt, std::nullopt}));
+    ASSERT_TRUE(until([&] { return frames == 1; }));
+    EXPECT_EQ(size, castSize);
+    EXPECT_TRUE(patched == Pixels(castSize.width * castSize.height, 0x00ff00));
+}
+
+TEST_F(CastStreamTest, KeepsTheMinimumIntervalBetweenFrames) {
+    read({.size = castSize}, 50ms);
+    send(std::nullopt);
+    paint({0, 0, 1, 1}, 0xffffff);
+    send(std::nullopt);
+    ASSERT_EQ(arrivals.size(), 2u);
+    EXPECT_GE(arrivals[1] - arrivals[0], 50ms);
+}
+
+/// Premultiplied red, half covered.
+CastProducer::CursorBitmap halfRed(Point hotSpot) {
+    CastProducer::CursorBitmap bitmap{{4, 2}, hotSpot, std::vector<std::uint8_t>(4 * 2 * 4)};
+    for (int pixel = 0; pixel < 8; ++pixel)
+        if (pixel % 4 < 2) std::memcpy(&bitmap.rgba[pixel * 4], "\x80\x00\x00\x80", 4);
+    return bitmap;
+}
+
+TEST_F(CastStreamTest, FollowsTheCursorThatTheFramesCarry) {
+    read({.size = castSize});
+    const auto& cursor = *reading.cursor;
+    EXPECT_EQ(cursor.location(), std::nullopt);
+    EXPECT_EQ(cursor.picture(), std::nullopt);
+    const std::uint64_t before = cursor.seed();
+
+    send(std::nullopt, CastProducer::Cursor{Point{30, 40}, halfRed({1, 1})});
+    EXPECT_EQ(cursor.location(), (Point{30, 40}));
+    EXPECT_NE(cursor.seed(), before);
+    const CursorPicture picture = cursor.picture().value();
+    EXPECT_EQ(picture.size, (Size{4, 2}));
+    EXPECT_EQ(picture.hotSpot, (Point{1, 1}));
+    png_image image{.version = PNG_IMAGE_VERSION};
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, picture.png.data(), picture.png.size()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(std::vector(pixels.begin(), pixels.begin() + 12),
+              (std::vector<std::uint8_t>{255, 0, 0, 128, 255, 0, 0, 128, 0, 0, 0, 0}));
+
+    // Buffers without a picture move the cursor, and bring no frame; the same bitmap keeps the seed.
+    const std::uint64_t seed = cursor.seed();
+    const int frameCount = frames;
+    ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{31, 41}, std::nullopt}}));
+    EXPECT_TRUE(until([&] { return cursor.location() == Point{31, 41}; }));
+    ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{32, 42}, halfRed({1, 1})}}));
+    EXPECT_TRUE(until([&] { return cursor.location() == Point{32, 42}; }));
+    EXPECT_EQ(cursor.seed(), seed);
+
+    ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{32, 42}, halfRed({2, 0})}}));
+    EXPECT_TRUE(until([&] { return cursor.seed() != seed; }));
+    EXPECT_EQ(cursor.picture()->hotSpot, (Point{2, 0}));
+
+    ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{std::nullopt, std::nullopt}}));
+    EXPECT_TRUE(until([&] { return !cursor.location(); }));
+    queue->advance(1ms);
+    EXPECT_EQ(frames, frameCount);
+}
+
+TEST_F(CastStreamTest, RefusesANodeThatIsNotThere) {
+    // Far beyond the ids that the daemon hands out.
+    constexpr std::uint32_t unknown = 1 << 30;
+    EXPECT_THROW(readCast({test::pipeWireSocket(), unknown}, {.size = castSize}, queue), ScreenError);
+}
+
+TEST_F(CastStreamTest, StopsWhenTheCastEnds) {
+    for (const bool wholeConnection : {false, true}) {
+        SCOPED_TRACE(wholeConnection ? "the compositor left" : "the node went");
+        stopReason.reset();
+        read({.size = castSize});
+        send(std::nullopt);
+        if (wholeConnection)
+            producer->disconnect();
+        else
+            producer->leave();
+        EXPECT_TRUE(until([&] { return stopReason.has_value(); }));
+        reading = {};
+    }
+}
+
+} // namespace
+} // namespace lumivar::platform
