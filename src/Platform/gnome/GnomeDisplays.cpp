@@ -46,6 +46,7 @@ struct GnomeDisplays::Cast {
 struct GnomeDisplays::Added {
     Cast cast;
     std::unique_ptr<MonitorSizeOffer> size;
+    Subscription closed;
     std::string name;
     std::vector<DisplayMode> modes;
     Size millimeters;
@@ -279,11 +280,10 @@ DisplayID GnomeDisplays::addVirtual(const VirtualDisplayRequest& request) {
     if (!appeared) throw DisplayError("Mutter showed no monitor for the screen cast");
 
     const DisplayID id = idOf(cast.connector);
-    auto* session = cast.session.get();
-    signals_.push_back(session->closedByMutter().connect([this, id] {
+    added->closed = cast.session->closedByMutter().connect([this, id] {
         // Mutter took the monitor with it.
         queue_->post(lifetime_.guard([this, id] { removeVirtual(id); }));
-    }));
+    });
     added_[id] = std::move(added);
     // Mutter puts a new monitor at the right already, unless the user's settings place it elsewhere.
     try {
