@@ -96,10 +96,6 @@ void run(const std::function<void()>& beforeRun) {
     if (!LaunchRoute::settle(agent, options.oneOff, LaunchLock::app(), senderLog)) endProcess(EXIT_SUCCESS);
 
     startTrayApplication(Product::name(), desktop);
-    // GNOME's Xwayland would take a display added through X11 and show none of it.
-    if (desktop.kind == platform::DesktopSession::Kind::gnomeWayland)
-        endUnavailable("launch: this build cannot yet add or read a display on GNOME's Wayland; log in to an X11 "
-                       "(Xorg) session to use the computer role");
     SenderSystem system(std::make_shared<platform::MainQueue>(), options.switches, desktop);
     if (beforeRun && !options.oneOff) beforeRun();
     runApplication(system, options);

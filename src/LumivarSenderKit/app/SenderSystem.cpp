@@ -15,16 +15,50 @@
 #include "Platform/applications/FileViewer.h"
 #include "Platform/audio/RateRequest.h"
 #include "Platform/bundle/Bundle.h"
+#include "Platform/displays/X11Displays.h"
 #include "Platform/folders/Folders.h"
+#include "Platform/gnome/GnomeCursorSource.h"
+#include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/gnome/GnomeInputSink.h"
+#include "Platform/gnome/GnomeScreenSource.h"
+#include "Platform/gnome/GnomeWindowManager.h"
+#include "Platform/input/X11InputSink.h"
+#include "Platform/screen/X11CursorSource.h"
+#include "Platform/screen/X11ScreenSource.h"
+#include "Platform/windowmanager/X11WindowManager.h"
 
 #include <QCoreApplication>
 
 namespace lumivar::sender {
 
-// The X11 carrier needs nothing of the desktop but its X server, which it finds in DISPLAY.
-SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches,
-                           [[maybe_unused]] const platform::DesktopSession& desktop)
-    : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
+SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const QueueRef& main) {
+    using namespace platform;
+    SenderDesktop desktop;
+    if (session.kind == DesktopSession::Kind::gnomeWayland) {
+        auto displays = std::make_unique<GnomeDisplays>(main);
+        auto screen = std::make_unique<GnomeScreenSource>(*displays);
+        auto cursor = std::make_unique<GnomeCursorSource>(*displays, *screen);
+        desktop.input = std::make_unique<GnomeInputSink>(*displays, *cursor, main);
+        auto windowManager = std::make_unique<GnomeWindowManager>(main);
+        desktop.frontApplication = [manager = windowManager.get()] { return manager->frontApplication(); };
+        desktop.windowManager = std::move(windowManager);
+        desktop.displays = std::move(displays);
+        desktop.screen = std::move(screen);
+        desktop.cursor = std::move(cursor);
+        return desktop;
+    }
+    desktop.displays = std::make_unique<X11Displays>(main);
+    desktop.screen = std::make_unique<X11ScreenSource>();
+    desktop.cursor = std::make_unique<X11CursorSource>();
+    desktop.input = std::make_unique<X11InputSink>();
+    auto windowManager = std::make_unique<X11WindowManager>(main);
+    desktop.frontApplication = [manager = windowManager.get()] { return manager->frontApplication(); };
+    desktop.windowManager = std::move(windowManager);
+    return desktop;
+}
+
+SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches, const platform::DesktopSession& desktop)
+    : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), desktop_(SenderDesktop::of(desktop, main)),
       power_(main, Product::name()), backlight_(main),
       deviceRates_(platform::Folders::current().runtime / platform::RateRequest::socketName), camera_(main, cameras_),
       media_({.outputs = soundOutputs_,
@@ -42,10 +76,10 @@ SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches,
                 .planner = planner_,
                 .connector = connector_,
                 .pairings = std::make_shared<KeychainPairingStore>(keychain_, Product::senderPairingService()),
-                .displays = displays_,
-                .screen = screen_,
-                .cursor = cursor_,
-                .input = input_,
+                .displays = *desktop_.displays,
+                .screen = *desktop_.screen,
+                .cursor = *desktop_.cursor,
+                .input = *desktop_.input,
                 .power = power_,
                 .panel = panel_,
                 .encoders = Encoders::system(),
@@ -92,7 +126,7 @@ Upkeep SenderSystem::upkeep() {
 AppEnvironment SenderSystem::environment() {
     return {.system = sessions_,
             .browser = browser_,
-            .frontApplication = [this] { return windowManager_.frontApplication(); },
+            .frontApplication = desktop_.frontApplication,
             .soundOutputs = &soundOutputs_,
             .audio = media_.audioQueue(),
             .activateCamera = [] { CameraExtension::shared().activate(platform::Bundle::main().path()); },

@@ -15,16 +15,34 @@
 #include "Platform/camera/SocketVirtualCameras.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServiceBrowser.h"
-#include "Platform/displays/X11Displays.h"
-#include "Platform/input/X11InputSink.h"
+#include "Platform/displays/Displays.h"
+#include "Platform/input/InputSink.h"
 #include "Platform/keychain/SecretServiceKeychain.h"
 #include "Platform/network/KernelNetwork.h"
 #include "Platform/power/LogindPower.h"
-#include "Platform/screen/X11CursorSource.h"
-#include "Platform/screen/X11ScreenSource.h"
-#include "Platform/windowmanager/X11WindowManager.h"
+#include "Platform/screen/CursorSource.h"
+#include "Platform/screen/ScreenSource.h"
+#include "Platform/windowmanager/WindowManager.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace lumivar::sender {
+
+/// The capabilities that the desktop carries, built for the one that this session runs on.
+struct SenderDesktop {
+    std::unique_ptr<platform::Displays> displays;
+    std::unique_ptr<platform::ScreenSource> screen;
+    std::unique_ptr<platform::CursorSource> cursor;
+    std::unique_ptr<platform::InputSink> input;
+    std::unique_ptr<platform::WindowManager> windowManager;
+    /// The program of the window in front, where the desktop tells it.
+    std::function<std::optional<std::string>()> frontApplication;
+
+    static SenderDesktop of(const platform::DesktopSession& session, const QueueRef& main);
+};
 
 /// The real computer: the one place where this role's capabilities are built. Main queue. It is never destroyed,
 /// because background work uses it until the process ends.
@@ -33,7 +51,7 @@ public:
     SenderSystem(const QueueRef& main, SessionSwitches switches, const platform::DesktopSession& desktop);
 
     AppEnvironment environment();
-    platform::WindowManager& windowManager() { return windowManager_; }
+    platform::WindowManager& windowManager() { return *desktop_.windowManager; }
     SenderMedia& media() { return media_; }
 
 private:
@@ -44,11 +62,7 @@ private:
     platform::KernelNetwork network_;
     platform::AvahiServiceBrowser browser_;
     platform::SecretServiceKeychain keychain_;
-    platform::X11Displays displays_;
-    platform::X11ScreenSource screen_;
-    platform::X11CursorSource cursor_;
-    platform::X11InputSink input_;
-    platform::X11WindowManager windowManager_;
+    SenderDesktop desktop_;
     platform::LogindPower power_;
     platform::SysfsBacklight backlight_;
     platform::PulseSoundOutputs soundOutputs_;

@@ -13,12 +13,24 @@ int append(sd_bus_message* message, bool value) {
     return sd_bus_message_append(message, "b", int{value});
 }
 
+int append(sd_bus_message* message, std::int32_t value) {
+    return sd_bus_message_append(message, "i", value);
+}
+
 int append(sd_bus_message* message, std::uint32_t value) {
     return sd_bus_message_append(message, "u", value);
 }
 
+int append(sd_bus_message* message, double value) {
+    return sd_bus_message_append(message, "d", value);
+}
+
 int append(sd_bus_message* message, const std::string& value) {
     return sd_bus_message_append(message, "s", value.c_str());
+}
+
+int append(sd_bus_message* message, const ObjectPath& value) {
+    return sd_bus_message_append(message, "o", value.path.c_str());
 }
 
 struct Match {
@@ -54,13 +66,20 @@ Bus::Bus(Kind kind, QueueRef queue) : queue_(std::move(queue)) {
 }
 
 BusMessage Bus::call(const BusObject& object, const char* method, std::initializer_list<Argument> arguments) {
+    return call(object, method, [&](BusMessage& request) {
+        for (const auto& argument : arguments)
+            BusError::check(std::visit([&](const auto& value) { return append(request.get(), value); }, argument),
+                            method);
+    });
+}
+
+BusMessage Bus::call(const BusObject& object, const char* method, const Writer& write) {
     sd_bus_message* raw = nullptr;
     BusError::check(
         sd_bus_message_new_method_call(bus_.get(), &raw, object.service, object.path, object.interface, method),
         method);
-    const BusMessage request(raw);
-    for (const auto& argument : arguments)
-        BusError::check(std::visit([&](const auto& value) { return append(raw, value); }, argument), method);
+    BusMessage request(raw);
+    write(request);
 
     // Signals that arrive before the answer are read with it, and so never make the descriptor readable.
     pendingDispatch_ = queue_->after(0s, [this] { dispatch(); });
@@ -88,6 +107,30 @@ Subscription Bus::onSignal(const BusObject& object, const char* name, std::funct
                                         Match::deliver, match.get()),
                     name);
     return Subscription(std::move(match));
+}
+
+void Bus::send(const BusObject& object, const char* method, const Writer& write) {
+    sd_bus_message* raw = nullptr;
+    BusError::check(
+        sd_bus_message_new_method_call(bus_.get(), &raw, object.service, object.path, object.interface, method),
+        method);
+    BusMessage request(raw);
+    write(request);
+    BusError::check(sd_bus_message_set_expect_reply(raw, 0), method);
+    BusError::check(sd_bus_send(bus_.get(), raw, nullptr), method);
+    BusError::check(sd_bus_flush(bus_.get()), method);
+}
+
+bool Bus::waitUntil(const std::function<bool()>& done, Duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        dispatch();
+        if (done()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0us || !watch_) return false;
+        sd_bus_wait(bus_.get(), left.count());
+    }
 }
 
 void Bus::dispatch() {

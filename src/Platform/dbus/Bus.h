@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/Queue.h"
 #include "Base/Signal.h"
 #include "Platform/dbus/BusMessage.h"
@@ -30,17 +31,27 @@ struct BusObject {
 class Bus {
 public:
     enum class Kind { system, session };
-    using Argument = std::variant<bool, std::uint32_t, std::string>;
+    using Argument = std::variant<bool, std::int32_t, std::uint32_t, double, std::string, ObjectPath>;
+    /// Writes a call's arguments where a list of plain values cannot say them: containers, dictionaries, variants.
+    using Writer = std::function<void(BusMessage&)>;
 
     /// Throws `BusError`.
     Bus(Kind kind, QueueRef queue);
 
     BusMessage call(const BusObject& object, const char* method, std::initializer_list<Argument> arguments = {});
+    BusMessage call(const BusObject& object, const char* method, const Writer& write);
+    /// Sends a call without waiting for its answer, for the many small ones that must not wait on each other. Calls
+    /// arrive in the order sent. Throws `BusError` only when it cannot be sent.
+    void send(const BusObject& object, const char* method, const Writer& write);
     /// The answer is ready to be read as the property's own type.
     BusMessage property(const BusObject& object, const char* name);
 
     /// A `BusError` from the listener drops that signal.
     Subscription onSignal(const BusObject& object, const char* name, std::function<void(BusMessage&)> listener);
+
+    /// Handles what arrives, signals included, until `done` says so or the time is up; answers `done`. For the few
+    /// steps that cannot go on before a signal, such as a stream's node that is announced after the call.
+    bool waitUntil(const std::function<bool()>& done, Duration timeout);
 
 private:
     struct Close {

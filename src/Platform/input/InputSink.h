@@ -23,6 +23,11 @@ public:
     virtual void setButton(int button, bool down) = 0;
     /// In notches of a wheel; positive is up, and left.
     virtual void scroll(int horizontal, int vertical) = 0;
+    /// Whether `scrollSmoothly` keeps a precise scroll, as from a touchpad, precise here. A desktop that scrolls only
+    /// by notches leaves both as they are, and is sent `scroll` instead.
+    virtual bool scrollsSmoothly() const { return false; }
+    /// In points; positive is up, and left.
+    virtual void scrollSmoothly(PointF /*points*/) {}
 
     virtual void setKey(KeyCode key, bool down) = 0;
     virtual void setCapsLock(bool on) = 0;

@@ -18,6 +18,8 @@ using Kind = InputEvent::Kind;
 constexpr double pointsPerNotch = 40;
 /// Every notch is two events, so one message must not ask for millions.
 constexpr double mostNotches = 30;
+/// A smooth scroll of more than a few screens in one message is a fault of the peer's.
+constexpr double mostPoints = mostNotches * pointsPerNotch;
 
 bool isFinite(const InputEvent& event) {
     return std::isfinite(event.x) && std::isfinite(event.y) && std::isfinite(event.dx) && std::isfinite(event.dy);
@@ -110,6 +112,13 @@ void InputInjector::aim(Point location, platform::ModifierFlags flags) {
 }
 
 bool InputInjector::scroll(const InputEvent& event, Point location) {
+    if (event.precise && sink_.scrollsSmoothly()) {
+        if (event.dx == 0 && event.dy == 0) return false;
+        aim(location, event.flags);
+        sink_.scrollSmoothly(
+            {std::clamp(event.dx, -mostPoints, mostPoints), std::clamp(event.dy, -mostPoints, mostPoints)});
+        return true;
+    }
     const double unit = event.precise ? pointsPerNotch : 1;
     const int horizontal = takeNotches(scrollRest_.x, event.dx / unit);
     const int vertical = takeNotches(scrollRest_.y, event.dy / unit);

@@ -68,6 +68,22 @@ TEST_F(InputInjectorTest, ScrollingGathersIntoWholeNotches) {
     }
 }
 
+TEST_F(InputInjectorTest, PreciseScrollingStaysPreciseWhereTheDesktopScrollsSmoothly) {
+    sink.smooth = true;
+    const std::pair<InputEvent, const char*> steps[] = {
+        {{.dx = -2.5, .dy = 0.25, .precise = true}, "smooth -2.5,0.25"},
+        {{.precise = true}, ""},
+        {{.dy = 1e300, .precise = true}, "smooth 0,1200"},
+        {{.dy = 0.7}, ""},
+        {{.dy = 0.4}, "scroll 0,1"},
+    };
+    for (auto [event, expected] : steps) {
+        event.kind = scroll;
+        const auto posted = play({event});
+        EXPECT_EQ(posted.empty() ? "" : posted.back(), expected);
+    }
+}
+
 TEST_F(InputInjectorTest, NonsenseIsDropped) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_THAT(play({{.x = nan},

@@ -1,8 +1,8 @@
 # LAB_GNOME=computer
 """Where a role cannot run, it says why in one line and ends with a status after which its launch agent leaves it
 ended: with no display at all (a text console, a login over SSH), with an X display that no longer answers (its
-session has ended), under a Wayland desktop other than GNOME (Weston here), and, until this build carries it, on
-GNOME's Wayland. It adds no display anywhere."""
+session has ended), under a Wayland desktop other than GNOME (Weston here), and, until this build carries it, the
+display role on GNOME's Wayland. It adds no display anywhere."""
 
 import time
 
@@ -45,8 +45,7 @@ def by_hand():
             assert len(ends_unavailable(display.start(APP, "--role", role, **session), role, line)) == 1
     assert display.monitors() == monitors
 
-    for role in ("sender", "receiver"):
-        ends_unavailable(computer.start(APP, "--role", role), role, NOT_YET)
+    ends_unavailable(computer.start(APP, "--role", "receiver"), "receiver", NOT_YET)
     assert list(computer.monitors()) == ["Meta-0"]
 
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Base/Queue.h"
+#include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/gnome/MutterSession.h"
+#include "Platform/input/InputSink.h"
+#include "Platform/screen/CursorSource.h"
+
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace lumivar::platform {
+
+/// Posts input to a GNOME desktop through Mutter's remote desktop sessions: the pointer through the cast of the
+/// display that it goes to, which is how Mutter places it, and keys, buttons and the wheel through a session of
+/// their own, which lasts while a display that we added does, since GNOME shows that the desktop is played from
+/// afar for as long as it runs. What we hold down is released when that session ends, and by Mutter when our
+/// connection does. Main queue.
+class GnomeInputSink final : public InputSink {
+public:
+    GnomeInputSink(GnomeDisplays& displays, CursorSource& cursor, QueueRef queue);
+    ~GnomeInputSink() override;
+
+    bool isAvailable() const override { return displays_.bus() != nullptr; }
+    /// Where the newest cast saw the pointer, or else where we last put it.
+    std::optional<Point> pointerLocation() override;
+    void movePointer(Point location) override;
+    void setButton(int button, bool down) override;
+    void scroll(int horizontal, int vertical) override;
+    bool scrollsSmoothly() const override { return isAvailable(); }
+    void scrollSmoothly(PointF points) override;
+    void setKey(KeyCode key, bool down) override;
+    void setCapsLock(bool on) override;
+
+private:
+    MutterSession* session();
+    void releaseAll();
+    void end();
+
+    GnomeDisplays& displays_;
+    CursorSource& cursor_;
+    QueueRef queue_;
+    std::unique_ptr<MutterSession> session_;
+    std::optional<Point> movedTo_;
+    std::set<std::uint32_t> keysDown_;
+    std::set<std::uint32_t> buttonsDown_;
+    std::optional<bool> capsAsked_;
+    Timer scrollEnd_;
+    Subscription displaysChanged_;
+};
+
+} // namespace lumivar::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/screen/CastStream.h"
+#include "Platform/screen/ScreenSource.h"
+
+#include <memory>
+#include <mutex>
+
+namespace lumivar::platform {
+
+/// Reads the displays of a GNOME desktop through Mutter's screen casts, and keeps the cursor of the newest one for
+/// `GnomeCursorSource`. Any thread.
+class GnomeScreenSource final : public ScreenSource {
+public:
+    explicit GnomeScreenSource(GnomeDisplays& displays) : displays_(displays) {}
+
+    bool isAvailable() const override { return displays_.bus() != nullptr; }
+    std::unique_ptr<ScreenStream> open(ScreenRequest request, QueueRef queue) override;
+
+    struct ShownCursor {
+        DisplayID display = 0;
+        std::shared_ptr<const CastCursor> cursor;
+    };
+    /// The cursor of the newest cast that still runs; empty when none does.
+    ShownCursor cursor() const;
+
+private:
+    class Stream;
+    struct Shared {
+        mutable std::mutex mutex;
+        ShownCursor newest;
+    };
+
+    GnomeDisplays& displays_;
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
+} // namespace lumivar::platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Base/Geometry.h"
+#include "Platform/posix/Descriptor.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace lumivar::platform {
+
+/// Mutter makes a virtual monitor as large as a reader of its stream asks for, resizes it whenever one asks again, and
+/// places the pointer on it only while somebody reads it. This reader asks for `size`, waits until the format is
+/// agreed, and then hands every frame straight back, for as long as it lives, so that the monitor takes input even
+/// before the capture starts. Any thread.
+class MonitorSizeOffer {
+public:
+    MonitorSizeOffer(Descriptor remote, std::uint32_t node, Size size, Duration patience);
+    ~MonitorSizeOffer();
+    MonitorSizeOffer(const MonitorSizeOffer&) = delete;
+    MonitorSizeOffer& operator=(const MonitorSizeOffer&) = delete;
+
+    /// Mutter agreed to the size within the patience.
+    bool agreed() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace lumivar::platform

@@ -1,0 +1,272 @@
+#include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/gnome/GnomeInputIdle.h"
+#include "Platform/gnome/GnomeInputSink.h"
+#include "Platform/gnome/MonitorSizeOffer.h"
+#include "support/Eventually.h"
+#include "support/FakeCursorSource.h"
+#include "support/PrintGeometry.h"
+#include "support/X11TestWindow.h"
+
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <linux/input-event-codes.h>
+
+namespace lumivar::platform {
+namespace {
+
+using test::eventually;
+using test::X11TestWindow;
+using testing::ElementsAre;
+
+constexpr KeyCode keyA = 0;
+constexpr KeyCode keyS = 1;
+
+/// Every test must leave Mutter's desktop as it found it.
+class GnomeDisplaysTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(displays->bus()) << "these tests need Mutter on the session bus";
+        before = frames();
+    }
+
+    void TearDown() override {
+        displays.reset();
+        GnomeDisplays fresh(queue);
+        EXPECT_TRUE(eventually(*queue, [&] { return frames(fresh) == before; })) << frames(fresh).size();
+    }
+
+    std::vector<Rect> frames(const GnomeDisplays& of) const {
+        std::vector<Rect> all;
+        for (const auto& display : of.list())
+            all.push_back(display.frame);
+        return all;
+    }
+    std::vector<Rect> frames() const { return frames(*displays); }
+
+    DisplayID add(Size size) { return displays->addVirtual({.name = "Far screen", .modes = {size, {1280, 720}}}); }
+
+    const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
+    std::unique_ptr<GnomeDisplays> displays = std::make_unique<GnomeDisplays>(queue);
+    std::vector<Rect> before;
+};
+
+TEST_F(GnomeDisplaysTest, AnAddedDisplayStandsAtTheRightInItsSizeAndGoesAgain) {
+    const auto main = displays->main().value();
+    int changes = 0;
+    const auto watch = displays->changed().connect([&] { ++changes; });
+
+    const DisplayID added = add({1600, 900});
+    const auto shown = displays->find(added).value();
+    EXPECT_EQ(shown.name, "Far screen");
+    EXPECT_EQ(shown.frame, (Rect{main.frame.right(), main.frame.y, 1600, 900}));
+    EXPECT_EQ(shown.mode.pixels, (Size{1600, 900}));
+    EXPECT_FALSE(shown.main);
+    EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
+
+    displays->setMode(added, displays->modes(added).at(1));
+    EXPECT_EQ(displays->find(added)->frame, (Rect{main.frame.right(), main.frame.y, 1280, 720}));
+
+    changes = 0;
+    displays->removeVirtual(added);
+    EXPECT_FALSE(displays->find(added));
+    EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
+}
+
+TEST_F(GnomeDisplaysTest, AnAddedDisplayBecomesMainAndIsMirrored) {
+    const auto panel = displays->main().value();
+    const DisplayID added = add(panel.frame.size());
+
+    // GNOME's main display may stand anywhere, so nothing moves.
+    displays->setMain(added);
+    EXPECT_EQ(displays->main()->id, added);
+    EXPECT_FALSE(displays->find(panel.id)->main);
+    EXPECT_EQ(displays->find(panel.id)->frame, panel.frame);
+
+    displays->setMirror(panel.id, added);
+    EXPECT_EQ(displays->find(panel.id)->mirrors, added);
+    EXPECT_EQ(displays->find(panel.id)->frame, displays->find(added)->frame);
+    EXPECT_THROW(displays->setMirror(added, 999), DisplayError);
+
+    displays->setMirror(panel.id, std::nullopt);
+    EXPECT_FALSE(displays->find(panel.id)->mirrors);
+    EXPECT_TRUE(displays->find(panel.id)->frame.intersected(displays->find(added)->frame).empty());
+}
+
+TEST_F(GnomeDisplaysTest, MirroringAsksForAModeOfTheSameSize) {
+    const auto panel = displays->main().value();
+    const DisplayID added = add({1600, 900});
+    EXPECT_THROW(displays->setMirror(panel.id, added), DisplaySizeError);
+    EXPECT_FALSE(displays->find(panel.id)->mirrors);
+}
+
+TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
+    const auto panel = displays->main().value();
+    const DisplayID added = add({1600, 900});
+    // Ours has one from the start; one of the desktop's own is made when first asked for.
+    EXPECT_FALSE(displays->takeCast(panel.id));
+    for (const auto& display : {displays->find(added).value(), panel}) {
+        std::optional<CastStream> cast;
+        EXPECT_TRUE(eventually(*queue, [&] { return (cast = displays->takeCast(display.id)).has_value(); }))
+            << display.id;
+        ASSERT_TRUE(cast);
+        EXPECT_TRUE(MonitorSizeOffer(std::move(cast->remote), cast->node, display.frame.size(), 5s).agreed());
+    }
+    EXPECT_FALSE(displays->takeCast(999));
+
+    // Without a display of ours, nothing of the desktop is read any more.
+    displays->removeVirtual(added);
+    queue->drain();
+    EXPECT_FALSE(displays->takeCast(panel.id));
+}
+
+TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
+    const std::size_t count = displays->list().size();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        auto queue = std::make_shared<ManualQueue>();
+        GnomeDisplays own(queue);
+        own.addVirtual({.name = "Killed", .modes = {{1024, 768}}});
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_TRUE(eventually(*queue, [&] { return displays->list().size() == count + 1; }));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(eventually(*queue, [&] { return displays->list().size() == count; }));
+}
+
+/// Input reaches another program's window on our display, through Xwayland.
+class GnomeInputTest : public GnomeDisplaysTest {
+protected:
+    void SetUp() override {
+        GnomeDisplaysTest::SetUp();
+        added = add({1024, 768});
+        frame = displays->find(added)->frame;
+        queue->drain();
+    }
+
+    static bool keyDown(Display* display, unsigned evdev) {
+        char keys[32]{};
+        XQueryKeymap(display, keys);
+        const unsigned code = evdev + InputCodes::scanCodeOffset;
+        return keys[code / 8] >> (code % 8) & 1;
+    }
+
+    DisplayID added = 0;
+    Rect frame;
+    test::FakeCursorSource cursor = [] {
+        test::FakeCursorSource unseen;
+        unseen.at = std::nullopt;
+        return unseen;
+    }();
+};
+
+TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
+    X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
+    ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }))
+        << testing::PrintToString(window.frame());
+    const Rect inside = window.frame();
+    GnomeInputSink sink(*displays, cursor, queue);
+    ASSERT_TRUE(sink.isAvailable());
+
+    sink.movePointer({inside.x + 10, inside.y + 20});
+    EXPECT_EQ(sink.pointerLocation(), (Point{inside.x + 10, inside.y + 20}));
+    sink.setButton(0, true);
+    sink.movePointer({inside.x + 30, inside.y + 40});
+    sink.setButton(0, false);
+    for (const KeyCode key : {keyA, keyS})
+        for (const bool down : {true, false})
+            sink.setKey(key, down);
+    sink.scroll(0, 1);
+    EXPECT_TRUE(eventually([&] { return window.input().size() >= 7; })) << testing::PrintToString(window.input());
+    EXPECT_THAT(window.input(), ElementsAre("press 1 at 10,20", "drag to 30,40", "release 1", "key a", "key s",
+                                            "press 4 at 30,40", "release 4"));
+
+    // X clients see smooth scrolling as a click of the wheel for every ten pixels, so halves of one add up.
+    for (int half = 0; half < 2; ++half)
+        sink.scrollSmoothly({0, -25});
+    const auto downClicks = [&] { return std::ranges::count(window.input(), std::string("release 5")); };
+    EXPECT_TRUE(eventually([&] { return downClicks() >= 5; }));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(downClicks(), 5);
+}
+
+TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkOrOurLastDisplayGoes) {
+    X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
+    ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
+    auto sink = std::make_unique<GnomeInputSink>(*displays, cursor, queue);
+    const std::function<void()> endings[] = {[&] { sink.reset(); },
+                                             [&] {
+                                                 displays->removeVirtual(added);
+                                                 queue->drain();
+                                             }};
+    for (const auto& end : endings) {
+        sink->movePointer({window.frame().x + 5, window.frame().y + 5});
+        sink->setButton(0, true);
+        sink->setButton(0, false);
+        sink->setKey(keyS, true);
+        EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
+        end();
+        EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+        if (!sink) sink = std::make_unique<GnomeInputSink>(*displays, cursor, queue);
+    }
+}
+
+TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
+    GnomeInputIdle idle(queue);
+    EXPECT_FALSE(idle.sinceAnyInput()) << "the desktop's idle time began before we watched";
+    queue->advance(1h);
+    std::this_thread::sleep_for(300ms);
+    const auto before = idle.sinceKey().value();
+    EXPECT_GE(before, 300ms);
+    GnomeInputSink sink(*displays, cursor, queue);
+    sink.setKey(keyS, true);
+    sink.setKey(keyS, false);
+    EXPECT_TRUE(eventually([&] { return idle.sinceKey() < before; }));
+    // Mutter counts keys and the pointer together.
+    EXPECT_LT(idle.sincePointer(), before);
+}
+
+TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
+    X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
+    ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
+    GnomeInputSink sink(*displays, cursor, queue);
+    sink.movePointer({window.frame().x + 5, window.frame().y + 5});
+    sink.setButton(0, true);
+    sink.setButton(0, false);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        auto own = std::make_shared<ManualQueue>();
+        GnomeDisplays ownDisplays(own);
+        GnomeInputSink ownSink(ownDisplays, cursor, own);
+        ownSink.setKey(keyS, true);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char done = 0;
+    ASSERT_EQ(read(ready[0], &done, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+}
+
+} // namespace
+} // namespace lumivar::platform
