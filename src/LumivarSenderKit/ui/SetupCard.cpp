@@ -79,10 +79,7 @@ SetupHelp cameraHelp(const CameraExtension::State& camera) {
 }
 
 View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
-    const std::string allow = t("Allow…", "허용…");
     switch (action) {
-    // Nothing asks: the grant is the capability working, which the desktop's privacy page governs where it has one.
-    case SetupAction::allowScreenRecording: return settingsLink(allow, SystemSettings::Page::privacy);
     case SetupAction::reopen:
         return linkButton(t("Reopen " + Product::name(), Product::name() + " 다시 열기"), [relaunch] {
             try {
@@ -93,7 +90,6 @@ View actionButton(SetupAction action, AppModel& model, const Action& relaunch) {
             }
         });
     case SetupAction::openLocalNetwork: return settingsLink(SystemSettings::Page::network);
-    case SetupAction::allowAccessibility: return settingsLink(allow, SystemSettings::Page::accessibility);
     case SetupAction::openMicrophone: return settingsLink(SystemSettings::Page::microphone);
     case SetupAction::openCameraApproval: return settingsLink(SystemSettings::Page::loginItems);
     case SetupAction::addCamera:
@@ -173,14 +169,16 @@ SetupHelp setupHelp(Item item, const SetupSituation& situation) {
                   "이 Mac의 화면을 수신기에 보여 줍니다. DAMAGE와 MIT-SHM 확장이 있는 Xorg가 필요한데 이 "
                   "데스크톱에는 없습니다. 실행 중인 앱은 바뀐 환경을 알아채지 못하므로, 확장이 있는 데스크톱에서 " +
                       name + "을(를) 다시 여세요."),
-                {SetupAction::allowScreenRecording, SetupAction::reopen}};
+                // Nothing on this desktop grants capture: its privacy page governs neither Xorg's extensions nor
+                // their absence, so the only way on is another desktop.
+                {SetupAction::reopen}};
     case Item::localNetwork: return {localNetworkHelp(), {SetupAction::openLocalNetwork}};
     case Item::accessibility:
         return {t("Lets the receiver's keyboard and mouse work this Mac. It takes Xorg with the XTEST extension, "
                   "which this desktop lacks.",
                   "수신기의 키보드와 마우스로 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg가 필요한데 이 데스크톱에는 "
                   "없습니다."),
-                {SetupAction::allowAccessibility}};
+                {}};
     case Item::microphone: return microphoneHelp(situation);
     case Item::microphoneAccess:
         // The sound server offers no input to record, which its settings mend; nobody is asked here.

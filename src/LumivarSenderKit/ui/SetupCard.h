@@ -11,10 +11,8 @@ using namespace lumivar::ui;
 
 /// What fixes an item of the setup checklist.
 enum class SetupAction {
-    allowScreenRecording,
     reopen,
     openLocalNetwork,
-    allowAccessibility,
     /// Installs, updates or loads the virtual microphone's driver.
     microphoneDriver,
     openMicrophone,

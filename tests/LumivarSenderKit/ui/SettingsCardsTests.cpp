@@ -95,8 +95,9 @@ TEST_F(SettingsTexts, SayWhereTheDriversSetupStandsInTheChecklist) {
 
 TEST_F(SettingsTexts, OfferOnlyActionsThatCanBeTaken) {
     const SetupSituation plain{};
-    EXPECT_THAT(setupHelp(Item::screenRecording, plain).actions,
-                testing::ElementsAre(SetupAction::allowScreenRecording, SetupAction::reopen));
+    EXPECT_THAT(setupHelp(Item::screenRecording, plain).actions, testing::ElementsAre(SetupAction::reopen))
+        << "no page of the desktop's settings grants capture";
+    EXPECT_TRUE(setupHelp(Item::accessibility, plain).actions.empty());
     EXPECT_TRUE(setupHelp(Item::microphone, plain).actions.empty()) << "nothing here installs the driver";
     EXPECT_THAT(setupHelp(Item::microphone, {.installsMicrophone = true}).actions,
                 testing::ElementsAre(SetupAction::microphoneDriver));
