@@ -1,8 +1,10 @@
 """One run of the end-to-end benchmark (scripts/bench lab): the real apps with default settings in the two-host lab.
 
-The computer paints numbered frames on its added display (lab_probe paint); readers on both screens tell when each
-number shows (lab_probe read). The reader on the computer's own screen gives the floor of the same run: what painting
-and reading cost with no stream between them. Writes one JSON record of figures to $BENCH_RECORD.
+The computer paints numbered frames on its added display (lab_probe paint); a reader on the display's screen tells
+when each number shows (lab_probe read). Once the stream's figures are in, the computer's app quits, the same display is
+put back by hand, and each motion is painted again with a reader on the computer's own screen: the floor of the same
+run, what painting and reading cost with no stream between them. The sender's capture reads the same X server as that
+reader, so the two are never measured at once. Writes one JSON record of figures to $BENCH_RECORD.
 """
 
 import json
@@ -14,8 +16,9 @@ from pathlib import Path
 
 import numpy
 
-from desktop import added_display, park_pointer
+from desktop import added_box, added_display, park_pointer
 from lab import BUILD, computer, display, psnr, until
+from popover import keys, popover
 
 PROBE = BUILD / "bin/lab_probe"
 RECORD = Path(os.environ["BENCH_RECORD"])
@@ -26,6 +29,8 @@ SECONDS = float(os.environ.get("BENCH_SECONDS", 6))
 SOAK = float(os.environ.get("BENCH_SOAK", 0))
 # The first frames of a motion meet a stream at rest; what is measured is the motion under way.
 SETTLING = 1.0
+# How long each app's processor time is summed over while the desktop rests.
+REST = float(os.environ.get("BENCH_REST", 30))
 BACKGROUND = (47, 79, 111)
 STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?(fps .*)$", re.M)
 STAGES = {app: re.compile(rf"^\[{app}\] (?:[\d:]+ )?stages (.*)$", re.M) for app in ("sender", "receiver")}
@@ -64,11 +69,28 @@ def resident_mib(pid):
     return int(re.search(r"^VmRSS:\s+(\d+) kB", Path(f"/proc/{pid}/status").read_text(), re.M)[1]) / 1024
 
 
-def resting_cpu(apps, seconds=5):
+def resting_cpu(apps, seconds=REST):
     """Each app's share of one core while nothing on the desktop changes, in percent."""
     before = {name: cpu_seconds(app.pid) for name, app in apps.items()}
+    started = time.monotonic()
     time.sleep(seconds)
-    return {name: 100 * (cpu_seconds(app.pid) - before[name]) / seconds for name, app in apps.items()}
+    spent = time.monotonic() - started
+    return {name: 100 * (cpu_seconds(app.pid) - before[name]) / spent for name, app in apps.items()}
+
+
+def close_popover(sender):
+    """The lab's computer lacks the microphone's driver, so its app opens the menu for the setup; a person would
+    close it, and a closed menu draws nothing."""
+    if not re.search(r"setup: .* the menu opens", sender.log()):
+        return
+
+    def closed():
+        if popover():
+            keys("Escape")
+            time.sleep(0.5)
+        return not popover()
+
+    until(closed, "the menu to close")
 
 
 def shows_background(x, y):
@@ -76,26 +98,59 @@ def shows_background(x, y):
     return numpy.abs(picture - BACKGROUND).max() <= 6
 
 
-def motion(name, box, width, height, apps):
-    """Paints one kind of motion and answers its figures, the floor's, and the apps' log lines meanwhile."""
+def paint(name, box, width, height, reader):
+    """Paints one kind of motion while a reader watches one screen; answers the painted and the seen frames."""
     hold = 2.0
-    readers = [host.start(PROBE, "read", x, y, SECONDS + hold + 1) for host, x, y in
-               ((display, 0, 0), (computer, box[0], box[1]))]
+    host, x, y = reader
+    watching = host.start(PROBE, "read", x, y, SECONDS + hold + 1)
     time.sleep(0.3)
-    since = {app: len(process.log()) for app, process in apps.items()}
     painter = computer.start(PROBE, "paint", box[0], box[1], width, height, name, SECONDS, hold)
-    # The painter writes its frames when the motion stops, and holds the last one: time to look at both screens.
+    # The painter writes its frames when the motion stops, and holds the last one: time to look at the screen.
     painter.await_log(r"^\d+ \d+$")
+    return painter, watching
+
+
+def motion(name, box, width, height, apps):
+    """Paints one kind of motion and answers its figures and the apps' log lines meanwhile."""
+    since = {app: len(process.log()) for app, process in apps.items()}
+    painter, reader = paint(name, box, width, height, (display, 0, 0))
     computer.screenshot(f"computer-{name}", box=box)
     display.screenshot(f"display-{name}")
     painted = frames(painter)
     logs = {app: process.log()[since[app]:] for app, process in apps.items()}
     return {
-        "shown": figures(painted, frames(readers[0])),
-        "floor": figures(painted, frames(readers[1])),
+        "shown": figures(painted, frames(reader)),
         "sender": {"statistics": STATISTICS.findall(logs["sender"]), "stages": STAGES["sender"].findall(logs["sender"])},
         "receiver": {"stages": STAGES["receiver"].findall(logs["receiver"])},
     }
+
+
+def added_mode(box):
+    """The output that carries the added display, and its mode as `xrandr --newmode` takes it."""
+    listed = computer.run("xrandr", "--verbose")
+    width, height = box[2] - box[0], box[3] - box[1]
+    output, mode = re.search(rf"^(\S+) connected (?:primary )?{width}x{height}\+{box[0]}\+{box[1]} \((0x[0-9a-f]+)\)",
+                             listed, re.M).groups()
+    timing = re.search(rf"^\s+\S+ \({mode}\)\s+([\d.]+)MHz(.*)\n"
+                       r"\s+h: width\s+(\d+) start\s+(\d+) end\s+(\d+) total\s+(\d+).*\n"
+                       r"\s+v: height\s+(\d+) start\s+(\d+) end\s+(\d+) total\s+(\d+)", listed, re.M)
+    clock, flags, *lines = timing.groups()
+    return output, [clock, *lines, *re.findall(r"[+-][HV]Sync", flags)]
+
+
+def floor(names, box, width, height, output, mode):
+    """Each motion's floor on the same output, once the computer's app has quit: nothing else reads the X server."""
+    computer.run("xrandr", "--newmode", "bench-floor", *mode)
+    computer.run("xrandr", "--addmode", output, "bench-floor")
+    computer.run("xrandr", "--output", output, "--mode", "bench-floor", "--pos", f"{box[0]}x{box[1]}")
+    until(lambda: f"{width}x{height}+{box[0]}+{box[1]}" in computer.run("xrandr"), "the floor's display")
+    park_pointer()
+    figures_of = {}
+    for name in names:
+        painter, reader = paint(name, box, width, height, (computer, box[0], box[1]))
+        figures_of[name] = figures(frames(painter), frames(reader))
+    computer.run("xrandr", "--output", output, "--off")
+    return figures_of
 
 
 def bench():
@@ -119,7 +174,10 @@ def bench():
 
     record = {"panel": f"{width}x{height}", "shape": SHAPE, "first_picture_s": first_picture, "motions": {}}
     apps = {"sender": sender, "receiver": receiver}
-    for name in ("type", "scroll", "photo"):
+    close_popover(sender)
+    output, mode = added_mode(box)
+    names = ("type", "scroll", "photo")
+    for name in names:
         record["motions"][name] = motion(name, box, width, height, apps)
     record["settled_db"] = settled_page(box, width, height)
     time.sleep(2)
@@ -127,6 +185,10 @@ def bench():
     record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
     if SOAK:
         record["soak_mib"] = soak(apps, box, width, height)
+    sender.stop()
+    until(lambda: not added_box(), "the added display to go")
+    for name, figures_of in floor(names, box, width, height, output, mode).items():
+        record["motions"][name]["floor"] = figures_of
     RECORD.write_text(json.dumps(record))
 
 
