@@ -31,6 +31,8 @@ SOAK = float(os.environ.get("BENCH_SOAK", 0))
 SETTLING = 1.0
 # How long each app's processor time is summed over while the desktop rests.
 REST = float(os.environ.get("BENCH_REST", 30))
+# By then an app that opens its menu for the setup has done so.
+SETUP_SECONDS = 10
 BACKGROUND = (47, 79, 111)
 STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?(fps .*)$", re.M)
 STAGES = {app: re.compile(rf"^\[{app}\] (?:[\d:]+ )?stages (.*)$", re.M) for app in ("sender", "receiver")}
@@ -78,11 +80,13 @@ def resting_cpu(apps, seconds=REST):
     return {name: 100 * (cpu_seconds(app.pid) - before[name]) / spent for name, app in apps.items()}
 
 
-def close_popover(sender):
-    """The lab's computer lacks the microphone's driver, so its app opens the menu for the setup; a person would
-    close it, and a closed menu draws nothing."""
-    if not re.search(r"setup: .* the menu opens", sender.log()):
-        return
+def close_popover(sender, launched):
+    """The lab's computer lacks the microphone's driver, so its app opens the menu for the setup a few seconds after
+    its launch; a person would close it, and a closed menu draws nothing."""
+    while not re.search(r"setup: .* the menu opens", sender.log()):
+        if time.monotonic() - launched > SETUP_SECONDS:
+            return
+        time.sleep(0.2)
 
     def closed():
         if popover():
@@ -174,13 +178,14 @@ def bench():
 
     record = {"panel": f"{width}x{height}", "shape": SHAPE, "first_picture_s": first_picture, "motions": {}}
     apps = {"sender": sender, "receiver": receiver}
-    close_popover(sender)
+    close_popover(sender, launched)
     output, mode = added_mode(box)
     names = ("type", "scroll", "photo")
     for name in names:
         record["motions"][name] = motion(name, box, width, height, apps)
     record["settled_db"] = settled_page(box, width, height)
     time.sleep(2)
+    close_popover(sender, launched)
     record["resting_cpu_percent"] = resting_cpu(apps)
     record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
     if SOAK:
