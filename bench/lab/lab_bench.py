@@ -1,8 +1,10 @@
 """One run of the end-to-end benchmark (scripts/bench lab): the real apps with default settings in the two-host lab.
 
-The computer paints numbered frames on its added display (lab_probe paint); readers on both screens tell when each
-number shows (lab_probe read). The reader on the computer's own screen gives the floor of the same run: what painting
-and reading cost with no stream between them. Writes one JSON record of figures to $BENCH_RECORD.
+The computer paints numbered frames on its added display (lab_probe paint); a reader on the display's screen tells
+when each number shows (lab_probe read). Once the stream's figures are in, the computer's app quits, the same display is
+put back by hand, and each motion is painted again with a reader on the computer's own screen: the floor of the same
+run, what painting and reading cost with no stream between them. The sender's capture reads the same X server as that
+reader, so the two are never measured at once. Writes one JSON record of figures to $BENCH_RECORD.
 
 On a GNOME computer (LAB_GNOME=computer, scripts/bench gnome) the painter is a Wayland client of our own (wayland_probe
 paint), and the floor is a second screen cast of the added monitor, read as the app reads it (cast_probe): the frames
@@ -19,8 +21,9 @@ from pathlib import Path
 
 import numpy
 
-from desktop import added_display, park_pointer
+from desktop import added_box, added_display, park_pointer
 from lab import BUILD, LAB, computer, display, psnr, until
+from popover import keys, popover
 
 PROBE = BUILD / "bin/lab_probe"
 WAYLAND_PAINTER = BUILD / "bin/wayland_probe"
@@ -35,6 +38,10 @@ SOAK = float(os.environ.get("BENCH_SOAK", 0))
 # The first frames of a motion meet a stream at rest; what is measured is the motion under way.
 SETTLING = 1.0
 BACKGROUND = (47, 79, 111)
+# How long each app's processor time is summed over while the desktop rests.
+REST = float(os.environ.get("BENCH_REST", 30))
+# By then an app that opens its menu for the setup has done so.
+SETUP_SECONDS = 10
 STATISTICS = re.compile(r"^\[sender\] (?:[\d:]+ )?(fps .*)$", re.M)
 STAGES = {app: re.compile(rf"^\[{app}\] (?:[\d:]+ )?stages (.*)$", re.M) for app in ("sender", "receiver")}
 
@@ -128,11 +135,32 @@ def resident_mib(pid):
     return int(re.search(r"^VmRSS:\s+(\d+) kB", Path(f"/proc/{pid}/status").read_text(), re.M)[1]) / 1024
 
 
-def resting_cpu(apps, seconds=5):
+def resting_cpu(apps, seconds=REST):
     """Each app's share of one core while nothing on the desktop changes, in percent."""
     before = {name: cpu_seconds(app.pid) for name, app in apps.items()}
+    started = time.monotonic()
     time.sleep(seconds)
-    return {name: 100 * (cpu_seconds(app.pid) - before[name]) / seconds for name, app in apps.items()}
+    spent = time.monotonic() - started
+    return {name: 100 * (cpu_seconds(app.pid) - before[name]) / spent for name, app in apps.items()}
+
+
+def close_popover(sender, launched):
+    """The lab's computer lacks the microphone's driver, so its app opens the menu for the setup a few seconds after
+    its launch; a person would close it, and a closed menu draws nothing."""
+    while not re.search(r"setup: .* the menu opens", sender.log()):
+        if time.monotonic() - launched > SETUP_SECONDS:
+            return
+        time.sleep(0.2)
+
+    def closed():
+        if popover():
+            keys("Escape")
+            time.sleep(0.5)
+        return not popover()
+
+    until(closed, "the menu to close")
+
+
 
 
 def shows_background(x, y):
@@ -141,10 +169,12 @@ def shows_background(x, y):
 
 
 def motion(name, box, apps, floor):
-    """Paints one kind of motion and answers its figures, the floor's, and the apps' log lines meanwhile."""
+    """Paints one kind of motion and answers its figures and the apps' log lines meanwhile, with the floor's where it is
+    read beside the stream (GNOME's cast of the same monitor)."""
     hold = 2.0
     reader = display.start(PROBE, "read", 0, 0, SECONDS + hold + 1)
-    floor.start(SECONDS + hold + 1)
+    if floor:
+        floor.start(SECONDS + hold + 1)
     time.sleep(0.3)
     since = {app: len(process.log()) for app, process in apps.items()}
     painter = paint(name, box, SECONDS, hold)
@@ -154,12 +184,46 @@ def motion(name, box, apps, floor):
     display.screenshot(f"display-{name}")
     painted = frames(painter)
     logs = {app: process.log()[since[app]:] for app, process in apps.items()}
-    return {
+    figures_of = {
         "shown": figures(painted, frames(reader)),
-        "floor": figures(painted, floor.seen()),
         "sender": {"statistics": STATISTICS.findall(logs["sender"]), "stages": STAGES["sender"].findall(logs["sender"])},
         "receiver": {"stages": STAGES["receiver"].findall(logs["receiver"])},
     }
+    if floor:
+        figures_of["floor"] = figures(painted, floor.seen())
+    return figures_of
+
+
+def added_mode(box):
+    """The output that carries the added display, and its mode as `xrandr --newmode` takes it."""
+    listed = computer.run("xrandr", "--verbose")
+    width, height = box[2] - box[0], box[3] - box[1]
+    output, mode = re.search(rf"^(\S+) connected (?:primary )?{width}x{height}\+{box[0]}\+{box[1]} \((0x[0-9a-f]+)\)",
+                             listed, re.M).groups()
+    timing = re.search(rf"^\s+\S+ \({mode}\)\s+([\d.]+)MHz(.*)\n"
+                       r"\s+h: width\s+(\d+) start\s+(\d+) end\s+(\d+) total\s+(\d+).*\n"
+                       r"\s+v: height\s+(\d+) start\s+(\d+) end\s+(\d+) total\s+(\d+)", listed, re.M)
+    clock, flags, *lines = timing.groups()
+    return output, [clock, *lines, *re.findall(r"[+-][HV]Sync", flags)]
+
+
+def x11_floor(names, box, output, mode):
+    """Each motion's floor on the same output, once the computer's app has quit: nothing else reads the X server."""
+    width, height = box[2] - box[0], box[3] - box[1]
+    computer.run("xrandr", "--newmode", "bench-floor", *mode)
+    computer.run("xrandr", "--addmode", output, "bench-floor")
+    computer.run("xrandr", "--output", output, "--mode", "bench-floor", "--pos", f"{box[0]}x{box[1]}")
+    until(lambda: f"{width}x{height}+{box[0]}+{box[1]}" in computer.run("xrandr"), "the floor's display")
+    park_pointer()
+    floor = ScreenFloor(box)
+    figures_of = {}
+    for name in names:
+        hold = 2.0
+        floor.start(SECONDS + hold + 1)
+        time.sleep(0.3)
+        figures_of[name] = figures(frames(paint(name, box, SECONDS, hold)), floor.seen())
+    computer.run("xrandr", "--output", output, "--off")
+    return figures_of
 
 
 def compositor(size):
@@ -220,17 +284,30 @@ def bench():
 
     record |= {"panel": f"{width}x{height}", "first_picture_s": first_picture, "motions": {}}
     apps = {"sender": sender, "receiver": receiver}
-    floor = CastFloor((width, height), connector) if computer.gnome else ScreenFloor(box)
-    for name in ("type", "scroll", "photo"):
+    names = ("type", "scroll", "photo")
+    # On GNOME the floor is the compositor's own cast of the monitor, which it serves beside ours; on X11 it is read
+    # once the app has quit.
+    floor = CastFloor((width, height), connector) if computer.gnome else None
+    if not computer.gnome:
+        close_popover(sender, launched)
+        output, mode = added_mode(box)
+    for name in names:
         record["motions"][name] = motion(name, box, apps, floor)
-    if computer.gnome:
+    if floor:
         floor.end()
     record["settled_db"] = settled_page(box)
     time.sleep(2)
+    if not computer.gnome:
+        close_popover(sender, launched)
     record["resting_cpu_percent"] = resting_cpu(apps)
     record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
     if SOAK:
         record["soak_mib"] = soak(apps, box)
+    if not computer.gnome:
+        sender.stop()
+        until(lambda: not added_box(), "the added display to go")
+        for name, figures_of in x11_floor(names, box, output, mode).items():
+            record["motions"][name]["floor"] = figures_of
     RECORD.write_text(json.dumps(record))
 
 

@@ -2,6 +2,7 @@
 //   tests/lab/two-hosts on computer build/bin/media_bench
 #include "LumivarCore/services/audio/AudioJitterBuffer.h"
 #include "LumivarCore/services/audio/AudioPlayer.h"
+#include "LumivarCore/wire/AudioWire.h"
 #include "LumivarSenderKit/media/AudioTap.h"
 #include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PipeWireSoundTaps.h"
@@ -50,6 +51,14 @@ void tapConversion(benchmark::State& state) {
         benchmark::DoNotOptimize(sender::AudioTap::convert(samples));
 }
 BENCHMARK(tapConversion);
+
+/// One tap cycle's packet on the wire: encoded by the computer, decoded by the display.
+void audioPacket(benchmark::State& state) {
+    const std::vector<std::int16_t> samples(1'024, 1'000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AudioWire::decode(AudioWire::encode(rate, 2, samples)));
+}
+BENCHMARK(audioPacket);
 
 /// Times of the clicks' onsets as one stage sees them.
 class Onsets {

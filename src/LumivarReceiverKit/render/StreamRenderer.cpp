@@ -163,10 +163,14 @@ void StreamRenderer::drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> 
             saveSnapshot(*drawing.output->scene(), settings.color, drawing.device, options_.snapshotFolder,
                          *snapshotQueue_);
     }
-    if (settings.wave && settings.wave->isFinished(now))
+    if (settings.wave && settings.wave->isFinished(now)) {
         settings_.with([&](Settings& current) {
             if (current.wave == settings.wave) current.wave.reset();
         });
+        // The wave's last frame was shaded, and what shading holds, several pictures' worth, goes only with a frame
+        // drawn without it: on a desktop at rest that would not come until the desktop changed.
+        afterWave_ = queue_->after(redrawInterval, weakly(weak_from_this(), [this] { redraw(); }));
+    }
 }
 
 bool StreamRenderer::present(Drawing& drawing, Scene scene, std::vector<Rect> changed, Instant now) {

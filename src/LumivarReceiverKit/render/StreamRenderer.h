@@ -168,6 +168,7 @@ private:
     std::unique_ptr<Drawing> drawing_;
     Timer settling_;
     Timer retry_;
+    Timer afterWave_;
 };
 
 } // namespace lumivar::receiver

@@ -11,8 +11,10 @@ namespace {
 
 namespace gpu = platform::gpu;
 
-/// Software Vulkan does not count: our own vector code is several times as fast on the same cores.
+/// Software Vulkan does not count: our own vector code is several times as fast on the same cores. Without a GPU's
+/// device node there is nothing but software Vulkan, and asking for it would keep its compiler resident, about 45 MiB.
 std::unique_ptr<TileKernels> fastestKernels(const TileGeometry& geometry, std::size_t uploadBuffers) {
+    if (!gpu::hardwarePresent()) return std::make_unique<CpuTileKernels>(geometry, uploadBuffers);
     try {
         const auto adapters = gpu::Instance::make()->adapters();
         if (!adapters.empty() && !adapters.front().isCPU())

@@ -32,7 +32,10 @@ void AudioTap::stop() {
 
 std::int16_t AudioTap::sample(float value) {
     if (!(value >= -1.0F)) return -32767;
-    return static_cast<std::int16_t>(std::lround(std::min(value, 1.0F) * 32767.0F));
+    // Rounded half away from zero, as `lround` does, but inline: in double the added half is exact for every float
+    // that could round to 1 or more, and cutting towards zero then rounds.
+    const double scaled = std::min(value, 1.0F) * 32767.0F;
+    return static_cast<std::int16_t>(scaled + std::copysign(0.5, scaled));
 }
 
 std::vector<std::int16_t> AudioTap::convert(std::span<const float> samples) {

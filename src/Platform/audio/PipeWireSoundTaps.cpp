@@ -31,7 +31,8 @@ bool equals(const char* text, const char* other) {
     return text && other && std::strcmp(text, other) == 0;
 }
 
-/// Everything with the loop locked, or on the loop's thread, which holds the lock.
+/// Everything with the loop locked, or on the loop's thread, which holds the lock; but `process`, which runs on
+/// PipeWire's data thread.
 class PipeWireSoundTap final : public SoundTap {
 public:
     PipeWireSoundTap(std::shared_ptr<PipeWireLoop> loop, const std::string& name, SoundTaps::OnSound onSound,
@@ -109,7 +110,9 @@ private:
         pw_stream_add_listener(capture_, &captureHook_, &events, this);
         return connectSamples(capture_, true, SampleType::f32,
                               {static_cast<int>(tapRate), static_cast<int>(tapChannels)},
-                              PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
+                              // Each cycle's sound is handed out on the data thread that brought it: waking the loop's
+                              // thread as well, a hundred times a second, was most of what a silent stream cost.
+                              PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     }
 
     /// Sends the stream to the tap, minding what it was sent to before.
@@ -182,23 +185,32 @@ private:
         if (id != SPA_PARAM_Format || !parameter) return;
         spa_audio_info_raw info{};
         if (spa_format_audio_raw_parse(parameter, &info) < 0) return;
-        const std::pair format{static_cast<int>(info.rate), static_cast<int>(info.channels)};
-        if (tap.format_ && *tap.format_ != format) tap.onChange_();
-        tap.format_ = format;
+        const std::uint64_t format = packed(info.rate, info.channels);
+        const std::uint64_t earlier = tap.format_.exchange(format);
+        if (earlier != noFormat && earlier != format) tap.onChange_();
     }
 
+    /// On PipeWire's data thread, without the loop's lock; destroying the stream waits for it.
     static void process(void* data) {
         auto& tap = *static_cast<PipeWireSoundTap*>(data);
         pw_buffer* buffer = pw_stream_dequeue_buffer(tap.capture_);
         if (!buffer) return;
         const spa_data& plane = buffer->buffer->datas[0];
-        if (plane.data && plane.chunk && tap.format_ && plane.chunk->size > 0) {
+        const std::uint64_t format = tap.format_.load();
+        if (plane.data && plane.chunk && format != noFormat && plane.chunk->size > 0) {
             const std::uint32_t offset = std::min(plane.chunk->offset, plane.maxsize);
             const std::uint32_t size = std::min(plane.chunk->size, plane.maxsize - offset);
             const auto* first = reinterpret_cast<const float*>(static_cast<const std::uint8_t*>(plane.data) + offset);
-            tap.onSound_(tap.format_->first, tap.format_->second, {first, size / sizeof(float)});
+            tap.onSound_(static_cast<int>(format >> 32), static_cast<int>(format & 0xffff'ffff),
+                         {first, size / sizeof(float)});
         }
         pw_stream_queue_buffer(tap.capture_, buffer);
+    }
+
+    /// Rate and channels in one word, so that the data thread reads both at once.
+    static constexpr std::uint64_t noFormat = 0;
+    static std::uint64_t packed(std::uint32_t rate, std::uint32_t channels) {
+        return std::uint64_t{rate} << 32 | channels;
     }
 
     const std::shared_ptr<PipeWireLoop> loop_;
@@ -220,7 +232,8 @@ private:
     bool listening_ = false;
 
     bool ready_ = false;
-    std::optional<std::pair<int, int>> format_;
+    /// Set on the loop's thread, read on the data thread.
+    std::atomic<std::uint64_t> format_ = noFormat;
     std::optional<std::string> defaultSink_;
     std::set<std::string> ownClients_;
     /// Streams seen before the metadata was at hand.

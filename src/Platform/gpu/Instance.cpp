@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace lumivar::platform::gpu {
 namespace {
@@ -73,6 +74,17 @@ void addWiring(Adapter& adapter, VkPhysicalDevice device) {
 
 bool hasExtension(VkPhysicalDevice device, std::string_view name) {
     return contains(enumerate<VkExtensionProperties>(vkEnumerateDeviceExtensionProperties, device, nullptr), name);
+}
+
+bool hardwarePresent() {
+    // Mesa's drivers open render nodes; NVIDIA's own driver opens its numbered nodes, and may have no render node.
+    const auto holds = [](const char* folder, std::string_view prefix) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (entry.path().filename().string().starts_with(prefix)) return true;
+        return false;
+    };
+    return holds("/dev/dri", "renderD") || holds("/dev/dri", "card") || holds("/dev", "nvidia");
 }
 
 std::shared_ptr<Instance> Instance::make(Validator validator) {

@@ -37,4 +37,9 @@ private:
 
 bool hasExtension(VkPhysicalDevice device, std::string_view name);
 
+/// Whether the system has a device node through which a GPU's own driver could reach one. Without any, every adapter
+/// would be a software one, and asking Vulkan to list them would load that driver and its shader compiler, which
+/// cannot be unloaded and stay resident for the rest of the process. Any thread.
+bool hardwarePresent();
+
 } // namespace lumivar::platform::gpu
