@@ -55,7 +55,7 @@ struct Desktop {
     static Desktop of(const platform::DesktopSession& session, const QueueRef& main) {
         if (session.kind == platform::DesktopSession::Kind::gnomeWayland)
             return {std::make_unique<platform::GnomeDisplays>(main), std::make_unique<platform::MutterInputIdle>(main),
-                    std::make_unique<platform::GnomeWindowManager>()};
+                    std::make_unique<platform::GnomeWindowManager>(main)};
         return {std::make_unique<platform::X11Displays>(main), std::make_unique<platform::X11InputIdle>(main),
                 std::make_unique<platform::X11WindowManager>(main)};
     }

@@ -4,6 +4,10 @@
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
 
+#include "Platform/posix/ReadWatch.h"
+
+#include <poll.h>
+
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -15,21 +19,23 @@ namespace {
 /// The versions that this code speaks; a compositor may offer newer ones.
 constexpr std::uint32_t seatVersion = 5;
 
+constexpr wl_seat_listener seatListener{
+    .capabilities =
+        [](void* data, wl_seat*, std::uint32_t capabilities) {
+            static_cast<WaylandGlobals*>(data)->seatChanged(capabilities & WL_SEAT_CAPABILITY_POINTER);
+        },
+    .name = [](void*, wl_seat*, const char*) {},
+};
+
 template <class Proxy>
 Proxy* bindTo(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
               std::uint32_t spoken) {
     return static_cast<Proxy*>(wl_registry_bind(registry, name, &interface, std::min(offered, spoken)));
 }
 
-/// Back on the default queue, where the toolkit dispatches, so that their events come on the main thread.
-template <class Proxy>
-void toDefaultQueue(Proxy* proxy) {
-    if (proxy) wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(proxy), nullptr);
-}
-
 } // namespace
 
-/// Bound on a queue of its own, so that the round trip dispatches nothing of the toolkit's.
+/// On a queue of its own, so that the round trip dispatches nothing of the toolkit's.
 struct WaylandGlobals::Registry {
     wl_event_queue* queue;
     wl_registry* registry;
@@ -46,7 +52,7 @@ struct WaylandGlobals::Registry {
     }
 };
 
-WaylandGlobals::WaylandGlobals(wl_display* display) : display_(display) {
+WaylandGlobals::WaylandGlobals(wl_display* display, QueueRef main) : display_(display) {
     wl_event_queue* queue = wl_display_create_queue(display);
     auto* wrapped = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped), queue);
@@ -55,15 +61,16 @@ WaylandGlobals::WaylandGlobals(wl_display* display) : display_(display) {
     wl_registry_add_listener(registry_->registry, &Registry::listener, this);
     wl_display_roundtrip_queue(display, queue);
 
-    if (seat_) pointer_ = wl_seat_get_pointer(seat_);
-    toDefaultQueue(seat_);
-    toDefaultQueue(pointer_);
-    toDefaultQueue(constraints_);
-    toDefaultQueue(relativePointers_);
-    toDefaultQueue(shortcutsInhibitors_);
+    // The seat tells what it has as soon as it is bound.
+    if (seat_) {
+        wl_seat_add_listener(seat_, &seatListener, this);
+        wl_display_roundtrip_queue(display, queue);
+    }
+    watch_ = std::make_unique<ReadWatch>(wl_display_get_fd(display), std::move(main), [this] { dispatch(); });
 }
 
 WaylandGlobals::~WaylandGlobals() {
+    watch_.reset();
     if (shortcutsInhibitors_) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(shortcutsInhibitors_);
     if (relativePointers_) zwp_relative_pointer_manager_v1_destroy(relativePointers_);
     if (constraints_) zwp_pointer_constraints_v1_destroy(constraints_);
@@ -87,6 +94,28 @@ void WaylandGlobals::announce(std::uint32_t name, const char* interface, std::ui
     else if (is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface))
         shortcutsInhibitors_ = bindTo<zwp_keyboard_shortcuts_inhibit_manager_v1>(
             registry, name, zwp_keyboard_shortcuts_inhibit_manager_v1_interface, version, 1);
+}
+
+/// A pointer of the seat's that is gone is of no use to a request, and one made before the seat had a pointer never is.
+void WaylandGlobals::seatChanged(bool hasPointer) {
+    if (hasPointer && !pointer_) pointer_ = wl_seat_get_pointer(seat_);
+    if (!hasPointer && pointer_) {
+        wl_pointer_release(pointer_);
+        pointer_ = nullptr;
+    }
+}
+
+void WaylandGlobals::dispatch() {
+    wl_event_queue* queue = registry_->queue;
+    while (wl_display_prepare_read_queue(display_, queue) != 0)
+        wl_display_dispatch_queue_pending(display_, queue);
+    wl_display_flush(display_);
+    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&ready, 1, 0) > 0)
+        wl_display_read_events(display_);
+    else
+        wl_display_cancel_read(display_);
+    wl_display_dispatch_queue_pending(display_, queue);
 }
 
 void WaylandGlobals::flush() const {

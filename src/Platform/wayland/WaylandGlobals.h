@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Queue.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -13,19 +15,23 @@ struct zwp_relative_pointer_manager_v1;
 
 namespace lumivar::platform {
 
-/// What a compositor offers, from one connection, beyond what the toolkit uses: the objects are bound once, and their
-/// events come on the connection's default queue, which the toolkit dispatches on the main thread. Main queue.
+class ReadWatch;
+
+/// What a compositor offers, from one connection, beyond what the toolkit uses. The objects are bound once, and they
+/// and all that is made from them have their events on a queue of our own, dispatched on the main queue: the toolkit
+/// dispatches only its own. Main queue.
 class WaylandGlobals {
 public:
     /// Blocks for one round trip. What the compositor lacks stays null.
-    explicit WaylandGlobals(wl_display* display);
+    WaylandGlobals(wl_display* display, QueueRef main);
     ~WaylandGlobals();
     WaylandGlobals(const WaylandGlobals&) = delete;
     WaylandGlobals& operator=(const WaylandGlobals&) = delete;
 
     wl_display* display() const { return display_; }
     wl_seat* seat() const { return seat_; }
-    /// A pointer of our own on the seat, for the constraints. Null on a seat without one.
+    /// A pointer of our own on the seat, for the constraints. Null while the seat has none: a compositor takes the
+    /// pointer away when the last mouse goes, and gives a new one when one comes.
     wl_pointer* pointer() const { return pointer_; }
     zwp_pointer_constraints_v1* constraints() const { return constraints_; }
     zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
@@ -36,8 +42,13 @@ public:
 
     /// For the registry's listener.
     void announce(std::uint32_t name, const char* interface, std::uint32_t version);
+    /// For the seat's listener.
+    void seatChanged(bool hasPointer);
 
 private:
+    /// Takes what the connection has brought for our queue, reading it if nobody else is, without waiting.
+    void dispatch();
+
     wl_display* display_;
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
@@ -46,6 +57,7 @@ private:
     zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibitors_ = nullptr;
     struct Registry;
     std::unique_ptr<Registry> registry_;
+    std::unique_ptr<ReadWatch> watch_;
 };
 
 } // namespace lumivar::platform

@@ -12,11 +12,6 @@ WaylandPointerLock& ownerOf(void* data) {
     return *static_cast<WaylandPointerLock*>(data);
 }
 
-constexpr zwp_locked_pointer_v1_listener lockListener{
-    .locked = [](void* data, zwp_locked_pointer_v1*) { ownerOf(data).lockChanged(true); },
-    .unlocked = [](void* data, zwp_locked_pointer_v1*) { ownerOf(data).lockChanged(false); },
-};
-
 constexpr zwp_relative_pointer_v1_listener motionListener{
     .relative_motion =
         [](void* data, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
@@ -41,7 +36,6 @@ WaylandPointerLock::WaylandPointerLock(const WaylandGlobals& globals, wl_surface
     // A persistent lock comes back by itself after the user has been elsewhere, as a held pointer should.
     lock_ = zwp_pointer_constraints_v1_lock_pointer(globals.constraints(), surface, globals.pointer(), nullptr,
                                                     ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
-    zwp_locked_pointer_v1_add_listener(lock_, &lockListener, this);
     globals_.flush();
 }
 

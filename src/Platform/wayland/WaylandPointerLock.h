@@ -24,13 +24,10 @@ public:
     WaylandPointerLock(const WaylandPointerLock&) = delete;
     WaylandPointerLock& operator=(const WaylandPointerLock&) = delete;
 
-    /// The compositor holds the pointer now.
-    bool isLocked() const { return locked_; }
     /// Where the pointer appears when the lock ends, in the surface's points.
     void setReturn(PointF location);
 
-    /// For the listeners.
-    void lockChanged(bool locked) { locked_ = locked; }
+    /// For the listener.
     void relativeMotion(PointF motion) { moved_(motion); }
 
 private:
@@ -39,7 +36,6 @@ private:
     std::function<void(PointF)> moved_;
     zwp_locked_pointer_v1* lock_ = nullptr;
     zwp_relative_pointer_v1* relative_ = nullptr;
-    bool locked_ = false;
 };
 
 } // namespace lumivar::platform

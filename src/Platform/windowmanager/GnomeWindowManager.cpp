@@ -61,7 +61,8 @@ struct GnomeWindowManager::Settings {
     }
 };
 
-GnomeWindowManager::GnomeWindowManager() : settings_(std::make_unique<Settings>()) {}
+GnomeWindowManager::GnomeWindowManager(QueueRef main)
+    : main_(std::move(main)), settings_(std::make_unique<Settings>()) {}
 
 GnomeWindowManager::~GnomeWindowManager() = default;
 
@@ -78,7 +79,7 @@ WaylandGlobals* GnomeWindowManager::globals() {
             logLine("windows: the toolkit does not run on Wayland here, so the pointer and the shortcuts stay free");
             return nullptr;
         }
-        globals_ = std::make_unique<WaylandGlobals>(display);
+        globals_ = std::make_unique<WaylandGlobals>(display, main_);
         if (!globals_->constraints() || !globals_->relativePointers())
             logLine("windows: the compositor cannot lock the pointer; a held pointer still moves on the screen");
         if (!globals_->shortcutsInhibitors())

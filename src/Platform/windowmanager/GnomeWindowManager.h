@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Queue.h"
 #include "Platform/windowmanager/WindowManager.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ class WaylandGlobals;
 /// workspaces, and lets it move none of them, so a window is always on the current one as far as we can know.
 class GnomeWindowManager final : public WindowManager {
 public:
-    GnomeWindowManager();
+    explicit GnomeWindowManager(QueueRef main);
     ~GnomeWindowManager() override;
 
     NativeWindow nativeWindow(WindowID window) override;
@@ -35,6 +36,7 @@ private:
     static QWindow* find(WindowID window);
     WaylandGlobals* globals();
 
+    QueueRef main_;
     std::unique_ptr<WaylandGlobals> globals_;
     struct Settings;
     std::unique_ptr<Settings> settings_;
