@@ -24,7 +24,7 @@
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
-#include "Platform/displays/GnomeDisplays.h"
+#include "Platform/displays/MutterMonitors.h"
 #include "Platform/displays/X11Displays.h"
 #include "Platform/input/MutterInputIdle.h"
 #include "Platform/input/X11InputIdle.h"
@@ -33,7 +33,7 @@
 #include "Platform/network/KernelNetwork.h"
 #include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
-#include "Platform/windowmanager/GnomeWindowManager.h"
+#include "Platform/windowmanager/WaylandWindowManager.h"
 #include "Platform/windowmanager/X11WindowManager.h"
 
 #include <QCoreApplication>
@@ -54,8 +54,8 @@ struct Desktop {
 
     static Desktop of(const platform::DesktopSession& session, const QueueRef& main) {
         if (session.kind == platform::DesktopSession::Kind::gnomeWayland)
-            return {std::make_unique<platform::GnomeDisplays>(main), std::make_unique<platform::MutterInputIdle>(main),
-                    std::make_unique<platform::GnomeWindowManager>(main)};
+            return {std::make_unique<platform::MutterMonitors>(main), std::make_unique<platform::MutterInputIdle>(main),
+                    std::make_unique<platform::WaylandWindowManager>(main)};
         return {std::make_unique<platform::X11Displays>(main), std::make_unique<platform::X11InputIdle>(main),
                 std::make_unique<platform::X11WindowManager>(main)};
     }

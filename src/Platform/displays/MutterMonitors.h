@@ -13,11 +13,11 @@ namespace lumivar::platform {
 /// The monitors of a GNOME desktop on Wayland, as its compositor lays them out. It reads them all, and switches a
 /// monitor's mode only for the session: the user's stored layout stays as it is, and comes back at the latest with the
 /// next login. Mirroring, the main monitor and displays of our own are not for a display's panel to change here.
-class GnomeDisplays final : public Displays {
+class MutterMonitors final : public Displays {
 public:
-    explicit GnomeDisplays(QueueRef queue);
+    explicit MutterMonitors(QueueRef queue);
     /// Puts back the modes that it switched.
-    ~GnomeDisplays() override;
+    ~MutterMonitors() override;
 
     std::vector<DisplayInfo> list() const override;
     std::vector<DisplayMode> modes(DisplayID display) const override;

@@ -1,4 +1,4 @@
-#include "Platform/windowmanager/GnomeWindowManager.h"
+#include "Platform/windowmanager/WaylandWindowManager.h"
 
 #include "Base/Log.h"
 #include "Platform/wayland/WaylandGlobals.h"
@@ -47,7 +47,7 @@ private:
 } // namespace
 
 /// The desktop's own interface settings, where its schemas are installed.
-struct GnomeWindowManager::Settings {
+struct WaylandWindowManager::Settings {
     GSettings* settings = nullptr;
 
     Settings() {
@@ -61,18 +61,18 @@ struct GnomeWindowManager::Settings {
     }
 };
 
-GnomeWindowManager::GnomeWindowManager(QueueRef main)
+WaylandWindowManager::WaylandWindowManager(QueueRef main)
     : main_(std::move(main)), settings_(std::make_unique<Settings>()) {}
 
-GnomeWindowManager::~GnomeWindowManager() = default;
+WaylandWindowManager::~WaylandWindowManager() = default;
 
-QWindow* GnomeWindowManager::find(WindowID window) {
+QWindow* WaylandWindowManager::find(WindowID window) {
     for (QWindow* each : QGuiApplication::allWindows())
         if (each->handle() && static_cast<WindowID>(each->winId()) == window) return each;
     return nullptr;
 }
 
-WaylandGlobals* GnomeWindowManager::globals() {
+WaylandGlobals* WaylandWindowManager::globals() {
     if (!globals_) {
         auto* display = static_cast<wl_display*>(nativeResource("wl_display"));
         if (!display) {
@@ -88,34 +88,34 @@ WaylandGlobals* GnomeWindowManager::globals() {
     return globals_.get();
 }
 
-NativeWindow GnomeWindowManager::nativeWindow(WindowID window) {
+NativeWindow WaylandWindowManager::nativeWindow(WindowID window) {
     return {NativeWindow::Wayland{static_cast<wl_display*>(nativeResource("wl_display")), surfaceOf(find(window))}};
 }
 
-void GnomeWindowManager::activate(WindowID window) {
+void WaylandWindowManager::activate(WindowID window) {
     if (QWindow* found = find(window)) found->requestActivate();
 }
 
-void GnomeWindowManager::makeFullScreen(WindowID window) {
+void WaylandWindowManager::makeFullScreen(WindowID window) {
     if (QWindow* found = find(window)) found->showFullScreen();
 }
 
-void GnomeWindowManager::setAside(WindowID window) {
+void WaylandWindowManager::setAside(WindowID window) {
     if (QWindow* found = find(window)) found->showMinimized();
 }
 
-bool GnomeWindowManager::prefersReducedMotion() {
+bool WaylandWindowManager::prefersReducedMotion() {
     return settings_->settings && !g_settings_get_boolean(settings_->settings, animationsKey);
 }
 
-std::unique_ptr<WindowManager::PointerLock> GnomeWindowManager::lockPointer(WindowID window,
-                                                                            std::function<void(PointF)> moved) {
+std::unique_ptr<WindowManager::PointerLock> WaylandWindowManager::lockPointer(WindowID window,
+                                                                              std::function<void(PointF)> moved) {
     WaylandGlobals* reached = globals();
     auto lock = reached ? WaylandPointerLock::make(*reached, surfaceOf(find(window)), std::move(moved)) : nullptr;
     return lock ? std::make_unique<Lock>(std::move(lock)) : nullptr;
 }
 
-std::unique_ptr<WindowManager::Hold> GnomeWindowManager::holdShortcuts(WindowID window) {
+std::unique_ptr<WindowManager::Hold> WaylandWindowManager::holdShortcuts(WindowID window) {
     WaylandGlobals* reached = globals();
     auto inhibitor = reached ? WaylandShortcutsInhibitor::make(*reached, surfaceOf(find(window))) : nullptr;
     return inhibitor ? std::make_unique<ShortcutsHold>(std::move(inhibitor)) : nullptr;

@@ -1,10 +1,10 @@
-#include "Platform/displays/GnomeDisplays.h"
+#include "Platform/displays/MutterMonitors.h"
 
 #include "Base/Log.h"
 
 namespace lumivar::platform {
 
-GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
+MutterMonitors::MutterMonitors(QueueRef queue) : queue_(std::move(queue)) {
     try {
         config_ = std::make_unique<MutterDisplayConfig>(queue_);
         changes_ = config_->changed().connect([this] { layoutChanged(); });
@@ -15,7 +15,7 @@ GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
     }
 }
 
-GnomeDisplays::~GnomeDisplays() {
+MutterMonitors::~MutterMonitors() {
     for (const auto& [display, mode] : std::map(switched_)) {
         try {
             setMode(display, {.id = mode});
@@ -26,7 +26,7 @@ GnomeDisplays::~GnomeDisplays() {
     }
 }
 
-const MutterDisplayState& GnomeDisplays::state() const {
+const MutterDisplayState& MutterMonitors::state() const {
     static const MutterDisplayState none;
     if (!config_) return none;
     if (!cached_) {
@@ -40,7 +40,7 @@ const MutterDisplayState& GnomeDisplays::state() const {
     return *cached_;
 }
 
-void GnomeDisplays::layoutChanged() {
+void MutterMonitors::layoutChanged() {
     cached_.reset();
     // One change may come as a burst of signals.
     announcement_ = queue_->after(0s, [this] {
@@ -48,15 +48,15 @@ void GnomeDisplays::layoutChanged() {
     });
 }
 
-std::vector<DisplayInfo> GnomeDisplays::list() const {
+std::vector<DisplayInfo> MutterMonitors::list() const {
     return state().displays();
 }
 
-std::vector<DisplayMode> GnomeDisplays::modes(DisplayID display) const {
+std::vector<DisplayMode> MutterMonitors::modes(DisplayID display) const {
     return state().modes(display);
 }
 
-void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
+void MutterMonitors::setMode(DisplayID display, const DisplayMode& mode) {
     if (!config_) throw DisplayError("GNOME Shell does not answer on the session bus");
     const MutterDisplayState current = config_->read();
     const auto placements = current.withMode(display, mode.id);
@@ -75,15 +75,15 @@ void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
         switched_.erase(first);
 }
 
-void GnomeDisplays::setMirror(DisplayID, std::optional<DisplayID>) {
+void MutterMonitors::setMirror(DisplayID, std::optional<DisplayID>) {
     throw DisplayError("a display's panel does not change GNOME's mirroring");
 }
 
-void GnomeDisplays::setMain(DisplayID) {
+void MutterMonitors::setMain(DisplayID) {
     throw DisplayError("a display's panel does not change GNOME's main monitor");
 }
 
-DisplayID GnomeDisplays::addVirtual(const VirtualDisplayRequest&) {
+DisplayID MutterMonitors::addVirtual(const VirtualDisplayRequest&) {
     throw DisplayError("a display's panel adds no monitor to GNOME");
 }
 

@@ -14,10 +14,10 @@ class WaylandGlobals;
 /// What a Wayland client of GNOME Shell can ask of the desktop for its windows, which it reaches through the toolkit's
 /// connection: the pointer lock, relative motion and the shortcuts inhibitor. The shell tells a client nothing of its
 /// workspaces, and lets it move none of them, so a window is always on the current one as far as we can know.
-class GnomeWindowManager final : public WindowManager {
+class WaylandWindowManager final : public WindowManager {
 public:
-    explicit GnomeWindowManager(QueueRef main);
-    ~GnomeWindowManager() override;
+    explicit WaylandWindowManager(QueueRef main);
+    ~WaylandWindowManager() override;
 
     NativeWindow nativeWindow(WindowID window) override;
     /// A client cannot put its window on every workspace; a full-screen one covers the monitor on its own.
