@@ -28,6 +28,12 @@ function(_lumivar_link_packages name)
     foreach(package IN LISTS ARGN)
         pkg_check_modules(${package} REQUIRED QUIET IMPORTED_TARGET GLOBAL ${package})
         target_link_libraries(${name} PRIVATE PkgConfig::${package})
+        if(package STREQUAL "libpipewire-0.3" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            # PipeWire's method macros are GNU statement expressions and C99 compound literals, which Clang's
+            # -Wpedantic reports at each use in our code although the headers are system ones.
+            target_compile_options(${name} PRIVATE -Wno-gnu-statement-expression-from-macro-expansion
+                                                   -Wno-c99-extensions)
+        endif()
     endforeach()
 endfunction()
 
@@ -77,13 +83,17 @@ function(lumivar_tests name)
     endif()
 endfunction()
 
-# lumivar_lab_test(NAME GROUP COMMAND...) runs a command beside the two hosts. The sanitizer builds leave these out:
-# the lab runs whole programs, which their runtimes would slow past its deadlines.
+# lumivar_lab_test(NAME GROUP COMMAND...) runs a command beside the two hosts. The sanitizer builds run only those that
+# LUMIVAR_LAB_SCENARIOS names: their runtimes slow whole programs, and the lab's deadlines are set for a stream at speed.
 function(lumivar_lab_test name group)
-    if(NOT LUMIVAR_LAB_TESTS)
+    if(NOT LUMIVAR_LAB_TESTS AND NOT name IN_LIST LUMIVAR_LAB_SCENARIOS)
         return()
     endif()
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/two-hosts ${ARGN})
+    set(lab ${PROJECT_SOURCE_DIR}/tests/lab/two-hosts)
+    if(LUMIVAR_SANITIZERS)
+        set(lab ${PROJECT_SOURCE_DIR}/tests/lab/sanitized)
+    endif()
+    add_test(NAME ${name} COMMAND ${lab} ${ARGN})
     set_tests_properties(${name} PROPERTIES LABELS ${group} TIMEOUT 300 PROCESSORS 2
                                             ENVIRONMENT LUMIVAR_BUILD=${PROJECT_BINARY_DIR})
 endfunction()

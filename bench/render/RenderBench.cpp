@@ -27,13 +27,15 @@ Size sizeOf(const State& state) {
     return {height * 16 / 9, height};
 }
 
-/// Blocks that LZ4 packs to about a third, as it does those of a desktop.
-TileFrame noise(Size size, const std::vector<TileRun>& runs, int packedChunks = 0) {
+/// Blocks that LZ4 packs to about a third, as it does those of a desktop: BC7 of mode 6, as our senders write, or of
+/// every mode.
+TileFrame noise(Size size, const std::vector<TileRun>& runs, int packedChunks = 0, bool everyMode = false) {
     std::minstd_rand random;
     BC7::Block block{};
     const auto next = [&](TileFormat, int, int) {
         if (random() % 4 == 0) std::ranges::generate(block, [&] { return static_cast<std::uint8_t>(random()); });
-        block[0] = 0x40;
+        const int mode = everyMode ? block[15] % 8 : 6;
+        block[0] = static_cast<std::uint8_t>((block[0] & 0xfe << mode) | 1 << mode);
         return block;
     };
     return test::tileFrame({size.width, size.height}, runs, next, packedChunks);
@@ -69,9 +71,9 @@ struct Stage {
     std::shared_ptr<StreamRenderer> renderer = StreamRenderer::make(GPUChoice::gpus().at(0), queue);
 };
 
-void expandOnOneCore(State& state, TileFormat format) {
+void expandOnOneCore(State& state, TileFormat format, bool everyMode = false) {
     const Size size = sizeOf(state);
-    const Bytes blocks = wholeFrame(size, format).decodeAll();
+    const Bytes blocks = noise(size, test::allTiles({size.width, size.height}, format), 0, everyMode).decodeAll();
     std::vector<std::uint32_t> pixels(pixelCount(size));
     for (auto _ : state)
         expandBlocks(format, blocks.data(), {size.width / 4, size.height / 4}, {pixels.data(), size.width});
@@ -170,6 +172,7 @@ void atPanelSizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK_CAPTURE(expandOnOneCore, bc7, TileFormat::bc7)->Apply(atPanelSizes);
+BENCHMARK_CAPTURE(expandOnOneCore, bc7EveryMode, TileFormat::bc7, true)->Apply(atPanelSizes);
 BENCHMARK_CAPTURE(expandOnOneCore, bc1, TileFormat::bc1)->Apply(atPanelSizes);
 BENCHMARK(debandOnOneCore)->Apply(atPanelSizes);
 BENCHMARK_CAPTURE(upload, stored, 0)->Apply(atPanelSizes);

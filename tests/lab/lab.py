@@ -2,6 +2,10 @@
 
 A scenario runs inside `two-hosts`. It is a function marked `@scenario`, which fails by raising; the logs of everything
 that it started are then printed. With LAB_KEEP set to a folder, screenshots and logs are saved there.
+
+A host named in LAB_GNOME runs GNOME Shell on Wayland (see two-hosts); its `gnome` is true, and its screenshots and
+monitors come from the shell (shell.py) instead of the X server. A scenario that needs GNOME hosts names them in a line
+of its own, such as `# LAB_GNOME=computer`, which tests/lab/CMakeLists.txt passes on to two-hosts.
 """
 
 import json
@@ -17,13 +21,15 @@ import traceback
 from pathlib import Path
 
 import numpy
-from PIL import ImageGrab
+from PIL import Image, ImageGrab
 
 LAB = Path(os.environ["LAB"])
 BUILD = Path(os.environ.get("LUMIVAR_BUILD", Path(__file__).resolve().parents[2] / "build"))
 APP = BUILD / "Tavrin.app/Contents/MacOS/Tavrin"
 APP_ID = "corvane.tavrin"
 KEEP = os.environ.get("LAB_KEEP")
+GNOME_HOSTS = os.environ.get("LAB_GNOME", "").split()
+SHELL = Path(__file__).resolve().parent / "shell.py"
 
 # Long enough for a loaded machine; only a failing scenario waits this long.
 PATIENCE = 60
@@ -86,8 +92,10 @@ class Process:
 class Host:
     def __init__(self, name, screen, number):
         self.name = name
-        self.screen = screen
+        self.gnome = name in GNOME_HOSTS
         self.home = LAB / name
+        # A GNOME host's X display is its shell's Xwayland, which shows only the X clients that run in it.
+        self.screen = (self.home / "xwayland").read_text().strip() if self.gnome else screen
         self.thunderbolt = f"169.254.10.{number}"
         self.ethernet = f"10.77.0.{number}"
 
@@ -117,15 +125,23 @@ class Host:
         file.write_text(json.dumps(self.defaults(domain) | values))
 
     def screenshot(self, name=None, box=None):
-        """The whole X screen, or the box (left, top, right, bottom) of it. A named one is kept."""
-        picture = ImageGrab.grab(box, xdisplay=self.screen)
+        """The whole screen, or the box (left, top, right, bottom) of it. A named one is kept."""
+        if self.gnome:
+            file = self.home / "screenshot.png"
+            self.run("/usr/bin/python3", SHELL, "screenshot", file)
+            with Image.open(file) as shot:
+                picture = shot.convert("RGB").crop(box) if box else shot.convert("RGB")
+        else:
+            picture = ImageGrab.grab(box, xdisplay=self.screen)
         if name and KEEP:
             Path(KEEP).mkdir(parents=True, exist_ok=True)
             picture.save(Path(KEEP) / f"{name}.png")
         return picture
 
     def monitors(self):
-        """Each monitor's box, by its name."""
+        """Each monitor's box, by its name: its RandR monitor's on X11, its connector's on GNOME."""
+        if self.gnome:
+            return {name: tuple(box) for name, box in json.loads(self.run("/usr/bin/python3", SHELL, "monitors")).items()}
         # A name may hold blanks, as ours do.
         listed = re.findall(r"\d+: [+*]*(.+?) (\d+)/\d+x(\d+)/\d+\+(\d+)\+(\d+)", self.run("xrandr", "--listmonitors"))
         return {name: (int(x), int(y), int(x) + int(w), int(y) + int(h)) for name, w, h, x, y in listed}
@@ -149,7 +165,10 @@ def scenario(play):
         for process in _started:
             print(f"--- {process.file.name}", *process.log().splitlines()[-60:], sep="\n")
         for host in (computer, display):
-            host.screenshot(f"failed-{host.name}")
+            try:
+                host.screenshot(f"failed-{host.name}")
+            except Exception as error:  # A desktop that has died takes none.
+                print(f"--- no screenshot of {host.name}: {error}")
         sys.stdout.flush()
         traceback.print_exc()
         sys.exit(1)

@@ -7,6 +7,8 @@ nothing. So the processes stay where they are, and the manager still follows its
 It reads units only from the user's own folder and from a few empty units of the lab's: the system's user units would
 put sockets of their own in place of the host's bus, sound server and keyring."""
 
+import configparser
+
 from lab import LAB, until
 
 UNITS = ("default.target", "basic.target", "shutdown.target", "graphical-session.target", "app.slice")
@@ -47,3 +49,18 @@ def main_pid(host, unit):
 
 def state(host, unit):
     return systemctl(host, "is-active", unit).strip()
+
+
+def log_in(host):
+    """Starts the user's autostart entries as XFCE's session manager does at login, through GLib's launcher, with no
+    graphical-session.target: those that the user has not switched off and that do not keep to other desktops."""
+    for file in sorted((host.home / ".config/autostart").glob("*.desktop")):
+        entry = configparser.ConfigParser(interpolation=None, strict=False)
+        entry.optionxform = str
+        entry.read(file)
+        keys = entry["Desktop Entry"]
+        if keys.get("Hidden") == "true" or "XFCE" in keys.get("NotShowIn", "").split(";"):
+            continue
+        if "OnlyShowIn" in keys and "XFCE" not in keys["OnlyShowIn"].split(";"):
+            continue
+        assert host.start("gio", "launch", file).wait() == 0, f"{file.name} did not start"

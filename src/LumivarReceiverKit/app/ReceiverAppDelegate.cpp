@@ -222,6 +222,11 @@ void ReceiverAppDelegate::startUpdates() {
     updateListener_->onOutcome = lifetime_.guard(
         [this, running = *build](const ReceiverInstaller::Outcome& outcome) { updateOutcome(running, outcome); });
     model_.profile.updates = ReceiverUpdatePort{ReceiverUpdateWire::version, updateListener_->port(), *build};
+    // A build without an anchor trusts no signer, so the installer refuses each push with "bad requirement".
+    if (!platform::CodeSignature::Authority::pinned())
+        return receiverLog(fmt::format("Build {}; refuses every build that the sender pushes over the cable, since it "
+                                       "was built without a signing anchor",
+                                       *build));
     receiverLog(fmt::format("Build {}; takes a newer receiver from the sender over the cable", *build));
 }
 

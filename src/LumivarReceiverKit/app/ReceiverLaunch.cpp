@@ -61,10 +61,10 @@ struct Desktop {
     }
 };
 
-[[noreturn]] void runApplication(const LaunchOptions& options) {
-    startTrayApplication(Product::receiverName());
+[[noreturn]] void runApplication(const LaunchOptions& options, const platform::DesktopSession& session) {
+    startTrayApplication(Product::receiverName(), session);
     const QueueRef main = std::make_shared<platform::MainQueue>();
-    Desktop desktop = Desktop::of(platform::DesktopSession::current(), main);
+    Desktop desktop = Desktop::of(session, main);
     platform::LogindPower power(main, Product::receiverName());
     platform::SysfsBacklight backlight(main);
     platform::KernelNetwork network;
@@ -110,6 +110,13 @@ struct Desktop {
     endProcess(EXIT_SUCCESS);
 }
 
+/// Says once, where the user and the log see it, why this role cannot run here, and ends with the status after which
+/// the launch agent does not start it again.
+[[noreturn]] void endUnavailable(const std::string& line) {
+    receiverLog(line);
+    endProcess(KeepAliveAgent::unavailableStatus);
+}
+
 } // namespace
 
 void run() {
@@ -119,6 +126,9 @@ void run() {
     if (const auto status = runOneOffMode(arguments, agent)) endProcess(*status);
 
     LogFile::start(ReceiverSettings::logFile(), {STDOUT_FILENO, STDERR_FILENO});
+    // Before the move offer, whose question needs a display.
+    const auto desktop = platform::DesktopSession::current();
+    if (const auto reason = desktop.cannotRun()) endUnavailable(*reason);
     const LaunchOptions options = LaunchOptions::read(arguments);
     {
         const Installation installation = Installation::running(showAlert);
@@ -136,7 +146,11 @@ void run() {
     if (UpdateTrial::check(AppVersion::build(), UpdateTrial::Store::standard(), log) ==
         UpdateTrial::Verdict::rolledBack)
         relaunch();
-    runApplication(options);
+    // The stream window speaks X11, and GNOME's Xwayland would neither let it hold the pointer nor the shortcuts.
+    if (desktop.kind == platform::DesktopSession::Kind::gnomeWayland)
+        endUnavailable("launch: this build cannot yet show the stream on GNOME's Wayland; log in to an X11 (Xorg) "
+                       "session to use the display role");
+    runApplication(options, desktop);
 }
 
 void relaunch() {

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lumivar::sender {
 namespace {
 
@@ -40,8 +42,12 @@ void Popover::setContent(QWidget* content) {
 }
 
 void Popover::open() {
+    openAt(std::nullopt);
+}
+
+void Popover::openAt(std::optional<QPoint> pointer) {
     if (isVisible() || layout()->isEmpty()) return;
-    anchor_ = QRect(QCursor::pos(), QSize(1, 1));
+    pointer_ = pointer;
     place();
     isOpen_.set(true);
     layout()->activate();
@@ -55,7 +61,7 @@ void Popover::toggle() {
     if (isVisible())
         dismiss();
     else if (main_.now() - closedByFocusAt_ > sameClick)
-        open();
+        openAt(QCursor::pos());
 }
 
 /// The panel moves to its new place some time after the screens have changed.
@@ -91,15 +97,34 @@ void Popover::lostFocus() {
 }
 
 void Popover::place() {
-    if (const QRect item = statusItem_.geometry(); !item.isEmpty()) anchor_ = item;
-    const QScreen* screen = QGuiApplication::screenAt(anchor_.center());
+    Rect anchor;
+    const QScreen* screen = nullptr;
+    if (const QRect item = statusItem_.geometry(); !item.isEmpty() || pointer_) {
+        // A tray that does not say where the icon is was clicked where the pointer is.
+        const QRect at = item.isEmpty() ? QRect(*pointer_, QSize(1, 1)) : item;
+        anchor = toRect(at);
+        screen = QGuiApplication::screenAt(at.center());
+    } else {
+        screen = panelScreen();
+        if (screen) anchor = PopoverPlace::trayAnchor(toRect(screen->geometry()), toRect(screen->availableGeometry()));
+    }
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
 
     const Rect area = toRect(screen->availableGeometry());
-    availableHeight_.update(PopoverPlace::height(toRect(anchor_), area));
-    const Point origin = PopoverPlace::origin({width(), height()}, toRect(anchor_), area);
+    availableHeight_.update(PopoverPlace::height(anchor, area));
+    const Point origin = PopoverPlace::origin({width(), height()}, anchor, area);
     move(origin.x, origin.y);
+}
+
+/// The main screen, unless only another one has a panel that reserves room.
+const QScreen* Popover::panelScreen() {
+    QList<QScreen*> screens = QGuiApplication::screens();
+    std::ranges::stable_partition(screens,
+                                  [](const QScreen* screen) { return screen == QGuiApplication::primaryScreen(); });
+    for (const QScreen* screen : screens)
+        if (screen->availableGeometry() != screen->geometry()) return screen;
+    return QGuiApplication::primaryScreen();
 }
 
 } // namespace lumivar::sender

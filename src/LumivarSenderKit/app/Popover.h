@@ -27,6 +27,7 @@ public:
     /// The most that the content may take, on the status item's screen.
     const Observable<int>& availableHeight() const { return availableHeight_; }
 
+    /// By itself: at the status item, or where the tray says nothing of it, at the panel's end where trays sit.
     void open();
     void dismiss() { hide(); }
     /// For a click on the status item.
@@ -38,15 +39,18 @@ public:
 private:
     bool event(QEvent* event) override;
     void lostFocus();
+    /// For a click, at the pointer, or by itself without one.
+    void openAt(std::optional<QPoint> pointer);
     void place();
+    static const QScreen* panelScreen();
 
     Queue& main_;
     const StatusItem& statusItem_;
     PopoverFocusKeeper focusKeeper_;
     Observable<bool> isOpen_;
     Observable<int> availableHeight_;
-    /// The status item, or the pointer at the time of opening where the tray does not say where that is.
-    QRect anchor_;
+    /// Where the popover was opened by a click, for a tray that does not say where the status item is.
+    std::optional<QPoint> pointer_;
     Instant closedByFocusAt_;
     std::vector<Timer> placings_;
     Timer focusLoss_;

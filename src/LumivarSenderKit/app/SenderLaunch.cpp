@@ -15,6 +15,8 @@
 #include "LumivarSenderKit/capture/PathPolicy.h"
 #include "LumivarSenderKit/common/SenderLog.h"
 #include "LumivarSenderKit/session/SenderSession.h"
+#include "Platform/desktop/DesktopSession.h"
+#include "Platform/journal/Journal.h"
 #include "Platform/mainloop/MainQueue.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,14 @@ void runApplication(SenderSystem& system, const LaunchOptions& options) {
     system.media().microphones().finish(/*wait=*/true);
 }
 
+/// Says once, where the user and the log see it, why this role cannot run here, and ends with the status after which
+/// the launch agent does not start it again.
+[[noreturn]] void endUnavailable(const std::string& line) {
+    platform::systemLog(Product::senderID(), "session", line);
+    logLine("[sender] " + line);
+    endProcess(KeepAliveAgent::unavailableStatus);
+}
+
 /// Lines of the launch that come before the log file does, or in place of it.
 void writeEarly(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
@@ -57,6 +67,12 @@ void run(const std::function<void()>& beforeRun) {
     if (const auto status = runOneOffMode(arguments, agent)) endProcess(*status);
 
     const platform::Defaults& defaults = platform::Defaults::standard();
+    // Before the move offer, whose question needs a display.
+    const auto desktop = platform::DesktopSession::current();
+    if (const auto reason = desktop.cannotRun()) {
+        LogFile::start(SenderSettings::logPath(defaults), {STDERR_FILENO});
+        endUnavailable(*reason);
+    }
     const auto options = LaunchOptions::read(arguments, defaults);
 
     std::vector<std::string> early;
@@ -79,8 +95,12 @@ void run(const std::function<void()>& beforeRun) {
     writeEarly(early);
     if (!LaunchRoute::settle(agent, options.oneOff, LaunchLock::app(), senderLog)) endProcess(EXIT_SUCCESS);
 
-    startTrayApplication(Product::name());
-    SenderSystem system(std::make_shared<platform::MainQueue>(), options.switches);
+    startTrayApplication(Product::name(), desktop);
+    // GNOME's Xwayland would take a display added through X11 and show none of it.
+    if (desktop.kind == platform::DesktopSession::Kind::gnomeWayland)
+        endUnavailable("launch: this build cannot yet add or read a display on GNOME's Wayland; log in to an X11 "
+                       "(Xorg) session to use the computer role");
+    SenderSystem system(std::make_shared<platform::MainQueue>(), options.switches, desktop);
     if (beforeRun && !options.oneOff) beforeRun();
     runApplication(system, options);
     endProcess(EXIT_SUCCESS);

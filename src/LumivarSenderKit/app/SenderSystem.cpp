@@ -21,7 +21,9 @@
 
 namespace lumivar::sender {
 
-SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches)
+// The X11 carrier needs nothing of the desktop but its X server, which it finds in DISPLAY.
+SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches,
+                           [[maybe_unused]] const platform::DesktopSession& desktop)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), displays_(main), windowManager_(main),
       power_(main, Product::name()), backlight_(main),
       deviceRates_(platform::Folders::current().runtime / platform::RateRequest::socketName), camera_(main, cameras_),

@@ -13,6 +13,7 @@
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/camera/SocketVirtualCameras.h"
+#include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServiceBrowser.h"
 #include "Platform/displays/X11Displays.h"
 #include "Platform/input/X11InputSink.h"
@@ -29,7 +30,7 @@ namespace lumivar::sender {
 /// because background work uses it until the process ends.
 class SenderSystem {
 public:
-    SenderSystem(const QueueRef& main, SessionSwitches switches);
+    SenderSystem(const QueueRef& main, SessionSwitches switches, const platform::DesktopSession& desktop);
 
     AppEnvironment environment();
     platform::WindowManager& windowManager() { return windowManager_; }

@@ -2,6 +2,7 @@
 
 #include "Base/Log.h"
 #include "Platform/discovery/AvahiLink.h"
+#include "Platform/discovery/AvahiText.h"
 
 #include <avahi-client/lookup.h>
 #include <avahi-common/error.h>
@@ -23,16 +24,6 @@ std::optional<IPAddress> addressOf(const AvahiAddress* address, AvahiIfIndex hea
     if (!address) return std::nullopt;
     const std::size_t size = address->proto == AVAHI_PROTO_INET ? sizeof(AvahiIPv4Address) : sizeof(AvahiIPv6Address);
     return IPAddress::fromBytes({reinterpret_cast<const std::uint8_t*>(&address->data), size}, heardOn);
-}
-
-TextRecord textOf(AvahiStringList* list) {
-    TextRecord record;
-    for (; list; list = list->next) {
-        const std::string_view entry(reinterpret_cast<const char*>(avahi_string_list_get_text(list)), list->size);
-        const std::size_t equals = entry.find('=');
-        record[std::string(entry.substr(0, equals))] = equals == std::string_view::npos ? "" : entry.substr(equals + 1);
-    }
-    return record;
 }
 
 class Browse final : public AvahiLink::Request {

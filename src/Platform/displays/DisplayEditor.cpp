@@ -2,6 +2,7 @@
 
 #include "Base/Log.h"
 #include "Platform/displays/RandRTransaction.h"
+#include "Platform/displays/WindowRescue.h"
 
 #include <fmt/format.h>
 
@@ -54,6 +55,17 @@ void endMirroring(Layout& layout, DisplayChanges& changes, DisplayID id) {
 void giveBackMain(Layout& layout, DisplayChanges& changes, DisplayID id) {
     const auto record = changes.madeMain.extract(id);
     if (layout.primary == id) layout.primary = record && layout.find(record.mapped()) ? record.mapped() : 0;
+}
+
+/// The displays of `before` that are still there, the main one first, since it takes the windows of one that went.
+std::vector<WindowRescue::Stay> staying(const Layout& before, Layout after) {
+    std::ranges::stable_partition(after.displays,
+                                  [&](const Placement& display) { return display.id == after.primary; });
+    std::vector<WindowRescue::Stay> displays;
+    for (const Placement& display : after.displays)
+        if (const Placement* earlier = before.find(display.id))
+            displays.push_back({.before = earlier->frame, .after = display.frame});
+    return displays;
 }
 
 template <class Map>
@@ -237,6 +249,8 @@ DisplayID DisplayEditor::add(const VirtualDisplayRequest& request) {
 
 void DisplayEditor::remove(DisplayID id) {
     if (!changes_.added.contains(id)) return;
+    const Layout before = layout();
+    WindowRescue rescue(connection_);
     tryChange([&](Layout& layout, DisplayChanges& changes) {
         for (const auto& [follower, mirroring] : changes_.mirroring)
             if (follower == id || mirroring.master == id) endMirroring(layout, changes, follower);
@@ -252,6 +266,8 @@ void DisplayEditor::remove(DisplayID id) {
         randr_.destroyMode(mode.id);
     }
     journal_.write(changes_);
+
+    if (const Placement* leaving = before.find(id)) rescue.apply(leaving->frame, staying(before, layout()));
 }
 
 void DisplayEditor::undoAll() {

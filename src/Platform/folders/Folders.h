@@ -20,6 +20,7 @@ struct Folders {
 
     Path logs() const { return state / "lumivar"; }
     Path agents() const { return config / "systemd/user"; }
+    Path autostart() const { return config / "autostart"; }
     Path applications() const { return home / ".local/opt"; }
     Path userApplications() const { return home / "Applications"; }
     Path audioPlugIns() const { return "/usr/local/lib/lumivar/audio"; }

@@ -1,6 +1,6 @@
 #include "Platform/launch/UserUnit.h"
 
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <system_error>
 
@@ -37,9 +37,10 @@ std::string UserUnit::text() const {
     for (const auto& [name, value] : environment)
         service += fmt::format("Environment=\"{}={}\"\n", escaped(name), escaped(value));
     if (log) service += fmt::format("StandardOutput=append:{0}\nStandardError=append:{0}\n", escaped(*log));
+    if (!finalStatuses.empty()) service += fmt::format("RestartPreventExitStatus={}\n", fmt::join(finalStatuses, " "));
 
     // KillMode=process lets the helper that opens the app again outlive it.
-    return fmt::format(R"([Unit]
+    std::string unit = fmt::format(R"([Unit]
 Description={}
 After=graphical-session.target
 PartOf=graphical-session.target
@@ -49,11 +50,10 @@ StartLimitIntervalSec=0
 Type=exec{}Restart=on-failure
 RestartSec={}
 KillMode=process
-
-[Install]
-WantedBy=graphical-session.target
 )",
-                       escaped(description), service, restartDelay.count());
+                                   escaped(description), service, restartDelay.count());
+    if (startsWithSession) unit += "\n[Install]\nWantedBy=graphical-session.target\n";
+    return unit;
 }
 
 bool UserUnit::install(const Path& file) const {
@@ -65,6 +65,13 @@ bool UserUnit::install(const Path& file) const {
     if (differs) writeFileAtomically(file, contents);
 
     const Path link = loginLink(file);
+    if (!startsWithSession) {
+        // The link of a unit that started with the session before would start it beside what starts it now.
+        std::error_code ignored;
+        const bool unlinked = fs::remove(link, ignored);
+        fs::remove(link.parent_path(), ignored);
+        return unlinked || differs;
+    }
     if (fs::is_symlink(link)) return differs;
     fs::create_directories(link.parent_path());
     fs::create_symlink(".." / file.filename(), link);

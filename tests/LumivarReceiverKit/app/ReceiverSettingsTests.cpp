@@ -17,7 +17,9 @@ struct ReceiverSettingsTest : testing::Test {
 
     ~ReceiverSettingsTest() override { L10n::setLanguage(Language::system); }
 
-    ReceiverSettings load(bool beta = false) { return {defaults, folder / "agents", folder / "app", beta}; }
+    ReceiverSettings load(bool beta = false) {
+        return {defaults, platform::Folders::below(folder.path()), folder / "app", beta};
+    }
 
     std::vector<ReceiverDisplay> screens() const { return ReceiverDisplay::connected(displays); }
 

@@ -82,6 +82,23 @@ TEST_F(X11DisplaysTest, AnAddedDisplayTakesThePointerAndAMaximisedWindow) {
     EXPECT_EQ(desktop(), before);
 }
 
+TEST_F(X11DisplaysTest, TheWindowsOfADisplayThatGoesComeToTheMainOne) {
+    const DisplayID added = add({{2560, 1440}});
+    X11TestWindow plain({1920 + 300, 200, 300, 200}, X11TestWindow::Kind::managed);
+    X11TestWindow maximised({1920 + 20, 40, 200, 100}, X11TestWindow::Kind::managed);
+    maximised.maximise();
+    EXPECT_TRUE(eventually([&] { return maximised.frame().width > 2000 && plain.frame().x >= 1920; }));
+    const Rect placed = plain.frame();
+
+    displays->removeVirtual(added);
+    EXPECT_TRUE(eventually([&] { return plain.frame() == placed.translated(-1920, 0); }))
+        << testing::PrintToString(plain.frame());
+    EXPECT_TRUE(eventually([&] {
+        const Rect filled = maximised.frame();
+        return filled.x == 0 && filled.right() == panelSize.width && filled.bottom() == panelSize.height;
+    })) << testing::PrintToString(maximised.frame());
+}
+
 TEST_F(X11DisplaysTest, WithoutASpareOutputAMonitorStandsIn) {
     std::vector<DisplayID> spares;
     for (int output = 1; output < 16; ++output)

@@ -22,6 +22,13 @@ std::string copySettings(const std::string& old, const Installation& installatio
     return fmt::format("move: {} settings copied from {}: {}", copied.size(), old, fmt::join(copied, ", "));
 }
 
+/// A build that wrote no autostart entry yet opened at login through its unit alone, where the desktop let it.
+bool openedAtLogin(const KeepAliveAgent& agent) {
+    std::error_code ignored;
+    return std::filesystem::exists(agent.file, ignored) &&
+           (!std::filesystem::exists(agent.entry, ignored) || platform::LoginEntry::enabled(agent.entry));
+}
+
 bool opensAtLogin(const KeepAliveAgent& agent, const std::optional<platform::Path>& executable) {
     return executable && !agent.write(*executable).failure && agent.installedExecutable() == executable;
 }
@@ -35,7 +42,7 @@ std::vector<std::string> atLaunch(AppRole role, const KeepAliveAgent& agent, boo
         return {};
 
     const std::string old = fmt::format("{}.{}", Product::legacyIDPrefix, rawValue(role));
-    const KeepAliveAgent oldAgent(old, std::nullopt, std::nullopt, agent.file.parent_path());
+    const KeepAliveAgent oldAgent(old, std::nullopt, std::nullopt, agent.file.parent_path(), agent.entry.parent_path());
     std::vector<std::string> lines;
 
     oldAgent.unload(installation.manager);
@@ -45,7 +52,7 @@ std::vector<std::string> atLaunch(AppRole role, const KeepAliveAgent& agent, boo
 
     lines.push_back(copySettings(old, installation));
 
-    if (oldAgent.installed()) {
+    if (openedAtLogin(oldAgent)) {
         if (!opensAtLogin(agent, installation.bundle.executable())) {
             lines.emplace_back(
                 "move: Open at login not carried over (no LaunchAgent written); trying again at the next launch");

@@ -73,6 +73,7 @@ Uninstaller::Problems Uninstaller::removeData(platform::Keychain& keychain) cons
     Problems problems;
     if (!agent.remove()) problems.push_back(agent.file);
     removeEmptyParents(agent.file, installation.folders);
+    removeEmptyParents(agent.entry, installation.folders);
 
     for (const std::string& service : keychainServices) {
         try {

@@ -23,6 +23,7 @@ struct Launch {
     const std::vector<Copy> others = around.bundle.identifier() ? around.copies.others() : std::vector<Copy>();
 
     bool follow(bool oneOff) const {
+        if (const auto executable = around.bundle.executable()) agent.complete(*executable);
         const bool agentInstalled = agent.installed() && around.bundle.identifier();
         switch (decide(oneOff, agent.started(), agentInstalled, !others.empty())) {
         case Route::run: return oneOff || run();

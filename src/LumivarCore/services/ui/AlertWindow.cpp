@@ -19,8 +19,12 @@ QString markup(const std::string& text) {
 } // namespace
 
 bool showAlert(const Alert& alert) {
-    // The move offer comes before the app proper.
-    startTrayApplication(Product::name());
+    // The move offer comes before the app proper, so the toolkit may not have started yet; it then starts on the
+    // session's desktop, which the launch sequence has found runnable already.
+    if (QCoreApplication::instance())
+        QCoreApplication::setApplicationName(QString::fromStdString(Product::name()));
+    else
+        startTrayApplication(Product::name(), platform::DesktopSession::current());
 
     QMessageBox box;
     box.setWindowTitle(QCoreApplication::applicationName());

@@ -10,7 +10,7 @@ namespace lumivar::receiver {
 struct ReceiverModel {
     ReceiverModel(platform::Defaults& defaults, std::optional<platform::Path> executable, HardwareInfo hardware,
                   bool windowed)
-        : settings(defaults, ReceiverSettings::agentDirectory(), std::move(executable)),
+        : settings(defaults, platform::Folders::current(), std::move(executable)),
           profile(settings, std::move(hardware), windowed) {}
 
     ReceiverSettings settings;

@@ -14,12 +14,9 @@ platform::Path ReceiverSettings::logFile() {
     return platform::Folders::current().logs() / (Product::receiverName() + ".log");
 }
 
-platform::Path ReceiverSettings::agentDirectory() {
-    return platform::Folders::current().agents();
-}
-
-KeepAliveAgent ReceiverSettings::agent(const platform::Path& directory) {
-    return {Product::receiverID(), logFile(), platform::Bundle::main().identifier(), directory};
+KeepAliveAgent ReceiverSettings::agent(const platform::Folders& folders) {
+    return {Product::receiverID(), logFile(), platform::Bundle::main().identifier(), folders.agents(),
+            folders.autostart()};
 }
 
 template <class Value>
@@ -39,9 +36,9 @@ void ReceiverSettings::announceChangesOf(const Observable<Values>&... settings) 
     (subscriptions_.push_back(settings.onWillSet([this](const Values&) { willChange_.emit(); })), ...);
 }
 
-ReceiverSettings::ReceiverSettings(platform::Defaults& defaults, const platform::Path& agentDirectory,
+ReceiverSettings::ReceiverSettings(platform::Defaults& defaults, const platform::Folders& folders,
                                    std::optional<platform::Path> executable, bool beta)
-    : defaults_(defaults), agent_(agent(agentDirectory)), executable_(std::move(executable)),
+    : defaults_(defaults), agent_(agent(folders)), executable_(std::move(executable)),
       deviceID_(storedDeviceID(defaults)) {
     keep(pairedOnly, "pairedOnly", true);
     keep(accept, "accept", Accept::any);

@@ -10,6 +10,7 @@
 #include "LumivarReceiverKit/session/LinkPolicy.h"
 #include "LumivarReceiverKit/session/display/HUDCorner.h"
 #include "Platform/defaults/Defaults.h"
+#include "Platform/folders/Folders.h"
 
 namespace lumivar::receiver {
 
@@ -27,11 +28,11 @@ public:
     };
 
     static platform::Path logFile();
-    static platform::Path agentDirectory();
-    static KeepAliveAgent agent(const platform::Path& directory = agentDirectory());
+    /// The launch agent, in the user's folders.
+    static KeepAliveAgent agent(const platform::Folders& folders = platform::Folders::current());
 
     /// `executable` is what the launch agent starts. A beta build keeps to the cable whatever is stored.
-    ReceiverSettings(platform::Defaults& defaults, const platform::Path& agentDirectory,
+    ReceiverSettings(platform::Defaults& defaults, const platform::Folders& folders,
                      std::optional<platform::Path> executable, bool beta = Product::beta());
 
     Observable<bool> pairedOnly;

@@ -1,6 +1,7 @@
 #include "LumivarReceiverKit/render/tiles/BlockExpansion.h"
 
 #include "LumivarReceiverKit/render/Vectorised.h"
+#include "LumivarReceiverKit/render/tiles/BC7Decoder.h"
 
 #include <array>
 #include <cstring>
@@ -58,20 +59,30 @@ struct Targets {
     return index * 4 + ((index * 17 + 32) >> 6);
 }
 
-[[gnu::always_inline]] inline void expandBC7(const std::uint8_t* block, const Targets& target) {
+/// Blocks of the other modes, which our senders never write but a peer may: out of the way of the loop over mode 6.
+[[gnu::noinline]] void expandAnyBC7(const std::uint8_t* block, const Targets& target) {
+    const std::array<std::uint32_t, 16> pixels = decodeBC7(block);
+    for (int y = 0; y < 4; ++y)
+        storeRow(&pixels[4 * y], 4 * sizeof pixels[0], target, y);
+}
+
+constexpr bool isMode6(std::uint8_t first) {
+    return (first & 0x7f) == 0x40;
+}
+
+/// Writes any block as though it were of mode 6, and answers whether it was.
+[[gnu::always_inline]] inline bool expandMode6(const std::uint8_t* block, const Targets& target) {
     const auto low = load<std::uint64_t>(block), high = load<std::uint64_t>(block + 8);
     const auto endpoint = [](std::uint64_t fields, std::uint64_t pBit) {
         return static_cast<std::uint32_t>((fields & 0x7f) << 17 | (fields >> 14 & 0x7f) << 9 |
                                           (fields >> 28 & 0x7f) << 1 | pBit * 0x010101);
     };
-    constexpr std::uint32_t magenta = 0xff00ff;
-    const bool isMode6 = (low & 0x7f) == 0x40;
-    const Endpoints ends =
-        isMode6 ? Endpoints{endpoint(low >> 7, low >> 63), endpoint(low >> 14, high & 1)} : Endpoints{magenta, magenta};
+    const Endpoints ends{endpoint(low >> 7, low >> 63), endpoint(low >> 14, high & 1)};
     // The second p-bit takes the room that the first index, with its three bits, leaves.
     const std::uint64_t indices = (high & ~std::uint64_t{0xf}) | (high >> 1 & 7);
     storeRows(ends, bc7Weights(static_cast<std::uint32_t>(indices)), target);
     storeRows(ends, bc7Weights(static_cast<std::uint32_t>(indices >> 32)), target.from({0, 2}));
+    return isMode6(static_cast<std::uint8_t>(low));
 }
 
 /// A GPU shows BC1 as BC7, whose endpoints are all even or all odd, as most of their channels are. For each value of
@@ -110,8 +121,15 @@ constexpr auto channelChoices = [] {
 
 LUMIVAR_VECTORISED void expandRow(TileFormat format, const std::uint8_t* blocks, int count, Targets target) {
     if (format == TileFormat::bc7) {
+        constexpr std::size_t bytes = blockBytes(TileFormat::bc7);
+        // A test that chose the decoder for each block would slow the loop by a sixth, even with every block of mode
+        // 6 as our senders write them. So the few others are written again, before the picture is shown.
+        bool others = false;
         for (int x = 0; x < count; ++x)
-            expandBC7(blocks + x * blockBytes(TileFormat::bc7), target.from({4 * x, 0}));
+            others |= !expandMode6(blocks + x * bytes, target.from({4 * x, 0}));
+        for (int x = 0; others && x < count; ++x) {
+            if (!isMode6(blocks[x * bytes])) expandAnyBC7(blocks + x * bytes, target.from({4 * x, 0}));
+        }
     } else {
         for (int x = 0; x < count; ++x)
             expandBC1(blocks + x * blockBytes(TileFormat::bc1), target.from({4 * x, 0}));

@@ -56,7 +56,7 @@ SenderSettings::Installation SenderSettings::Installation::running() {
 
 const KeepAliveAgent& SenderSettings::agent() {
     static const KeepAliveAgent agent(Product::senderID(), std::nullopt, platform::Bundle::main().identifier(),
-                                      platform::Folders::current().agents());
+                                      platform::Folders::current().agents(), platform::Folders::current().autostart());
     return agent;
 }
 

@@ -31,7 +31,7 @@ struct Installing : testing::Test {
     Path installed = folders.applications() / "My App.app";
     Defaults defaults{Defaults::fileOf("app.id", folders)};
     test::FakeServiceManager manager;
-    KeepAliveAgent agent{"app.id", std::nullopt, std::nullopt, folders.agents()};
+    KeepAliveAgent agent{"app.id", std::nullopt, std::nullopt, folders.agents(), folders.autostart()};
 
     bool answer = true;
     std::vector<std::string> alerts, trashedBuilds, lines;
@@ -113,7 +113,7 @@ TEST_F(Installing, TheMigrationRunsUntilOpeningAtLoginIsCarriedOver) {
         values = {{"b", 1}, {"a", true}, {"kept", "theirs"}, {"ZURTrial", 1}};
     });
     defaults.set("kept", "ours");
-    const KeepAliveAgent oldAgent(old, std::nullopt, std::nullopt, folders.agents());
+    const KeepAliveAgent oldAgent(old, std::nullopt, std::nullopt, folders.agents(), folders.autostart());
     oldAgent.write("/old/App");
     const auto migrate = [&] { return ProductMove::atLaunch(AppRole::sender, agent, false, installation); };
 

@@ -45,7 +45,7 @@ TEST(AppPlaces, OnlyABundleRightInsideAnApplicationsFolderStays) {
 
 struct Launching : testing::Test {
     test::TemporaryFolder home;
-    KeepAliveAgent agent{"app.id", home / "logs/100% App.log", "app.id", home / "units"};
+    KeepAliveAgent agent{"app.id", home / "logs/100% App.log", "app.id", home / "units", home / "autostart"};
     test::FakeServiceManager manager;
     platform::RuntimeFolderCopies copies{home.path(), "app.id"};
     LaunchLock lock{home / "lock"};
@@ -73,20 +73,112 @@ struct Launching : testing::Test {
     }
 };
 
-TEST_F(Launching, SystemdAcceptsTheAgentForAnAwkwardPath) {
-    const Path executable = home / "My $HOME 100%n;/App";
-    writeFileAtomically(executable, "#!/bin/sh\n", 0755);
+TEST_F(Launching, SystemdAndTheDesktopsAcceptTheAgentForAnAwkwardPath) {
+    const Path started = home / "started";
+    const auto programAt = [&](const Path& executable) {
+        writeFileAtomically(executable, "#!/bin/sh\necho \"$XPC_SERVICE_NAME $#\" > " + started.string() + "\n", 0755);
+        return executable;
+    };
+    EXPECT_TRUE(agent.write(programAt(home / "My 100%n\";/App")).failure) << "systemd takes no quote";
+    EXPECT_TRUE(agent.write(programAt(home / "My $HOME/App")).failure) << "nor the autostart generator a dollar";
+
+    const Path executable = programAt(home / "My 100%n;/App");
     EXPECT_TRUE(agent.write(executable));
     EXPECT_FALSE(agent.write(executable));
     EXPECT_EQ(agent.installedExecutable(), executable);
-
-    const auto verdict = platform::runProcess(
-        {{"systemd-analyze", "--user", "verify", agent.file}, {{"XDG_RUNTIME_DIR", home.path().string()}}});
+    const auto verify = [&](const Path& unit) {
+        return platform::runProcess(
+            {{"systemd-analyze", "--user", "verify", unit}, {{"XDG_RUNTIME_DIR", home.path().string()}}});
+    };
+    const auto verdict = verify(agent.file);
     EXPECT_TRUE(verdict.succeeded()) << verdict.errors;
     EXPECT_THAT(verdict.errors, testing::Not(HasSubstr(agent.target())));
 
+    // GLib's launcher, with which XFCE, MATE and Cinnamon start the entry, starts the copy that hands itself over.
+    const auto launched = platform::runProcess({{"gio", "launch", agent.entry}, {{"DBUS_SESSION_BUS_ADDRESS", ""}}});
+    EXPECT_TRUE(launched.succeeded()) << launched.errors;
+    EXPECT_TRUE(test::eventually([&] { return readFile(started) == "app.id.login 0\n"; }))
+        << readFile(started).value_or("");
+
+    // GNOME and KDE have systemd make a unit of the entry.
+    const Path generated = home / "generated";
+    fs::create_directories(generated);
+    const auto generator = platform::runProcess(
+        {{"/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator", generated, generated, generated},
+         {{"XDG_CONFIG_HOME", home.path().string()}, {"XDG_CONFIG_DIRS", (home / "none").string()}}});
+    EXPECT_TRUE(generator.succeeded()) << generator.errors;
+    fs::copy_file(generated / "app-app.id@autostart.service", home / "units/from-entry.service");
+    const auto fromEntry = verify(home / "units/from-entry.service");
+    EXPECT_TRUE(fromEntry.succeeded()) << fromEntry.errors;
+    EXPECT_THAT(fromEntry.errors, testing::Not(HasSubstr("escape")));
+    EXPECT_THAT(*readFile(home / "units/from-entry.service"),
+                HasSubstr("env XPC_SERVICE_NAME=app.id.login \"" + home.path().string() + "/My 100%%n;/App\""));
+    fs::remove(home / "units/from-entry.service");
+
     EXPECT_TRUE(agent.remove());
     EXPECT_TRUE(fs::is_empty(home / "units"));
+    EXPECT_TRUE(fs::is_empty(home / "autostart"));
+}
+
+TEST_F(Launching, OpeningAtLoginReadsWhatTheDesktopWillDo) {
+    const Path executable = home / "App";
+    const struct {
+        const char* what;
+        bool unit;
+        std::optional<std::string> entryAddition;
+        bool opens;
+    } cases[] = {
+        {"both files", true, "", true},
+        {"an earlier build's unit alone", true, std::nullopt, false},
+        {"the entry alone", false, "", false},
+        {"switched off in XFCE, LXQt or KDE", true, "Hidden=true\n", false},
+        {"switched off in GNOME or Cinnamon", true, "X-GNOME-Autostart-enabled = false\n", false},
+        {"switched off in MATE", true, "X-MATE-Autostart-enabled=false\n", false},
+        {"switched on in GNOME", true, "X-GNOME-Autostart-enabled=true\n", true},
+        {"hidden in another group only", true, "[Desktop Action a]\nHidden=true\n", true},
+    };
+    for (const auto& each : cases) {
+        ASSERT_TRUE(agent.write(executable));
+        if (!each.unit) fs::remove(agent.file);
+        if (each.entryAddition)
+            writeFileAtomically(agent.entry, *readFile(agent.entry) + *each.entryAddition);
+        else
+            fs::remove(agent.entry);
+        EXPECT_EQ(agent.installed(), each.opens) << each.what;
+        agent.remove();
+    }
+
+    // Switching it on again mends what the desktop switched off.
+    agent.write(executable);
+    writeFileAtomically(agent.entry, *readFile(agent.entry) + "Hidden=true\n");
+    EXPECT_TRUE(agent.write(executable));
+    EXPECT_TRUE(agent.installed());
+}
+
+TEST_F(Launching, TheEntryAloneStartsTheAgentAtLogin) {
+    // As an earlier build left it: a unit that only the graphical session's target started.
+    const Path wants = home / "units/graphical-session.target.wants";
+    fs::create_directories(wants);
+    writeFileAtomically(agent.file, "[Install]\nWantedBy=graphical-session.target\n");
+    fs::create_symlink("../app.id.service", wants / "app.id.service");
+
+    // Its copy completes it, so that the desktops that never start that target start it too.
+    setenv(KeepAliveAgent::labelVariable, "app.id", 1);
+    EXPECT_TRUE(settle());
+    EXPECT_TRUE(agent.installed());
+    EXPECT_FALSE(fs::exists(wants));
+    EXPECT_THAT(*readFile(agent.file), testing::Not(HasSubstr("[Install]")));
+
+    // An entry that the user has switched off stays off.
+    writeFileAtomically(agent.entry, *readFile(agent.entry) + "Hidden=true\n");
+    EXPECT_TRUE(settle());
+    EXPECT_FALSE(agent.installed());
+    agent.write(home / "Contents/MacOS/App");
+
+    // The entry's copy is the product's, but hands itself to the agent.
+    setenv(KeepAliveAgent::labelVariable, "app.id.login", 1);
+    EXPECT_FALSE(settle());
+    EXPECT_THAT(manager.calls, ElementsAre("start app.id.service"));
 }
 
 TEST_F(Launching, AnAgentThatWasNotWrittenSaysSo) {

@@ -41,7 +41,7 @@ protected:
     const std::shared_ptr<ManualQueue> background_ = std::make_shared<ManualQueue>();
     test::TemporaryFolder folder_;
     platform::Defaults defaults_{folder_ / "defaults.json"};
-    ReceiverSettings settings_{defaults_, folder_ / "agents", folder_ / "app", false};
+    ReceiverSettings settings_{defaults_, platform::Folders::below(folder_.path()), folder_ / "app", false};
     test::FakeNetwork network_;
     Advertiser::Visibility visibility_{.state = State::waiting};
     SetupAttendant attendant_{main_,

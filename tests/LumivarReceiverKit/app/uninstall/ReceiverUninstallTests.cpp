@@ -52,7 +52,7 @@ struct Uninstalling : testing::Test {
                  },
              .whenThisEnds = [](const std::string&, auto&) {}},
          .keychain = keychain,
-         .agent = {Product::receiverID(), std::nullopt, std::nullopt, folders.agents()},
+         .agent = {Product::receiverID(), std::nullopt, std::nullopt, folders.agents(), folders.autostart()},
          .log = folders.logs() / "Display.log",
          .quit = [this] { ++quits; }}};
 

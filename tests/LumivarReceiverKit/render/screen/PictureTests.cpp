@@ -1,7 +1,6 @@
 #include "LumivarCore/wire/BufferPool.h"
-#include "Platform/posix/Files.h"
-#include "Platform/posix/Process.h"
 #include "Screen.h"
+#include "support/Pillow.h"
 
 #include <cmath>
 #include <random>
@@ -19,30 +18,18 @@ INSTANTIATE_TEST_SUITE_P(, EveryPath,
                                     (std::get<1>(path.param) == Presentation::swapchain ? "Swapchain" : "SharedMemory");
                          });
 
-/// A whole picture of BC7 blocks, as Pillow decodes it.
-Pixels decodedByPillow(const std::vector<BC7::Block>& blocks, Size size, const TemporaryFolder& folder) {
-    platform::writePrivateFile(folder / "blocks", {blocks.front().data(), blocks.size() * BC7::blockBytes});
-    const auto result =
-        platform::runProcess({{"/usr/bin/python3", "-c", R"(
-import sys
-from PIL import Image
-picture = Image.frombytes("RGBA", tuple(map(int, sys.argv[2:])), open(sys.argv[1], "rb").read(), "bcn", 7)
-sys.stdout.buffer.write(picture.convert("RGB").tobytes("raw", "BGRX")))",
-                               folder / "blocks", std::to_string(size.width), std::to_string(size.height)}});
-    EXPECT_EQ(result.errors, "");
-    Pixels pixels(size.width * size.height);
-    result.output.copy(reinterpret_cast<char*>(pixels.data()), pixels.size() * sizeof pixels[0]);
-    return pixels;
-}
-
 TEST_P(EveryPath, BlocksMatchAnOutsideDecoderPixelForPixel) {
     std::mt19937 random(1);
     std::vector<BC7::Block> picture(geometry.blocksX() * geometry.blocksY());
     BC7::Block block;
     const auto randomBlock = [&](TileFormat format, int x, int y) {
-        // Repeats give LZ4 something to do.
-        if (x % 16 == 0) std::ranges::generate(block, [&] { return std::uint8_t(random()); });
-        if (format == TileFormat::bc7) block[0] = (block[0] & 0x80) | 0x40;
+        // Repeats give LZ4 something to do. Our senders write BC7 of mode 6 alone, but any mode may come, and 8 stands
+        // for the reserved one.
+        if (x % 16 == 0) {
+            std::ranges::generate(block, [&] { return std::uint8_t(random()); });
+            const int mode = int(random() % 9);
+            block[0] = mode == 8 ? 0 : std::uint8_t((block[0] & 0xfe << mode) | 1 << mode);
+        }
         picture[y / 4 * geometry.blocksX() + x / 4] =
             format == TileFormat::bc7 ? block : BC7::fromBC1(std::span(block).first<8>());
         return block;

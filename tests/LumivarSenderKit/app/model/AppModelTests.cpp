@@ -18,7 +18,8 @@ using testing::Optional;
 struct Model : testing::Test, test::SenderComputer {
     test::TemporaryFolder home;
     platform::Defaults defaults{home / "defaults.json"};
-    SenderSettings settings{defaults, {{"app.id", std::nullopt, "app.id", home / "units"}, home / "App", false}};
+    SenderSettings settings{
+        defaults, {{"app.id", std::nullopt, "app.id", home / "units", home / "autostart"}, home / "App", false}};
     std::optional<AppModel> model;
 
     Model() { L10n::setLanguage(Language::english); }

@@ -91,7 +91,8 @@ struct Reading : testing::Test, test::SenderComputer {
 
     test::TemporaryFolder home;
     platform::Defaults defaults{home / "defaults.json"};
-    SenderSettings settings{defaults, {{"app.id", std::nullopt, "app.id", home / "units"}, home / "App", false}};
+    SenderSettings settings{
+        defaults, {{"app.id", std::nullopt, "app.id", home / "units", home / "autostart"}, home / "App", false}};
     SetupChecklist::Devices devices;
     int reads = 0;
     std::optional<std::string> device;

@@ -48,7 +48,7 @@ struct Upkeeping : testing::Test, test::SenderComputer {
     test::TemporaryFolder home;
     platform::Folders folders = platform::Folders::below(home.path());
     platform::Defaults defaults{platform::Defaults::fileOf(Product::senderID(), folders)};
-    KeepAliveAgent agent{Product::senderID(), std::nullopt, std::nullopt, folders.agents()};
+    KeepAliveAgent agent{Product::senderID(), std::nullopt, std::nullopt, folders.agents(), folders.autostart()};
     SenderSettings settings{defaults, {agent, home / "App", false}};
     test::FakeServiceManager manager;
     test::FakeKeychain keychain;

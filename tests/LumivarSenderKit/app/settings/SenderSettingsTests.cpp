@@ -13,7 +13,7 @@ using testing::Pair;
 struct Settings : testing::Test {
     test::TemporaryFolder home;
     Defaults defaults{home / "defaults.json"};
-    KeepAliveAgent agent{"app.id", std::nullopt, "app.id", home / "units"};
+    KeepAliveAgent agent{"app.id", std::nullopt, "app.id", home / "units", home / "autostart"};
 
     SenderSettings make(bool beta = false) { return SenderSettings(defaults, {agent, home / "App", beta}); }
 

@@ -1,5 +1,6 @@
 """The computer adds a display for the receiver, or mirrors its panel onto one, and takes it away after the session.
-A window maximised on the added display fills the receiver's panel, sharp."""
+A window maximised on the added display fills the receiver's panel, sharp. When the display goes, its windows come to
+the computer's own screen, whole, and one that was not maximised keeps its place and size there."""
 
 import re
 from pathlib import Path
@@ -47,6 +48,18 @@ def maximise_on(box):
     left, top, _, _ = window_box(window)
     computer.run("xdotool", "mousemove", left + 300, top - 8, "click", "--repeat", "2", "--delay", "100", "1")
     until(lambda: (framed := window_box(window))[0] == box[0] and framed[2:] == box[2:], "the window to fill it")
+    return window
+
+
+def open_logo_on(box):
+    computer.start("xlogo", "-geometry", f"200x150+{box[0] + 400}+300")
+    window = until(lambda: computer.run("xdotool", "search", "--class", "XLogo", check=False).split(), "the logo")[0]
+    until(lambda: window_box(window)[0] >= box[0], "the logo on the added display")
+    return window
+
+
+def within(inner, outer):
+    return outer[0] <= inner[0] and outer[1] <= inner[1] and inner[2] <= outer[2] and inner[3] <= outer[3]
 
 
 @scenario
@@ -58,10 +71,15 @@ def virtual_display():
     sender = computer.start_app("sender", "--connect", name)
     box = until(added_monitor, "the added display")
     assert box == (1920, 0, 3840, 1080), box
-    maximise_on(box)
+    maximised = maximise_on(box)
+    logo = open_logo_on(box)
+    placed = window_box(logo)
     until(lambda: shows(box, "extended"), "the window on the receiver")
     sender.stop()
     until(desktop_as_it_was, "the display to go")
+    until(lambda: window_box(logo) == (placed[0] - box[0], placed[1], placed[2] - box[0], placed[3]),
+          "the logo in its place on the computer's screen")
+    until(lambda: within(window_box(maximised), PANEL), "the maximised window on the computer's screen")
 
     computer.set_defaults(displayRole="mirror")
     sender = computer.start_app("sender", "--connect", name)

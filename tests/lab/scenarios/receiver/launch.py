@@ -46,6 +46,9 @@ def launch():
 
         app = display.start(*command, "--panel", "5120x2880@2")
         until(lambda: '"panel=5120x2880"' in advertised(service).get("thunderbolt0", (0, ""))[1], "the announcement")
+        # A build without a signing anchor trusts no pushed build, and says so.
+        app.await_log(r"Build \d+; refuses every build that the sender pushes over the cable, since it was built "
+                      "without a signing anchor")
         assert display.start(*command).wait() == 0 and app.running()
         assert app.stop() == 0
 

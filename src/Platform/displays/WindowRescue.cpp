@@ -1,0 +1,137 @@
+#include "Platform/displays/WindowRescue.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+
+namespace lumivar::platform {
+namespace {
+
+constexpr long longestPropertyWords = 1 << 16;
+constexpr long removeState = 0;
+constexpr long addState = 1;
+/// A request in a pager's name counts as the user's own, so the window manager does not second-guess it.
+constexpr long fromPager = 2;
+/// `_NET_MOVERESIZE_WINDOW`: the frame's top left corner goes to x and y, and all four values count.
+constexpr long northWestWithAllValues = NorthWestGravity | 0xF << 8 | fromPager << 12;
+
+long area(Rect rect) {
+    return static_cast<long>(rect.width) * rect.height;
+}
+
+int clamped(int position, int length, int from, int to) {
+    return std::max(from, std::min(position, to - length));
+}
+
+} // namespace
+
+std::optional<Rect> WindowRescue::placeOf(Rect frame, Rect leaving, const std::vector<Stay>& staying) {
+    if (staying.empty()) return std::nullopt;
+    // A window that lies half on the display that goes stays where it is.
+    const Stay* home = nullptr;
+    long most = area(frame.intersected(leaving));
+    for (const Stay& display : staying)
+        if (const long held = area(frame.intersected(display.before)); held > 0 && held >= most) {
+            most = held;
+            home = &display;
+        }
+    if (most == 0 || (home && home->before == home->after)) return std::nullopt;
+
+    const Stay& to = home ? *home : staying.front();
+    const Rect from = home ? home->before : leaving;
+    const Rect room = to.usable.empty() ? to.after : to.usable;
+    const Size size{std::min(frame.width, room.width), std::min(frame.height, room.height)};
+    return Rect{clamped(to.after.x + frame.x - from.x, size.width, room.x, room.right()),
+                clamped(to.after.y + frame.y - from.y, size.height, room.y, room.bottom()), size.width, size.height};
+}
+
+WindowRescue::WindowRescue(X11Connection& connection) : connection_(connection) {
+    const auto desktop = property(connection_.root(), "_NET_CURRENT_DESKTOP");
+    const auto areas = property(connection_.root(), "_NET_WORKAREA");
+    // Four values for each virtual desktop.
+    if (const std::size_t at = 4 * (desktop.empty() ? 0 : desktop.front()); at + 4 <= areas.size())
+        workArea_ = {static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
+                     static_cast<int>(areas[at + 3])};
+
+    const auto skipped = {atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_WINDOW_TYPE_DESKTOP")};
+    const auto keeping = {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                          atom("_NET_WM_STATE_FULLSCREEN")};
+    for (const unsigned long id : property(connection_.root(), "_NET_CLIENT_LIST")) {
+        const auto types = property(id, "_NET_WM_WINDOW_TYPE");
+        if (std::ranges::any_of(skipped, [&](unsigned long type) { return std::ranges::count(types, type) > 0; }))
+            continue;
+        XWindowAttributes attributes{};
+        ::Window child = None;
+        Window window{.id = id};
+        if (!XGetWindowAttributes(connection_.get(), id, &attributes) ||
+            !XTranslateCoordinates(connection_.get(), id, connection_.root(), 0, 0, &window.frame.x, &window.frame.y,
+                                   &child))
+            continue;
+        window.size = {attributes.width, attributes.height};
+        // Left, right, top and bottom.
+        auto extents = property(id, "_NET_FRAME_EXTENTS");
+        extents.resize(4, 0);
+        window.frame =
+            Rect::between(window.frame.x - static_cast<int>(extents[0]), window.frame.y - static_cast<int>(extents[2]),
+                          window.frame.x + window.size.width + static_cast<int>(extents[1]),
+                          window.frame.y + window.size.height + static_cast<int>(extents[3]));
+        for (const unsigned long state : property(id, "_NET_WM_STATE"))
+            if (std::ranges::count(keeping, state) > 0) window.held.push_back(state);
+        windows_.push_back(std::move(window));
+    }
+    connection_.forgetErrors();
+}
+
+void WindowRescue::apply(Rect leaving, std::vector<Stay> staying) {
+    for (Stay& display : staying) {
+        // The panels keep their places on a display that moves; the window manager has not told their new ones yet.
+        const Rect free = workArea_.intersected(display.before);
+        display.usable = free.translated(display.after.x - display.before.x, display.after.y - display.before.y);
+    }
+    for (const Window& window : windows_)
+        if (const auto to = placeOf(window.frame, leaving, staying)) move(window, *to);
+    connection_.forgetErrors();
+}
+
+void WindowRescue::move(const Window& window, Rect to) const {
+    // A maximised window keeps to its place; taken out of that state, moved, and maximised again, it fills its new
+    // display.
+    const auto changeHeld = [&](long action) {
+        for (const unsigned long state : window.held)
+            ask(window.id, "_NET_WM_STATE", {action, static_cast<long>(state), None, fromPager});
+    };
+    changeHeld(removeState);
+    ask(window.id, "_NET_MOVERESIZE_WINDOW",
+        {northWestWithAllValues, to.x, to.y, window.size.width - (window.frame.width - to.width),
+         window.size.height - (window.frame.height - to.height)});
+    changeHeld(addState);
+}
+
+unsigned long WindowRescue::atom(const char* name) const {
+    return XInternAtom(connection_.get(), name, False);
+}
+
+std::vector<unsigned long> WindowRescue::property(unsigned long window, const char* name) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(connection_.get(), window, atom(name), 0, longestPropertyWords, False,
+                                          AnyPropertyType, &type, &format, &count, &remaining, &data);
+    const X11Owned<unsigned char, XFree> owned(data);
+    if (status != Success || format != 32) return {};
+    // Xlib hands out 32-bit items as longs.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    return {items, items + count};
+}
+
+void WindowRescue::ask(unsigned long window, const char* request, std::vector<long> arguments) const {
+    XEvent event{};
+    event.xclient = {.type = ClientMessage, .window = window, .message_type = atom(request), .format = 32};
+    std::ranges::copy(arguments, event.xclient.data.l);
+    XSendEvent(connection_.get(), connection_.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+} // namespace lumivar::platform
