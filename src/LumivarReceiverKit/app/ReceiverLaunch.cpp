@@ -146,10 +146,6 @@ void run() {
     if (UpdateTrial::check(AppVersion::build(), UpdateTrial::Store::standard(), log) ==
         UpdateTrial::Verdict::rolledBack)
         relaunch();
-    // The stream window speaks X11, and GNOME's Xwayland would neither let it hold the pointer nor the shortcuts.
-    if (desktop.kind == platform::DesktopSession::Kind::gnomeWayland)
-        endUnavailable("launch: this build cannot yet show the stream on GNOME's Wayland; log in to an X11 (Xorg) "
-                       "session to use the display role");
     runApplication(options, desktop);
 }
 

@@ -1,7 +1,7 @@
 # LAB_GNOME=computer
 """Where a role cannot run, it says why in one line and ends with a status after which its launch agent leaves it
 ended: with no display at all (a text console, a login over SSH), under a Wayland desktop other than GNOME (Weston
-here), and, until this build carries it, on GNOME's Wayland. It adds no display anywhere."""
+here), and, until this build carries it, the computer role on GNOME's Wayland. It adds no display anywhere."""
 
 import time
 
@@ -40,8 +40,7 @@ def by_hand():
             assert len(ends_unavailable(display.start(APP, "--role", role, **session), role, line)) == 1
     assert display.monitors() == monitors
 
-    for role in ("sender", "receiver"):
-        ends_unavailable(computer.start(APP, "--role", role), role, NOT_YET)
+    ends_unavailable(computer.start(APP, "--role", "sender"), "sender", NOT_YET)
     assert list(computer.monitors()) == ["Meta-0"]
 
 
