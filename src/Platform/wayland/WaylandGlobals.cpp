@@ -61,11 +61,8 @@ WaylandGlobals::WaylandGlobals(wl_display* display, QueueRef main) : display_(di
     wl_registry_add_listener(registry_->registry, &Registry::listener, this);
     wl_display_roundtrip_queue(display, queue);
 
-    // The seat tells what it has as soon as it is bound.
-    if (seat_) {
-        wl_seat_add_listener(seat_, &seatListener, this);
-        wl_display_roundtrip_queue(display, queue);
-    }
+    // The seat tells what it has right after it is bound, so the listener must be there from the start.
+    if (seat_) wl_display_roundtrip_queue(display, queue);
     watch_ = std::make_unique<ReadWatch>(wl_display_get_fd(display), std::move(main), [this] { dispatch(); });
 }
 
@@ -83,9 +80,10 @@ void WaylandGlobals::announce(std::uint32_t name, const char* interface, std::ui
     wl_registry* registry = registry_->registry;
     const auto is = [&](const wl_interface& wanted) { return std::strcmp(interface, wanted.name) == 0; };
     // The first seat is the user's: a desktop session has no other.
-    if (is(wl_seat_interface) && !seat_)
+    if (is(wl_seat_interface) && !seat_) {
         seat_ = bindTo<wl_seat>(registry, name, wl_seat_interface, version, seatVersion);
-    else if (is(zwp_pointer_constraints_v1_interface))
+        wl_seat_add_listener(seat_, &seatListener, this);
+    } else if (is(zwp_pointer_constraints_v1_interface))
         constraints_ =
             bindTo<zwp_pointer_constraints_v1>(registry, name, zwp_pointer_constraints_v1_interface, version, 1);
     else if (is(zwp_relative_pointer_manager_v1_interface))
