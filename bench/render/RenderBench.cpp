@@ -49,7 +49,7 @@ TileFrame wholeFrame(Size size, TileFormat format = TileFormat::bc7, int packedC
 struct Stage {
     Stage(Size stream, Size drawable) : window(drawable) {
         renderer->setDrawableSize(drawable);
-        renderer->setWindow(window.id());
+        renderer->setWindow(platform::NativeWindow{platform::NativeWindow::X11{window.id()}});
         renderer->showTiles(wholeFrame(stream), true, false);
         queue->advance(10s);
     }

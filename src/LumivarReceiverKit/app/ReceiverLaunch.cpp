@@ -24,13 +24,16 @@
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
+#include "Platform/displays/MutterMonitors.h"
 #include "Platform/displays/X11Displays.h"
+#include "Platform/input/MutterInputIdle.h"
 #include "Platform/input/X11InputIdle.h"
 #include "Platform/keychain/SecretServiceKeychain.h"
 #include "Platform/mainloop/MainQueue.h"
 #include "Platform/network/KernelNetwork.h"
 #include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
+#include "Platform/windowmanager/WaylandWindowManager.h"
 #include "Platform/windowmanager/X11WindowManager.h"
 
 #include <QCoreApplication>
@@ -43,13 +46,26 @@ namespace lumivar::receiver::ReceiverLaunch {
 
 namespace {
 
-[[noreturn]] void runApplication(const LaunchOptions& options, const platform::DesktopSession& desktop) {
-    startTrayApplication(Product::receiverName(), desktop);
+/// What the desktop of this session is made of, for the receiver's screen.
+struct Desktop {
+    std::unique_ptr<platform::Displays> displays;
+    std::unique_ptr<platform::InputIdle> inputIdle;
+    std::unique_ptr<platform::WindowManager> windowManager;
+
+    static Desktop of(const platform::DesktopSession& session, const QueueRef& main) {
+        if (session.kind == platform::DesktopSession::Kind::gnomeWayland)
+            return {std::make_unique<platform::MutterMonitors>(main), std::make_unique<platform::MutterInputIdle>(main),
+                    std::make_unique<platform::WaylandWindowManager>(main)};
+        return {std::make_unique<platform::X11Displays>(main), std::make_unique<platform::X11InputIdle>(main),
+                std::make_unique<platform::X11WindowManager>(main)};
+    }
+};
+
+[[noreturn]] void runApplication(const LaunchOptions& options, const platform::DesktopSession& session) {
+    startTrayApplication(Product::receiverName(), session);
     const QueueRef main = std::make_shared<platform::MainQueue>();
-    auto displays = std::make_unique<platform::X11Displays>(main);
+    Desktop desktop = Desktop::of(session, main);
     platform::LogindPower power(main, Product::receiverName());
-    platform::X11InputIdle inputIdle(main);
-    platform::X11WindowManager windowManager(main);
     platform::SysfsBacklight backlight(main);
     platform::KernelNetwork network;
     platform::AvahiServicePublisher publisher;
@@ -64,10 +80,10 @@ namespace {
         .screen =
             {
                 .main = main,
-                .displays = *displays,
+                .displays = *desktop.displays,
                 .power = power,
-                .inputIdle = inputIdle,
-                .windowManager = windowManager,
+                .inputIdle = *desktop.inputIdle,
+                .windowManager = *desktop.windowManager,
                 .backlight = backlight,
                 .defaults = platform::Defaults::standard(),
                 .gpus = GPUChoice::gpus(),
@@ -89,8 +105,8 @@ namespace {
     QCoreApplication::exec();
 
     delegate.applicationWillTerminate();
-    // The X server would keep a mode that a stream has switched to.
-    displays.reset();
+    // The desktop would keep a mode that a stream has switched to.
+    desktop.displays.reset();
     endProcess(EXIT_SUCCESS);
 }
 
@@ -130,10 +146,6 @@ void run() {
     if (UpdateTrial::check(AppVersion::build(), UpdateTrial::Store::standard(), log) ==
         UpdateTrial::Verdict::rolledBack)
         relaunch();
-    // The stream window speaks X11, and GNOME's Xwayland would neither let it hold the pointer nor the shortcuts.
-    if (desktop.kind == platform::DesktopSession::Kind::gnomeWayland)
-        endUnavailable("launch: this build cannot yet show the stream on GNOME's Wayland; log in to an X11 (Xorg) "
-                       "session to use the display role");
     runApplication(options, desktop);
 }
 

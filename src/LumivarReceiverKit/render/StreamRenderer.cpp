@@ -247,7 +247,7 @@ void StreamRenderer::refresh() {
     });
 }
 
-void StreamRenderer::setWindow(std::optional<std::uint32_t> window) {
+void StreamRenderer::setWindow(std::optional<platform::NativeWindow> window) {
     withDrawing([&](Drawing& drawing) {
         drawing.output.reset();
         if (window) drawing.output.emplace(drawing.device, *window, options_.presentation);

@@ -13,6 +13,7 @@
 #include "LumivarReceiverKit/render/VideoLayerDecoder.h"
 #include "LumivarReceiverKit/render/Wave.h"
 #include "Platform/gpu/Adapter.h"
+#include "Platform/window/NativeWindow.h"
 
 #include <atomic>
 
@@ -62,8 +63,8 @@ public:
 
     // On any queue, but they wait for a frame that is being drawn.
 
-    /// Draws into this X window from now on; with nothing, into none, and the old one may be destroyed.
-    void setWindow(std::optional<std::uint32_t> window);
+    /// Draws into this window from now on; with nothing, into none, and the old one may be destroyed.
+    void setWindow(std::optional<platform::NativeWindow> window);
     /// Makes the window transparent.
     void clear();
     void drawFarewell();

@@ -26,7 +26,8 @@ void waitForServer() {
 
 KeyWindow::KeyWindow(const ScreenServices& services, Kind kind, std::optional<platform::DisplayID> display,
                      bool translucent, Handlers handlers)
-    : services_(services), kind_(kind), display_(display), handlers_(std::move(handlers)) {
+    : services_(services), kind_(kind), display_(display), handlers_(std::move(handlers)),
+      translator_(services.windowManager.scrollsInPixels()) {
     setTitle(QString::fromStdString(Product::receiverName()));
     if (kind == Kind::cover) setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     if (translucent) {
@@ -95,29 +96,47 @@ PointF KeyWindow::pointerLocation() const {
 }
 
 void KeyWindow::warpPointer(PointF location) {
+    // A desktop that locks the pointer lets nobody move it, but puts it where it is told when the lock ends.
+    if (pointerLock_) return pointerLock_->setReturn(location);
     motion_.warped(location, services_.main->now());
     QCursor::setPos(screen(), toScreen(location));
 }
 
 bool KeyWindow::holdPointer() {
+    if (holdsPointer_) return true;
+    pointerLock_ = services_.windowManager.lockPointer(id(), [this](PointF motion) { lockedMotion(motion); });
+    if (pointerLock_) return holdsPointer_ = true;
     holdsPointer_ = setMouseGrabEnabled(true);
     if (holdsPointer_) centrePointer();
     return holdsPointer_;
 }
 
 void KeyWindow::releasePointer() {
-    if (std::exchange(holdsPointer_, false)) setMouseGrabEnabled(false);
+    if (!std::exchange(holdsPointer_, false)) return;
+    if (std::exchange(pointerLock_, nullptr)) return;
+    setMouseGrabEnabled(false);
 }
 
 void KeyWindow::holdSystemKeys() {
-    if (!holdsKeys_) holdsKeys_ = setKeyboardGrabEnabled(true);
+    if (holdsKeys_) return;
+    if (!shortcuts_) shortcuts_ = services_.windowManager.holdShortcuts(id());
+    holdsKeys_ = shortcuts_ || setKeyboardGrabEnabled(true);
 }
 
 void KeyWindow::restoreSystemKeys() {
-    if (std::exchange(holdsKeys_, false)) setKeyboardGrabEnabled(false);
+    if (!std::exchange(holdsKeys_, false)) return;
+    if (!shortcuts_) {
+        setKeyboardGrabEnabled(false);
+        return;
+    }
+    // The desktop's hold acts only while the window has the keyboard, so one without it gives nothing back by letting
+    // go; and the desktop may ask the user again for each new hold, with a dialog that itself takes the keyboard.
+    if (isKey()) shortcuts_.reset();
 }
 
 bool KeyWindow::event(QEvent* event) {
+    // A locked pointer is still, and the positions that the toolkit reports stand for no motion.
+    if (pointerLock_ && event->type() == QEvent::MouseMove) return true;
     if (auto local = translator_.translate(*event)) {
         if (local->input.kind != InputEvent::Kind::move || trackMotion(*local)) handlers_.input(*local);
         return true;
@@ -163,6 +182,13 @@ bool KeyWindow::trackMotion(LocalEvent& move) {
     const double strayed = std::hypot(move.location.x - centre().x, move.location.y - centre().y);
     if (!warping && strayed > strayLimit * std::min(width(), height())) centrePointer();
     return move.motion != PointF{};
+}
+
+void KeyWindow::lockedMotion(PointF motion) {
+    LocalEvent move = translator_.lockedMotion(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+    move.location = centre();
+    move.motion = motion;
+    if (move.motion != PointF{}) handlers_.input(move);
 }
 
 QRect KeyWindow::screenFrame() const {

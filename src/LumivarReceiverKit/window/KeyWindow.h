@@ -15,7 +15,9 @@ namespace lumivar::receiver {
 /// The native window of one stream. The toolkit only places it and reports its events; the renderer draws into it. Main
 /// queue.
 ///
-/// The desktop's shortcuts are held by a keyboard grab. It ends with the process, so a crash leaves nothing to restore.
+/// The pointer is held by the desktop's own lock where it has one, else by a grab and a pointer that is put back in the
+/// middle; the desktop's shortcuts by its inhibitor where it has one, else by a keyboard grab. Each ends with the
+/// process, so a crash leaves nothing to restore.
 class KeyWindow final : public StreamSurface, private QWindow {
 public:
     /// No handler may destroy the window.
@@ -34,6 +36,8 @@ public:
     ~KeyWindow() override;
 
     platform::WindowID id() const { return static_cast<platform::WindowID>(winId()); }
+    /// For the renderer.
+    platform::NativeWindow native() const { return services_.windowManager.nativeWindow(id()); }
     ViewLayout layout() const;
 
     /// Puts it on the screen, in front.
@@ -64,6 +68,8 @@ private:
     void noteChange();
     /// False for a move that is not the user's.
     bool trackMotion(LocalEvent& move);
+    /// What a locked pointer tells instead of its positions.
+    void lockedMotion(PointF motion);
     PointF centre() const { return {static_cast<double>(width() / 2), static_cast<double>(height() / 2)}; }
     QRect screenFrame() const;
 
@@ -77,6 +83,8 @@ private:
     bool onActiveSpace_ = true;
     bool holdsPointer_ = false;
     bool holdsKeys_ = false;
+    std::unique_ptr<platform::WindowManager::PointerLock> pointerLock_;
+    std::unique_ptr<platform::WindowManager::Hold> shortcuts_;
     Subscription desktopChanged_;
     Timer pendingChange_;
 };

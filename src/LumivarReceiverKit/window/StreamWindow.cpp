@@ -124,7 +124,7 @@ void StreamWindow::show() {
     // Where no black cover hides it already, the desktop stays in view until the wave has opened over it.
     const bool seeThrough = translucent && !cover_.mode();
     renderer_->setSeeThrough(seeThrough);
-    renderer_->setWindow(window_->id());
+    renderer_->setWindow(window_->native());
     showing_.emplace(*this, *window_);
     windowChanged();
     if (seeThrough) renderer_->clear();

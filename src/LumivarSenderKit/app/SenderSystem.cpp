@@ -21,10 +21,10 @@
 #include "Platform/gnome/GnomeDisplays.h"
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomeScreenSource.h"
-#include "Platform/gnome/GnomeWindowManager.h"
 #include "Platform/input/X11InputSink.h"
 #include "Platform/screen/X11CursorSource.h"
 #include "Platform/screen/X11ScreenSource.h"
+#include "Platform/windowmanager/WaylandWindowManager.h"
 #include "Platform/windowmanager/X11WindowManager.h"
 
 #include <QCoreApplication>
@@ -39,9 +39,9 @@ SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const Q
         auto screen = std::make_unique<GnomeScreenSource>(*displays);
         auto cursor = std::make_unique<GnomeCursorSource>(*displays, *screen);
         desktop.input = std::make_unique<GnomeInputSink>(*displays, *cursor, main);
-        auto windowManager = std::make_unique<GnomeWindowManager>(main);
-        desktop.frontApplication = [manager = windowManager.get()] { return manager->frontApplication(); };
-        desktop.windowManager = std::move(windowManager);
+        desktop.windowManager = std::make_unique<WaylandWindowManager>(main);
+        // GNOME names the focused program only to the programs that it trusts with its introspection, never to us.
+        desktop.frontApplication = [] { return std::optional<std::string>(); };
         desktop.displays = std::move(displays);
         desktop.screen = std::move(screen);
         desktop.cursor = std::move(cursor);

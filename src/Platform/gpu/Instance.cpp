@@ -10,7 +10,8 @@
 namespace lumivar::platform::gpu {
 namespace {
 
-constexpr const char* windowExtension = "VK_KHR_xcb_surface";
+/// Those of the display servers that we draw into; each is enabled where the loader offers it.
+constexpr std::array windowExtensions{"VK_KHR_xcb_surface", "VK_KHR_wayland_surface"};
 constexpr const char* validationLayer = "VK_LAYER_KHRONOS_validation";
 
 bool contains(const std::vector<VkExtensionProperties>& extensions, std::string_view name) {
@@ -93,9 +94,11 @@ std::shared_ptr<Instance> Instance::make(Validator validator) {
 
 Instance::Instance(Validator validator) : validator_(std::move(validator)) {
     std::vector<const char*> extensions;
-    reachesWindows_ =
-        contains(enumerate<VkExtensionProperties>(vkEnumerateInstanceExtensionProperties, nullptr), windowExtension);
-    if (reachesWindows_) extensions = {VK_KHR_SURFACE_EXTENSION_NAME, windowExtension};
+    const auto offered = enumerate<VkExtensionProperties>(vkEnumerateInstanceExtensionProperties, nullptr);
+    for (const char* extension : windowExtensions)
+        if (contains(offered, extension)) extensions.push_back(extension);
+    reachesWindows_ = !extensions.empty();
+    if (reachesWindows_) extensions.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
     if (validator_)
         extensions.insert(extensions.end(),
                           {VK_EXT_DEBUG_UTILS_EXTENSION_NAME, VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME});

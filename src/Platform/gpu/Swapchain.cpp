@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <vulkan/vulkan_wayland.h>
 #include <vulkan/vulkan_xcb.h>
 
 #include <algorithm>
@@ -31,16 +32,46 @@ VkCompositeAlphaFlagBitsKHR bestAlpha(VkCompositeAlphaFlagsKHR offered) {
 
 } // namespace
 
-Swapchain::Swapchain(DeviceRef device, std::uint32_t window) : device_(std::move(device)) {
-    if (!device_->presents()) throw Error(device_->adapter().name + " cannot draw into windows");
+VkExtent2D Swapchain::imageExtent(const VkSurfaceCapabilitiesKHR& able, Size expected, bool sizedByImages) {
+    // A surface that takes its size from the images says so with a width of all ones.
+    constexpr std::uint32_t undefined = 0xFFFFFFFF;
+    if (!sizedByImages && able.currentExtent.width != undefined) return able.currentExtent;
+    if (expected.empty()) return {0, 0};
+    return {
+        std::clamp(static_cast<std::uint32_t>(expected.width), able.minImageExtent.width, able.maxImageExtent.width),
+        std::clamp(static_cast<std::uint32_t>(expected.height), able.minImageExtent.height,
+                   able.maxImageExtent.height)};
+}
+
+VkSurfaceKHR Swapchain::makeSurface(VkInstance instance, const NativeWindow& window) {
+    VkSurfaceKHR surface{};
+    if (const auto* wayland = std::get_if<NativeWindow::Wayland>(&window.handle)) {
+        const auto create = reinterpret_cast<PFN_vkCreateWaylandSurfaceKHR>(
+            vkGetInstanceProcAddr(instance, "vkCreateWaylandSurfaceKHR"));
+        if (!create) throw Error("Vulkan cannot reach Wayland windows here");
+        const VkWaylandSurfaceCreateInfoKHR info{.sType = VK_STRUCTURE_TYPE_WAYLAND_SURFACE_CREATE_INFO_KHR,
+                                                 .display = wayland->display,
+                                                 .surface = wayland->surface};
+        check(create(instance, &info, nullptr, &surface), "reaching the window");
+        sizedByImages_ = true;
+        return surface;
+    }
     connection_.reset(xcb_connect(nullptr, nullptr), xcb_disconnect);
     if (xcb_connection_has_error(connection_.get())) throw Error("no connection to the X server");
+    const auto create =
+        reinterpret_cast<PFN_vkCreateXcbSurfaceKHR>(vkGetInstanceProcAddr(instance, "vkCreateXcbSurfaceKHR"));
+    if (!create) throw Error("Vulkan cannot reach X windows here");
+    const VkXcbSurfaceCreateInfoKHR info{.sType = VK_STRUCTURE_TYPE_XCB_SURFACE_CREATE_INFO_KHR,
+                                         .connection = connection_.get(),
+                                         .window = std::get<NativeWindow::X11>(window.handle).window};
+    check(create(instance, &info, nullptr, &surface), "reaching the window");
+    return surface;
+}
 
+Swapchain::Swapchain(DeviceRef device, const NativeWindow& window) : device_(std::move(device)) {
+    if (!device_->presents()) throw Error(device_->adapter().name + " cannot draw into windows");
     const VkInstance instance = device_->adapter().instance->handle();
-    const VkXcbSurfaceCreateInfoKHR info{
-        .sType = VK_STRUCTURE_TYPE_XCB_SURFACE_CREATE_INFO_KHR, .connection = connection_.get(), .window = window};
-    VkSurfaceKHR surface{};
-    check(vkCreateXcbSurfaceKHR(instance, &info, nullptr, &surface), "reaching the window");
+    const VkSurfaceKHR surface = makeSurface(instance, window);
     surface_.reset(surface, [instance](VkSurfaceKHR gone) { vkDestroySurfaceKHR(instance, gone, nullptr); });
 
     const VkPhysicalDevice physical = device_->physicalDevice();
@@ -72,7 +103,7 @@ void Swapchain::rebuild(Size expected) {
     VkSurfaceCapabilitiesKHR able;
     check(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(device_->physicalDevice(), surface_.get(), &able),
           "asking for the window's size");
-    const VkExtent2D extent = able.currentExtent;
+    const VkExtent2D extent = imageExtent(able, expected, sizedByImages_);
     const Size size{static_cast<int>(extent.width), static_cast<int>(extent.height)};
     if (size.empty()) return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Geometry.h"
+#include "Platform/window/NativeWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,8 @@ namespace lumivar::platform {
 /// Main memory that a window shows, one rectangle at a time. One thread at a time. A failure is a `std::runtime_error`.
 class PixelSurface {
 public:
-    /// For an X window, which must outlive it.
-    static std::unique_ptr<PixelSurface> open(std::uint32_t window);
+    /// For a window that must outlive it.
+    static std::unique_ptr<PixelSurface> open(const NativeWindow& window);
 
     virtual ~PixelSurface() = default;
 

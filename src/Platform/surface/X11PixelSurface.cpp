@@ -59,7 +59,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PixelSurface> PixelSurface::open(std::uint32_t window) {
+std::unique_ptr<PixelSurface> openX11PixelSurface(std::uint32_t window) {
     return std::make_unique<X11PixelSurface>(window);
 }
 

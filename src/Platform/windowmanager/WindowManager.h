@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Base/Geometry.h"
 #include "Base/Signal.h"
+#include "Platform/window/NativeWindow.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace lumivar::platform {
 
@@ -15,7 +19,23 @@ class WindowManager {
 public:
     enum class Direction { left, right };
 
+    /// What the desktop keeps for one window for as long as this lives.
+    class Hold {
+    public:
+        virtual ~Hold() = default;
+    };
+
+    /// The pointer, held still over one window by the desktop itself, which tells only the hand's motion meanwhile.
+    class PointerLock : public Hold {
+    public:
+        /// Where the pointer appears when the lock ends, in points from the window's top left corner.
+        virtual void setReturn(PointF location) = 0;
+    };
+
     virtual ~WindowManager() = default;
+
+    /// What draws into the window past the toolkit. The window must be shown.
+    virtual NativeWindow nativeWindow(WindowID window) = 0;
 
     /// Before a window is first shown whose contents the toolkit does not draw.
     virtual void prepare(WindowID window, bool onAllDesktops) = 0;
@@ -33,6 +53,17 @@ public:
 
     /// The user has turned the desktop's animations off.
     virtual bool prefersReducedMotion() = 0;
+
+    /// Holds the pointer in the window, where the desktop has its own way to; `moved` hears each motion in points.
+    /// Null where it has none, and a grab of the toolkit's serves.
+    virtual std::unique_ptr<PointerLock> lockPointer(WindowID /*window*/, std::function<void(PointF)> /*moved*/) {
+        return nullptr;
+    }
+    /// Has the desktop's own shortcuts come to the window as plain keys while it has the keyboard, where the desktop
+    /// lets a window ask for that. Null where it does not, and a keyboard grab of the toolkit's serves.
+    virtual std::unique_ptr<Hold> holdShortcuts(WindowID /*window*/) { return nullptr; }
+    /// A trackpad's scrolling comes in pixels, and only a wheel's in notches.
+    virtual bool scrollsInPixels() const { return false; }
 
     /// Another desktop or another window came to the front.
     const Signal<>& changed() const { return changed_; }

@@ -18,6 +18,7 @@ public:
     /// Throws `X11Error`.
     explicit X11WindowManager(QueueRef main);
 
+    NativeWindow nativeWindow(WindowID window) override { return {NativeWindow::X11{window}}; }
     void prepare(WindowID window, bool onAllDesktops) override;
     bool isOnCurrentDesktop(WindowID window) override;
     void activate(WindowID window) override;

@@ -5,7 +5,7 @@
 
 namespace lumivar::receiver {
 
-SwapchainPresenter::SwapchainPresenter(RenderDevice& device, std::uint32_t window)
+SwapchainPresenter::SwapchainPresenter(RenderDevice& device, const platform::NativeWindow& window)
     : device_(device), swapchain_(device.device(), window),
       overlayPipeline_(gpu::Pipeline::quad(device.device(), shaders::screenQuad, shaders::overlayFragment,
                                            {{gpu::Pipeline::Binding::sampledImage}}, swapchain_.format(),

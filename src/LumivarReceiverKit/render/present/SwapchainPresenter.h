@@ -9,7 +9,7 @@ namespace lumivar::receiver {
 /// Draws every frame whole, in one render pass, which on a GPU is cheaper than finding out what changed.
 class SwapchainPresenter final : public Presenter {
 public:
-    SwapchainPresenter(RenderDevice& device, std::uint32_t window);
+    SwapchainPresenter(RenderDevice& device, const platform::NativeWindow& window);
     ~SwapchainPresenter() override;
 
     bool present(const Scene& scene, const Damage& damage, const Overlays& overlays) override;

@@ -6,8 +6,9 @@
 
 namespace lumivar::receiver {
 
-WindowOutput::WindowOutput(RenderDevice& device, std::uint32_t window, std::optional<Presentation> presentation)
-    : device_(device), window_(window),
+WindowOutput::WindowOutput(RenderDevice& device, platform::NativeWindow window,
+                           std::optional<Presentation> presentation)
+    : device_(device), window_(std::move(window)),
       preferred_(presentation.value_or(device.device()->adapter().isCPU() ? Presentation::sharedMemory
                                                                           : Presentation::swapchain)) {}
 

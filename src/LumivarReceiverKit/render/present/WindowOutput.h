@@ -2,6 +2,7 @@
 
 #include "LumivarReceiverKit/render/RenderDevice.h"
 #include "LumivarReceiverKit/render/present/Presenter.h"
+#include "Platform/window/NativeWindow.h"
 
 namespace lumivar::receiver {
 
@@ -12,9 +13,9 @@ public:
     /// How long it leaves a window alone that could not be drawn into.
     static constexpr Duration retryDelay = 1s;
 
-    WindowOutput(RenderDevice& device, std::uint32_t window, std::optional<Presentation> presentation);
+    WindowOutput(RenderDevice& device, platform::NativeWindow window, std::optional<Presentation> presentation);
 
-    std::uint32_t window() const { return window_; }
+    const platform::NativeWindow& window() const { return window_; }
     bool isTenBit() const { return presenter_ && presenter_->isTenBit(); }
 
     /// `changed` are the parts of the scene's picture that differ from the last time. Whether the frame was presented.
@@ -36,7 +37,7 @@ private:
     void fail(const std::exception& error, Instant now);
 
     RenderDevice& device_;
-    std::uint32_t window_;
+    platform::NativeWindow window_;
     Presentation preferred_;
     std::unique_ptr<Presenter> presenter_;
     std::optional<Scene> scene_;

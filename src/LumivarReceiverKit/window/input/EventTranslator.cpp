@@ -60,11 +60,20 @@ std::optional<LocalEvent> EventTranslator::translate(const QEvent& event) {
         return local;
     }
     case QEvent::Wheel: {
-        // X counts a trackpad's scrolling in fractions of a line too, so none is `precise`. With Alt held the toolkit
-        // swaps the axes, which is for the sender's programs to decide.
+        // X counts a trackpad's scrolling in fractions of a line too, so there none is `precise`; Wayland tells its
+        // pixels, and a wheel's notches without any. With Alt held the toolkit swaps the axes, which is for the
+        // sender's programs to decide.
         const auto& wheel = static_cast<const QWheelEvent&>(event);
-        const QPoint angle = wheel.modifiers() & Qt::AltModifier ? wheel.angleDelta().transposed() : wheel.angleDelta();
+        const bool swapped = wheel.modifiers() & Qt::AltModifier;
         LocalEvent local = pointer(wheel, Kind::scroll);
+        if (pixelScrolling_ && !wheel.pixelDelta().isNull()) {
+            const QPoint pixels = swapped ? wheel.pixelDelta().transposed() : wheel.pixelDelta();
+            local.input.dx = pixels.x();
+            local.input.dy = pixels.y();
+            local.input.precise = true;
+            return local;
+        }
+        const QPoint angle = swapped ? wheel.angleDelta().transposed() : wheel.angleDelta();
         local.input.dx = angle.x() / anglePerLine;
         local.input.dy = angle.y() / anglePerLine;
         return local;
@@ -100,10 +109,19 @@ std::optional<LocalEvent> EventTranslator::key(const QKeyEvent& event, bool pres
                       .letter = isLetter ? static_cast<char>('a' + (event.key() - Qt::Key_A)) : '\0'};
 }
 
-LocalEvent EventTranslator::pointer(const QSinglePointEvent& event, InputEvent::Kind kind) const {
+LocalEvent EventTranslator::lockedMotion(Qt::MouseButtons buttons, Qt::KeyboardModifiers held) const {
+    return {.input = {.kind = Kind::move, .buttons = buttons.toInt(), .flags = pointerFlags(held)}};
+}
+
+platform::ModifierFlags EventTranslator::pointerFlags(Qt::KeyboardModifiers held) const {
     platform::ModifierFlags flags = capsLock_;
     for (const auto& modifier : modifiers)
-        if (event.modifiers() & modifier.toolkit) flags |= modifier.flag;
+        if (held & modifier.toolkit) flags |= modifier.flag;
+    return flags;
+}
+
+LocalEvent EventTranslator::pointer(const QSinglePointEvent& event, InputEvent::Kind kind) const {
+    const platform::ModifierFlags flags = pointerFlags(event.modifiers());
     return {.input = {.kind = kind, .flags = flags},
             .location = {event.position().x(), event.position().y()},
             .timestamp = std::chrono::milliseconds(event.timestamp())};

@@ -171,8 +171,9 @@ void InputCapture::handleHeld(const LocalEvent& event, const Scene& scene) {
     const bool hovers = isMove && input.buttons == 0 && !pointerOff_ && scene.senderCursor.visible;
     if (hovers && scene.hud && isWellInside(*scene.hud, location)) {
         heldByHUD_ = true;
-        releasePointer();
+        // Before the release: a desktop that locks the pointer puts it back only where the lock said.
         surface_.warpPointer(location);
+        releasePointer();
     }
 }
 

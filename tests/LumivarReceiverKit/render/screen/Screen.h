@@ -47,7 +47,7 @@ struct Screen {
         window.reset();
         window.emplace(drawable, withAlpha);
         renderer->setDrawableSize(drawable);
-        renderer->setWindow(window->id());
+        renderer->setWindow(platform::NativeWindow{platform::NativeWindow::X11{window->id()}});
     }
 
     /// Far enough after the frame before for every frame to be due.

@@ -1,13 +1,11 @@
-# LAB_GNOME=computer
 """Where a role cannot run, it says why in one line and ends with a status after which its launch agent leaves it
 ended: with no display at all (a text console, a login over SSH), with an X display that no longer answers (its
-session has ended), under a Wayland desktop other than GNOME (Weston here), and, until this build carries it, the
-display role on GNOME's Wayland. It adds no display anywhere."""
+session has ended), and under a Wayland desktop other than GNOME (Weston here). It adds no display anywhere."""
 
 import time
 
 import user_manager
-from lab import APP, computer, display, scenario, until
+from lab import APP, display, scenario, until
 
 UNIT = "corvane.tavrin.service"
 LOG = display.home / ".local/state/lumivar/Tavrin.log"
@@ -17,7 +15,6 @@ NO_DESKTOP = "launch: there is no desktop here (DISPLAY and WAYLAND_DISPLAY are 
 SILENT = ":7"
 SILENT_X = f"launch: the X display {SILENT} does not answer: its desktop session has ended, or DISPLAY names another; "
 OTHER_WAYLAND = "launch: this Wayland desktop offers no way to add a display, read the screen or post input; log in to "
-NOT_YET = "launch: this build cannot yet "
 WESTON = "wayland-9"
 # The sessions, as the environment of a program started in them tells them.
 SESSIONS = {
@@ -44,9 +41,6 @@ def by_hand():
             # Before anything else: no move offer, no migration, no toolkit.
             assert len(ends_unavailable(display.start(APP, "--role", role, **session), role, line)) == 1
     assert display.monitors() == monitors
-
-    ends_unavailable(computer.start(APP, "--role", "receiver"), "receiver", NOT_YET)
-    assert list(computer.monitors()) == ["Meta-0"]
 
 
 def by_the_agent():

@@ -1,0 +1,41 @@
+#include "Platform/wayland/WaylandShortcutsInhibitor.h"
+
+#include "keyboard-shortcuts-inhibit-unstable-v1-client.h"
+
+#include <wayland-client.h>
+
+namespace lumivar::platform {
+namespace {
+
+constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener listener{
+    .active =
+        [](void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
+            static_cast<WaylandShortcutsInhibitor*>(data)->activeChanged(true);
+        },
+    .inactive =
+        [](void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
+            static_cast<WaylandShortcutsInhibitor*>(data)->activeChanged(false);
+        },
+};
+
+} // namespace
+
+std::unique_ptr<WaylandShortcutsInhibitor> WaylandShortcutsInhibitor::make(const WaylandGlobals& globals,
+                                                                           wl_surface* surface) {
+    if (!globals.shortcutsInhibitors() || !globals.seat() || !surface) return nullptr;
+    return std::make_unique<WaylandShortcutsInhibitor>(globals, surface);
+}
+
+WaylandShortcutsInhibitor::WaylandShortcutsInhibitor(const WaylandGlobals& globals, wl_surface* surface)
+    : globals_(globals), inhibitor_(zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
+                             globals.shortcutsInhibitors(), surface, globals.seat())) {
+    zwp_keyboard_shortcuts_inhibitor_v1_add_listener(inhibitor_, &listener, this);
+    globals_.flush();
+}
+
+WaylandShortcutsInhibitor::~WaylandShortcutsInhibitor() {
+    zwp_keyboard_shortcuts_inhibitor_v1_destroy(inhibitor_);
+    globals_.flush();
+}
+
+} // namespace lumivar::platform
