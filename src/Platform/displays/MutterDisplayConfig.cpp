@@ -137,7 +137,7 @@ MutterDisplayState readState(sd_bus_message* message) {
 }
 
 struct Failure {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // SD_BUS_ERROR_NULL, which is a C compound literal
     ~Failure() { sd_bus_error_free(&error); }
     std::string text(const char* step) const {
         return std::string(step) + ": " + (error.message ? error.message : "no answer from the compositor");
