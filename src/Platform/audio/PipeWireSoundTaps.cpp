@@ -83,14 +83,11 @@ private:
         // run; only a second tap at the same time needs one of its own.
         sinkName_ = "lumivar-tap";
         if (loop_->node(sinkName_)) sinkName_ += "-" + std::to_string(getpid()) + "-" + std::to_string(++taps);
-        // Nodes that no driver runs, such as our loopback microphone, follow the first driver that has followers, in
-        // order of driver priority. A sound card outranks the tap, but the tap must outrank the compositor's screen
-        // cast, a driver of priority 0 that cycles only when the screen changes, which would stall them.
         pw_properties* properties =
             pw_properties_new(PW_KEY_FACTORY_NAME, "support.null-audio-sink", PW_KEY_NODE_NAME, sinkName_.c_str(),
                               PW_KEY_NODE_DESCRIPTION, description_.c_str(), PW_KEY_MEDIA_CLASS, "Audio/Sink",
                               "audio.position", "FL,FR", PW_KEY_OBJECT_LINGER, "false", PW_KEY_PRIORITY_SESSION, "0",
-                              PW_KEY_PRIORITY_DRIVER, "1", "monitor.channel-volumes", "true", nullptr);
+                              PW_KEY_PRIORITY_DRIVER, "0", "monitor.channel-volumes", "true", nullptr);
         sink_ = static_cast<pw_proxy*>(pw_core_create_object(loop_->core(), "adapter", PW_TYPE_INTERFACE_Node,
                                                              PW_VERSION_NODE, &properties->dict, 0));
         pw_properties_free(properties);

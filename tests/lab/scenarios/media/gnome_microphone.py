@@ -1,7 +1,7 @@
 # LAB_GNOME=computer
 """On a GNOME computer a program that records the virtual microphone hears the display's microphone, as on X11,
-through the PulseAudio interface and through PipeWire's own; the display's microphone runs only while one records, and
-the computer's own input comes back after the session."""
+through the PulseAudio interface and through PipeWire's own, and while the computer's sound plays on its headphones;
+the display's microphone runs only while one records, and the computer's own input comes back after the session."""
 
 from desktop import start_stream
 from lab import APP, computer, display, scenario, until
@@ -31,6 +31,11 @@ def gnome_microphone():
     sender.await_log("records from Tavrin Microphone; asking the receiver")
     off = receiver.await_log("microphone off").end()
 
+    # With the sound on headphones no tap of ours runs, and the device keeps time by its own clock, not by the
+    # compositor's screen cast, which cycles only when the screen changes.
+    computer.run("pactl", "load-module", "module-null-sink", "sink_name=buds", "sink_properties=device.bus=bluetooth")
+    computer.run("pactl", "set-default-sink", "buds")
+    until(lambda: "lumivar-tap" not in computer.run("pactl", "list", "short", "sinks"), "the sound tap to go")
     until(lambda: recorded_loudness(computer, TONE) > 0.05, "the tone in what pw-record records")
     receiver.await_log("microphone off", since=off)
 
