@@ -6,8 +6,10 @@ import numpy
 
 from lab import computer, display, psnr, until
 
-# The name under which the sender adds its display to the computer's desktop.
+# The name under which the sender adds its display to an X11 computer's desktop.
 ADDED = "Tavrin: display"
+# A GNOME host's own monitor, by its connector; the shell names a virtual monitor that it adds by one of its own.
+GNOME_PANEL = "Meta-0"
 # What a person takes for the same picture. Lossy tiles of a settled page reach far above it.
 ALIKE = 40
 
@@ -32,6 +34,9 @@ AROUND = (250, 200, 1100, 650)
 
 def added_box(host=computer):
     """The box of the added display on the host's desktop, or none."""
+    if host.gnome:
+        others = [box for name, box in host.monitors().items() if name != GNOME_PANEL]
+        return others[0] if others else None
     return host.monitors().get(ADDED)
 
 

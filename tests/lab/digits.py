@@ -66,3 +66,8 @@ def read_code(picture, length=6):
 def code_on(host):
     """The pairing code that the host's screen shows, or none."""
     return read_code(host.screenshot(box=CODE_PANEL))
+
+
+def wrong(code):
+    """A code of the same length that differs in every digit."""
+    return "".join(str((int(digit) + 1) % 10) for digit in code)

@@ -132,11 +132,12 @@ public:
         const PipeWireLoop::Locked locked(*loop_);
         sink_.reset();
         source_.reset();
+        if (clock_) pw_proxy_destroy(clock_);
     }
 
     /// Locked.
     bool connect(const DeviceNodeHost::Device& device) {
-        return sink_->connect(loop_->core(), device) && source_->connect(loop_->core(), device);
+        return makeClock(device) && sink_->connect(loop_->core(), device) && source_->connect(loop_->core(), device);
     }
 
     void restart() override {
@@ -145,7 +146,22 @@ public:
     }
 
 private:
+    /// The device keeps time by a clock of its own, a driver in its node group, as a sound card does. Without one its
+    /// nodes follow whichever driver PipeWire picks for nodes that none runs, and a compositor's screen cast is one
+    /// that cycles only when the screen changes. A sound card linked to the device's nodes outranks this clock.
+    bool makeClock(const DeviceNodeHost::Device& device) {
+        const std::string name = device.uid + ".clock";
+        pw_properties* properties = pw_properties_new(
+            PW_KEY_FACTORY_NAME, "support.node.driver", PW_KEY_NODE_NAME, name.c_str(), PW_KEY_NODE_GROUP,
+            device.uid.c_str(), PW_KEY_PRIORITY_DRIVER, "1", PW_KEY_OBJECT_LINGER, "false", nullptr);
+        clock_ = static_cast<pw_proxy*>(pw_core_create_object(loop_->core(), "spa-node-factory", PW_TYPE_INTERFACE_Node,
+                                                              PW_VERSION_NODE, &properties->dict, 0));
+        pw_properties_free(properties);
+        return clock_ != nullptr;
+    }
+
     const std::shared_ptr<PipeWireLoop> loop_;
+    pw_proxy* clock_ = nullptr;
     std::optional<DeviceStream> sink_;
     std::optional<DeviceStream> source_;
 };

@@ -6,7 +6,7 @@
 namespace lumivar::platform {
 
 /// Devices as two PipeWire streams in one `node.group`: a capture stream that shows as an internal sink, so that it
-/// never becomes the default output, and a playback stream that shows as a source.
+/// never becomes the default output, and a playback stream that shows as a source, with a driver of their own.
 class PipeWireDeviceNodes final : public DeviceNodeHost {
 public:
     PipeWireDeviceNodes();

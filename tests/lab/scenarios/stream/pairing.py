@@ -2,12 +2,9 @@
 later connects by the key that the pairing left, without a code."""
 
 from desktop import open_window, shows_the_window
-from digits import code_on
+from digits import code_on, wrong
 from lab import computer, display, scenario, until
 from peer import advertised
-
-def wrong(code):
-    return "".join(str((int(digit) + 1) % 10) for digit in code)
 
 
 def start_sender(code_file):
