@@ -1,8 +1,8 @@
 #include "Platform/surface/PixelSurface.h"
 
 #include "Platform/posix/Descriptor.h"
+#include "Platform/wayland/WaylandQueue.h"
 
-#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -57,7 +57,7 @@ public:
     }
 
     bool isRead() override {
-        dispatchWithoutWaiting();
+        dispatchWithoutWaiting(display_, queue_);
         return !busy_;
     }
 
@@ -103,19 +103,6 @@ private:
         memory_ = nullptr;
         size_ = {};
         busy_ = false;
-    }
-
-    /// Takes what the connection has brought for our queue, reading it if nobody else is.
-    void dispatchWithoutWaiting() {
-        while (wl_display_prepare_read_queue(display_, queue_) != 0)
-            wl_display_dispatch_queue_pending(display_, queue_);
-        wl_display_flush(display_);
-        pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
-        if (poll(&ready, 1, 0) > 0)
-            wl_display_read_events(display_);
-        else
-            wl_display_cancel_read(display_);
-        wl_display_dispatch_queue_pending(display_, queue_);
     }
 
     void release() {

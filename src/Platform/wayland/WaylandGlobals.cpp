@@ -5,8 +5,7 @@
 #include "relative-pointer-unstable-v1-client.h"
 
 #include "Platform/posix/ReadWatch.h"
-
-#include <poll.h>
+#include "Platform/wayland/WaylandQueue.h"
 
 #include <wayland-client.h>
 
@@ -104,16 +103,7 @@ void WaylandGlobals::seatChanged(bool hasPointer) {
 }
 
 void WaylandGlobals::dispatch() {
-    wl_event_queue* queue = registry_->queue;
-    while (wl_display_prepare_read_queue(display_, queue) != 0)
-        wl_display_dispatch_queue_pending(display_, queue);
-    wl_display_flush(display_);
-    pollfd ready{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&ready, 1, 0) > 0)
-        wl_display_read_events(display_);
-    else
-        wl_display_cancel_read(display_);
-    wl_display_dispatch_queue_pending(display_, queue);
+    dispatchWithoutWaiting(display_, registry_->queue);
 }
 
 void WaylandGlobals::flush() const {
