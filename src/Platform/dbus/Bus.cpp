@@ -73,13 +73,18 @@ BusMessage Bus::call(const BusObject& object, const char* method, std::initializ
     });
 }
 
-BusMessage Bus::call(const BusObject& object, const char* method, const Writer& write) {
+BusMessage Bus::request(const BusObject& object, const char* method, const Writer& write) {
     sd_bus_message* raw = nullptr;
     BusError::check(
         sd_bus_message_new_method_call(bus_.get(), &raw, object.service, object.path, object.interface, method),
         method);
     BusMessage request(raw);
     write(request);
+    return request;
+}
+
+BusMessage Bus::call(const BusObject& object, const char* method, const Writer& write) {
+    const BusMessage request = this->request(object, method, write);
 
     // Signals that arrive before the answer are read with it, and so never make the descriptor readable.
     pendingDispatch_ = queue_->after(0s, [this] { dispatch(); });
@@ -87,7 +92,7 @@ BusMessage Bus::call(const BusObject& object, const char* method, const Writer& 
     sd_bus_error error{};
     const std::unique_ptr<sd_bus_error, decltype(&sd_bus_error_free)> freeError(&error, sd_bus_error_free);
     sd_bus_message* answer = nullptr;
-    const int result = sd_bus_call(bus_.get(), raw, 0, &error, &answer);
+    const int result = sd_bus_call(bus_.get(), request.get(), 0, &error, &answer);
     if (result < 0 && error.message) throw BusError(fmt::format("{}: {}", method, error.message));
     BusError::check(result, method);
     return BusMessage(answer);
@@ -110,14 +115,9 @@ Subscription Bus::onSignal(const BusObject& object, const char* name, std::funct
 }
 
 void Bus::send(const BusObject& object, const char* method, const Writer& write) {
-    sd_bus_message* raw = nullptr;
-    BusError::check(
-        sd_bus_message_new_method_call(bus_.get(), &raw, object.service, object.path, object.interface, method),
-        method);
-    BusMessage request(raw);
-    write(request);
-    BusError::check(sd_bus_message_set_expect_reply(raw, 0), method);
-    BusError::check(sd_bus_send(bus_.get(), raw, nullptr), method);
+    const BusMessage request = this->request(object, method, write);
+    BusError::check(sd_bus_message_set_expect_reply(request.get(), 0), method);
+    BusError::check(sd_bus_send(bus_.get(), request.get(), nullptr), method);
     BusError::check(sd_bus_flush(bus_.get()), method);
 }
 

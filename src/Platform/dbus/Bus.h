@@ -58,6 +58,8 @@ private:
         void operator()(sd_bus* bus) const;
     };
 
+    /// A method call with its arguments written, not yet sent.
+    BusMessage request(const BusObject& object, const char* method, const Writer& write);
     void dispatch();
 
     QueueRef queue_;
