@@ -1,5 +1,7 @@
 #include "Platform/windowmanager/X11WindowManager.h"
 
+#include <QGuiApplication>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -35,6 +37,11 @@ void X11WindowManager::prepare(WindowID window, bool onAllDesktops) {
     std::vector<Atom> protocols(offered.begin(), offered.end());
     std::erase(protocols, atom("_NET_WM_SYNC_REQUEST"));
     XSetWMProtocols(connection_.get(), window, protocols.data(), static_cast<int>(protocols.size()));
+
+    // X repeats a held key as a release and a press, which the toolkit tells from the key coming up only if the press
+    // has arrived by then; on a busy computer it has not. Presses alone cannot be mistaken.
+    if (const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        XkbSetDetectableAutoRepeat(x11->display(), True, nullptr);
 
     if (onAllDesktops) {
         const unsigned long desktop = allDesktops;

@@ -44,6 +44,10 @@ std::optional<LocalEvent> EventTranslator::translate(const QEvent& event) {
     switch (event.type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return key(static_cast<const QKeyEvent&>(event), event.type() == QEvent::KeyPress);
+    case QEvent::FocusOut:
+        // What comes up meanwhile comes up elsewhere.
+        keysDown_.clear();
+        return std::nullopt;
     case QEvent::MouseMove: {
         const auto& mouse = static_cast<const QMouseEvent&>(event);
         LocalEvent local = pointer(mouse, Kind::move);
@@ -86,8 +90,12 @@ std::optional<LocalEvent> EventTranslator::key(const QKeyEvent& event, bool pres
     const auto code = InputCodes::keyCode(event.nativeScanCode() - InputCodes::scanCodeOffset);
     if (!code) return std::nullopt;
     const platform::ModifierFlags ownFlag = InputCodes::modifierFlag(*code);
-    // X repeats a key as a release and a press; the sender wants the press alone.
-    if (event.isAutoRepeat() && (!pressed || ownFlag)) return std::nullopt;
+    // The toolkit repeats a held key as a marked release and press where the desktop leaves repeating to it; X, asked
+    // to, repeats it as presses alone. The sender wants the presses, and a modifier's none.
+    if (event.isAutoRepeat() && !pressed) return std::nullopt;
+    const bool isRepeat = pressed && (!keysDown_.insert(*code).second || event.isAutoRepeat());
+    if (!pressed) keysDown_.erase(*code);
+    if (isRepeat && ownFlag) return std::nullopt;
 
     platform::ModifierFlags flags = flagsBefore(event);
     std::erase_if(modifiersDown_, [&](auto down) { return down == code || !(flags & InputCodes::modifierFlag(down)); });
@@ -104,7 +112,7 @@ std::optional<LocalEvent> EventTranslator::key(const QKeyEvent& event, bool pres
 
     const Kind kind = ownFlag ? Kind::flags : pressed ? Kind::keyDown : Kind::keyUp;
     const bool isLetter = event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z;
-    return LocalEvent{.input = {.kind = kind, .keyCode = *code, .isRepeat = event.isAutoRepeat(), .flags = flags},
+    return LocalEvent{.input = {.kind = kind, .keyCode = *code, .isRepeat = isRepeat, .flags = flags},
                       .timestamp = std::chrono::milliseconds(event.timestamp()),
                       .letter = isLetter ? static_cast<char>('a' + (event.key() - Qt::Key_A)) : '\0'};
 }

@@ -33,6 +33,8 @@ private:
     const bool pixelScrolling_;
     /// The left and the right key share a flag, which stays while either is down.
     std::set<platform::KeyCode> modifiersDown_;
+    /// Those that the window has seen go down and not yet come up, since it last had the keyboard.
+    std::set<platform::KeyCode> keysDown_;
     /// Only key events tell of it.
     platform::ModifierFlags capsLock_ = 0;
 };
