@@ -66,7 +66,11 @@ void InputCapture::update() {
         surface_.restoreSystemKeys();
         return;
     }
-    if (!scene_().hud) heldByHUD_ = false;
+    const Scene scene = scene_();
+    if (!scene.hud) heldByHUD_ = false;
+    // A pointer that rests on the heads-up display when the stream takes the keyboard back, after a menu say, stays
+    // with it, as if it had moved there.
+    if (!captured_ && scene.hud && isWellInside(*scene.hud, surface_.pointerLocation())) heldByHUD_ = true;
     if (!heldByHUD_) capturePointer();
     // Asked again and again, because the window manager keeps the keyboard while one of its shortcuts is still down.
     if (captured_) surface_.holdSystemKeys();

@@ -110,6 +110,24 @@ TEST_F(Capture, LendsThePointerToTheHUDButNotDuringADrag) {
     EXPECT_TRUE(surface.pointerHeld);
 }
 
+TEST_F(Capture, APointerOnTheHUDStaysThereWhenTheStreamTakesTheKeyboardBack) {
+    scene.hud = RectF{700, 200, 300, 100};
+    moveBy(250, 0);
+    ASSERT_FALSE(surface.pointerHeld);
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "after a menu" : "after another window");
+        (menu ? capture->setSuspended(true) : (surface.key = false, capture->update()));
+        surface.pointer = {720, 220};
+        (menu ? capture->setSuspended(false) : (surface.key = true, capture->update()));
+        EXPECT_FALSE(surface.pointerHeld);
+        EXPECT_FALSE(moveTo(730, 220));
+    }
+    surface.pointer = {500, 250};
+    capture->setSuspended(true);
+    capture->setSuspended(false);
+    EXPECT_TRUE(surface.pointerHeld) << "one that rests on the picture is held";
+}
+
 TEST_F(Capture, ADragOfAFreePointerEndsOnTheSenderEvenOverTheHUD) {
     surface.presentation = StreamSurface::Kind::windowed;
     scene.hud = RectF{700, 200, 300, 100};
