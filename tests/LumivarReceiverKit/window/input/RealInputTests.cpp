@@ -125,7 +125,10 @@ TEST_F(RealInput, ControlAndAnArrowAlwaysLeadsOutAndLeavesNothingHeld) {
         EXPECT_FALSE(screen->streamInFront());
 
         xdotool("windowactivate " + window);
-        EXPECT_TRUE(soon([&] { return screen->isShown() && isHeld() && showsPicture(); }));
+        bool shown = false;
+        bool held = false;
+        EXPECT_TRUE(soon([&] { return (shown = screen->isShown()) && (held = isHeld()) && showsPicture(); }))
+            << "shown " << shown << ", held " << held << ", in front " << screen->streamInFront();
 
         xdotool("key ctrl+Left");
         ASSERT_TRUE(soon([&] { return !screen->streamInFront(); }));
