@@ -95,11 +95,14 @@ void WaylandGlobals::announce(std::uint32_t name, const char* interface, std::ui
 
 /// A pointer of the seat's that is gone is of no use to a request, and one made before the seat had a pointer never is.
 void WaylandGlobals::seatChanged(bool hasPointer) {
-    if (hasPointer && !pointer_) pointer_ = wl_seat_get_pointer(seat_);
-    if (!hasPointer && pointer_) {
+    if (hasPointer == (pointer_ != nullptr)) return;
+    if (hasPointer) {
+        pointer_ = wl_seat_get_pointer(seat_);
+    } else {
         wl_pointer_release(pointer_);
         pointer_ = nullptr;
     }
+    pointerChanged_.emit();
 }
 
 void WaylandGlobals::dispatch() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Queue.h"
+#include "Base/Signal.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     /// A pointer of our own on the seat, for the constraints. Null while the seat has none: a compositor takes the
     /// pointer away when the last mouse goes, and gives a new one when one comes.
     wl_pointer* pointer() const { return pointer_; }
+    /// The seat has gained or lost its pointer since it was bound.
+    const Signal<>& pointerChanged() const { return pointerChanged_; }
     zwp_pointer_constraints_v1* constraints() const { return constraints_; }
     zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
     zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibitors() const { return shortcutsInhibitors_; }
@@ -58,6 +61,7 @@ private:
     struct Registry;
     std::unique_ptr<Registry> registry_;
     std::unique_ptr<ReadWatch> watch_;
+    Signal<> pointerChanged_;
 };
 
 } // namespace lumivar::platform
