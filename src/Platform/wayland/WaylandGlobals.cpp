@@ -4,7 +4,6 @@
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
 
-#include "Platform/posix/ReadWatch.h"
 #include "Platform/wayland/WaylandQueue.h"
 
 #include <wayland-client.h>
@@ -62,7 +61,7 @@ WaylandGlobals::WaylandGlobals(wl_display* display, QueueRef main) : display_(di
 
     // The seat tells what it has right after it is bound, so the listener must be there from the start.
     if (seat_) wl_display_roundtrip_queue(display, queue);
-    watch_ = std::make_unique<ReadWatch>(wl_display_get_fd(display), std::move(main), [this] { dispatch(); });
+    watch_ = std::make_unique<WaylandQueueWatch>(display, registry_->queue, std::move(main));
 }
 
 WaylandGlobals::~WaylandGlobals() {
@@ -103,10 +102,6 @@ void WaylandGlobals::seatChanged(bool hasPointer) {
         pointer_ = nullptr;
     }
     pointerChanged_.emit();
-}
-
-void WaylandGlobals::dispatch() {
-    dispatchWithoutWaiting(display_, registry_->queue);
 }
 
 void WaylandGlobals::flush() const {

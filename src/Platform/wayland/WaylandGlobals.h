@@ -16,7 +16,7 @@ struct zwp_relative_pointer_manager_v1;
 
 namespace lumivar::platform {
 
-class ReadWatch;
+class WaylandQueueWatch;
 
 /// What a compositor offers, from one connection, beyond what the toolkit uses. The objects are bound once, and they
 /// and all that is made from them have their events on a queue of our own, dispatched on the main queue: the toolkit
@@ -49,9 +49,6 @@ public:
     void seatChanged(bool hasPointer);
 
 private:
-    /// Takes what the connection has brought for our queue, reading it if nobody else is, without waiting.
-    void dispatch();
-
     wl_display* display_;
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
@@ -60,7 +57,7 @@ private:
     zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibitors_ = nullptr;
     struct Registry;
     std::unique_ptr<Registry> registry_;
-    std::unique_ptr<ReadWatch> watch_;
+    std::unique_ptr<WaylandQueueWatch> watch_;
     Signal<> pointerChanged_;
 };
 
