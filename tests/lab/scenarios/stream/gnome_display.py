@@ -10,7 +10,7 @@ import numpy
 from desktop import ALIKE, open_windows, park_pointer, start_stream, windows_shown
 from lab import computer, display, psnr, scenario, until
 from reader import EventReader
-from shell_input import LEFT_ALT, LEFT_SUPER, RETURN, TAB, UNUSED_KEY, RemoteInput
+from shell_input import LEFT_ALT, LEFT_SUPER, RETURN, TAB, RemoteInput
 
 # Long beyond the round trip of a shortcut that the shell would have taken, or of a dialog that it would show.
 QUIET = 2
@@ -61,10 +61,9 @@ def gnome_display():
     bare = display.screenshot(box=CORNER)
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
-    # The stand-in comes when the app has looked for a tray, and takes the keyboard; a key that the user types into it
-    # has the shell keep later windows that come by themselves behind it.
+    # The stand-in comes when the app first looks for a tray, and here before the stream; one that comes during a
+    # stream would be put above it and given the keyboard, and so stays hidden until the stream is over.
     until(lambda: psnr(display.screenshot(box=CORNER), bare) < ALIKE, "the tray's stand-in window")
-    hands.key(UNUSED_KEY)
     _, sender, box = start_stream(receiver=receiver)
 
     # The stream takes the keyboard as it opens, before any click. Once the shell's mouse has come, with its first
