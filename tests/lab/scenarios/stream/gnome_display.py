@@ -1,9 +1,11 @@
 # LAB_GNOME=display
-"""On GNOME's Wayland the display shows the computer's added display full screen on its panel, in front of the tray's
-stand-in window, holds the pointer and sends the hand's motion, keys, clicks and both kinds of scrolling to the
-computer, and keeps the shell's own shortcuts from acting on the display while it holds them."""
+"""On GNOME's Wayland the display shows the computer's added display full screen on its panel, holds the pointer and
+sends the hand's motion, keys, clicks and both kinds of scrolling to the computer, and keeps the shell's own shortcuts
+from acting on the display while it holds them. The small window that stands in for a tray that goes away meanwhile
+neither covers the picture nor takes the keyboard, and comes when the stream has ended."""
 
 import time
+from pathlib import Path
 
 import numpy
 
@@ -12,11 +14,14 @@ from lab import computer, display, psnr, scenario, until
 from reader import EventReader
 from shell_input import LEFT_ALT, LEFT_SUPER, RETURN, TAB, RemoteInput
 
+WATCHER = Path(__file__).resolve().parents[2] / "status_watcher.py"
 # Long beyond the round trip of a shortcut that the shell would have taken, or of a dialog that it would show.
 QUIET = 2
+# Longer than the app takes to look for the tray again.
+NEXT_LOOK = 3
 # The page's window lies below this row, and below the clock, whose hands may move between two screenshots.
 PAGE_TOP = 330
-# Where the shell puts the tray's stand-in window, over the stream or not: the clock is there too, but not the shell's.
+# Where the shell puts the tray's stand-in window, over the stream or beside it; the computer's clock lies there too.
 CORNER = (0, 0, 400, PAGE_TOP)
 # The middle of the shell's dialog that asks whether the app may have the shortcuts, and the grey that fills it.
 QUESTION = (740, 450, 1180, 560)
@@ -58,12 +63,13 @@ def overview_shown():
 def gnome_display():
     assert display.gnome and not computer.gnome
     hands = RemoteInput(display)
+    # A panel's tray holds the app's icon, until it goes during the stream.
+    tray = display.start("/usr/bin/python3", WATCHER)
+    tray.await_log("^watching$")
     bare = display.screenshot(box=CORNER)
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
-    # The stand-in comes when the app first looks for a tray, and here before the stream; one that comes during a
-    # stream would be put above it and given the keyboard, and so stays hidden until the stream is over.
-    until(lambda: psnr(display.screenshot(box=CORNER), bare) < ALIKE, "the tray's stand-in window")
+    tray.await_log("^item ")
     _, sender, box = start_stream(receiver=receiver)
 
     # The stream takes the keyboard as it opens, before any click. Once the shell's mouse has come, with its first
@@ -84,7 +90,10 @@ def gnome_display():
     park_pointer()
     windows_shown(box)
     until(lambda: page_alike(box), "the page on the display")
-    until(lambda: corner_alike(box), "the picture in the corner, in front of the tray's stand-in")
+    # A window that comes during the stream would be put above it, and given the keyboard.
+    tray.stop()
+    time.sleep(NEXT_LOOK)
+    until(lambda: corner_alike(box), "the picture in the corner, not the tray's stand-in")
 
     reader = EventReader(computer, box[0] + 200, box[1] + 200)
     computer.run("xdotool", "mousemove", box[0] + 400, box[1] + 350)
@@ -114,4 +123,4 @@ def gnome_display():
     assert receiver.running()
     display.screenshot("gnome display")
     assert sender.stop() == 0
-    until(lambda: psnr(display.screenshot(box=CORNER), bare) < ALIKE, "the tray's stand-in back after the stream")
+    until(lambda: psnr(display.screenshot(box=CORNER), bare) < ALIKE, "the tray's stand-in after the stream")
