@@ -34,8 +34,8 @@ public:
     /// Where it is on the desktop; empty when the tray does not tell.
     QRect geometry() const;
 
-    /// The screen that a full-screen window of ours fills, or null. The stand-in keeps off it, since a desktop may keep
-    /// a window that came before the full-screen one above it, over its picture, and give it the keyboard.
+    /// The screen that a full-screen window of ours fills, or null. The stand-in keeps off it, since a desktop may put
+    /// a window that comes after the full-screen one above it, over its picture, and give it the keyboard.
     void keepOff(QScreen* filled);
 
 private:

@@ -15,9 +15,8 @@ namespace {
 
 bool standInShown() {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::ranges::any_of(windows, [](QWidget* window) {
-        return qobject_cast<QToolButton*>(window) != nullptr && window->isVisible();
-    });
+    return std::ranges::any_of(
+        windows, [](QWidget* window) { return qobject_cast<QToolButton*>(window) != nullptr && window->isVisible(); });
 }
 
 /// The offscreen desktop has no tray, so a window stands in from the first look on.
