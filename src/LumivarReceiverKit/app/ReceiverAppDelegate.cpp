@@ -138,6 +138,9 @@ void ReceiverAppDelegate::showStatusItem() {
     };
     subscriptions_.push_back(model_.status.link.observe(
         [this](std::optional<LinkKind> link) { statusItem_->setIcon(StatusIcon::image(link, AppRole::receiver)); }));
+    if (screen_)
+        subscriptions_.push_back(
+            screen_->frontChanged().connect([this] { statusItem_->keepOff(screen_->filledScreen()); }));
 }
 
 void ReceiverAppDelegate::logScreen() const {

@@ -56,6 +56,11 @@ ViewLayout KeyWindow::layout() const {
     return {{pixels.width(), pixels.height()}, devicePixelRatio()};
 }
 
+QScreen* KeyWindow::filledScreen() const {
+    const bool fills = kind_ != Kind::windowed && onActiveSpace_ && !windowStates().testFlag(Qt::WindowMinimized);
+    return fills ? screen() : nullptr;
+}
+
 void KeyWindow::open() {
     if (kind_ == Kind::windowed)
         showNormal();

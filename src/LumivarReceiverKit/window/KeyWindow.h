@@ -39,6 +39,8 @@ public:
     /// For the renderer.
     platform::NativeWindow native() const { return services_.windowManager.nativeWindow(id()); }
     ViewLayout layout() const;
+    /// The screen that it fills, from the moment a full-screen one opens until it is set aside; null otherwise.
+    QScreen* filledScreen() const;
 
     /// Puts it on the screen, in front.
     void open();

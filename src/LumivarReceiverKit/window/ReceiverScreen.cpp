@@ -214,6 +214,10 @@ void ReceiverScreen::senderDisplay(bool asleep) {
         activity_.keepLit();
 }
 
+QScreen* ReceiverScreen::filledScreen() const {
+    return window_->filledScreen();
+}
+
 bool ReceiverScreen::streamInFront() const {
     return window_->isInFront();
 }

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <memory>
 
+class QScreen;
+
 namespace lumivar::receiver {
 
 class GPUPlacement;
@@ -37,8 +39,10 @@ public:
     std::function<void()> onRelinkTimeout;
     /// The user changed the output level here while it followed the sender's.
     std::function<void(OutputLevel)> onVolume;
-    /// `streamInFront` may have changed.
+    /// `streamInFront` or `filledScreen` may have changed.
     const Signal<>& frontChanged() const;
+    /// The screen that a stream's full-screen window fills, or null.
+    QScreen* filledScreen() const;
 
     // These hold from the next window on.
     platform::DisplayID display() const { return chosenDisplay_.get().id; }

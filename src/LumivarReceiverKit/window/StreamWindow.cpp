@@ -304,6 +304,10 @@ bool StreamWindow::isInFront() const {
     return windowed_ || !window_ || window_->isOnActiveSpace();
 }
 
+QScreen* StreamWindow::filledScreen() const {
+    return window_ ? window_->filledScreen() : nullptr;
+}
+
 bool StreamWindow::isCovering() const {
     return window_ && window_->kind() == Kind::cover;
 }

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+class QScreen;
+
 namespace lumivar::receiver {
 
 class KeyWindow;
@@ -70,6 +72,8 @@ public:
 
     bool isPoweredOn() const { return power_ && power_->on(); }
     bool isInFront() const;
+    /// See `KeyWindow::filledScreen`; `frontChanged` tells when it may have changed.
+    QScreen* filledScreen() const;
     bool endedInFront() const { return endedInFront_; }
     StreamOverlays& overlays() { return overlays_; }
     BlackCover& cover() { return cover_; }

@@ -4,7 +4,6 @@
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
 
-#include "Platform/posix/ReadWatch.h"
 #include "Platform/wayland/WaylandQueue.h"
 
 #include <wayland-client.h>
@@ -62,7 +61,7 @@ WaylandGlobals::WaylandGlobals(wl_display* display, QueueRef main) : display_(di
 
     // The seat tells what it has right after it is bound, so the listener must be there from the start.
     if (seat_) wl_display_roundtrip_queue(display, queue);
-    watch_ = std::make_unique<ReadWatch>(wl_display_get_fd(display), std::move(main), [this] { dispatch(); });
+    watch_ = std::make_unique<WaylandQueueWatch>(display, registry_->queue, std::move(main));
 }
 
 WaylandGlobals::~WaylandGlobals() {
@@ -95,15 +94,14 @@ void WaylandGlobals::announce(std::uint32_t name, const char* interface, std::ui
 
 /// A pointer of the seat's that is gone is of no use to a request, and one made before the seat had a pointer never is.
 void WaylandGlobals::seatChanged(bool hasPointer) {
-    if (hasPointer && !pointer_) pointer_ = wl_seat_get_pointer(seat_);
-    if (!hasPointer && pointer_) {
+    if (hasPointer == (pointer_ != nullptr)) return;
+    if (hasPointer) {
+        pointer_ = wl_seat_get_pointer(seat_);
+    } else {
         wl_pointer_release(pointer_);
         pointer_ = nullptr;
     }
-}
-
-void WaylandGlobals::dispatch() {
-    dispatchWithoutWaiting(display_, registry_->queue);
+    pointerChanged_.emit();
 }
 
 void WaylandGlobals::flush() const {

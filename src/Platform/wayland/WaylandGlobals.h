@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Queue.h"
+#include "Base/Signal.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@ struct zwp_relative_pointer_manager_v1;
 
 namespace lumivar::platform {
 
-class ReadWatch;
+class WaylandQueueWatch;
 
 /// What a compositor offers, from one connection, beyond what the toolkit uses. The objects are bound once, and they
 /// and all that is made from them have their events on a queue of our own, dispatched on the main queue: the toolkit
@@ -33,6 +34,8 @@ public:
     /// A pointer of our own on the seat, for the constraints. Null while the seat has none: a compositor takes the
     /// pointer away when the last mouse goes, and gives a new one when one comes.
     wl_pointer* pointer() const { return pointer_; }
+    /// The seat has gained or lost its pointer since it was bound.
+    const Signal<>& pointerChanged() const { return pointerChanged_; }
     zwp_pointer_constraints_v1* constraints() const { return constraints_; }
     zwp_relative_pointer_manager_v1* relativePointers() const { return relativePointers_; }
     zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibitors() const { return shortcutsInhibitors_; }
@@ -46,9 +49,6 @@ public:
     void seatChanged(bool hasPointer);
 
 private:
-    /// Takes what the connection has brought for our queue, reading it if nobody else is, without waiting.
-    void dispatch();
-
     wl_display* display_;
     wl_seat* seat_ = nullptr;
     wl_pointer* pointer_ = nullptr;
@@ -57,7 +57,8 @@ private:
     zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibitors_ = nullptr;
     struct Registry;
     std::unique_ptr<Registry> registry_;
-    std::unique_ptr<ReadWatch> watch_;
+    std::unique_ptr<WaylandQueueWatch> watch_;
+    Signal<> pointerChanged_;
 };
 
 } // namespace lumivar::platform

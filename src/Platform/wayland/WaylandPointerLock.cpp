@@ -3,6 +3,8 @@
 #include "pointer-constraints-unstable-v1-client.h"
 #include "relative-pointer-unstable-v1-client.h"
 
+#include "Base/Log.h"
+
 #include <wayland-client.h>
 
 namespace lumivar::platform {
@@ -18,6 +20,12 @@ constexpr zwp_relative_pointer_v1_listener motionListener{
            wl_fixed_t) {
             ownerOf(data).relativeMotion({wl_fixed_to_double(dx), wl_fixed_to_double(dy)});
         },
+};
+
+/// The lock holds only while the surface has the keyboard and the pointer is over it, which the compositor decides.
+constexpr zwp_locked_pointer_v1_listener lockListener{
+    .locked = [](void*, zwp_locked_pointer_v1*) { logLine("windows: the desktop holds the pointer in the window"); },
+    .unlocked = [](void*, zwp_locked_pointer_v1*) { logLine("windows: the desktop lets the pointer go"); },
 };
 
 } // namespace
@@ -36,6 +44,7 @@ WaylandPointerLock::WaylandPointerLock(const WaylandGlobals& globals, wl_surface
     // A persistent lock comes back by itself after the user has been elsewhere, as a held pointer should.
     lock_ = zwp_pointer_constraints_v1_lock_pointer(globals.constraints(), surface, globals.pointer(), nullptr,
                                                     ZWP_POINTER_CONSTRAINTS_V1_LIFETIME_PERSISTENT);
+    zwp_locked_pointer_v1_add_listener(lock_, &lockListener, this);
     globals_.flush();
 }
 

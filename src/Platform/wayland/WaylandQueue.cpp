@@ -1,8 +1,14 @@
 #include "Platform/wayland/WaylandQueue.h"
 
+#include "Base/ThreadedQueue.h"
+#include "Platform/posix/Descriptor.h"
+
 #include <poll.h>
+#include <sys/eventfd.h>
 
 #include <wayland-client.h>
+
+#include <atomic>
 
 namespace lumivar::platform {
 
@@ -16,6 +22,54 @@ void dispatchWithoutWaiting(wl_display* display, wl_event_queue* queue) {
     else
         wl_display_cancel_read(display);
     wl_display_dispatch_queue_pending(display, queue);
+}
+
+struct WaylandQueueWatch::State {
+    Descriptor interrupt = Descriptor::checked(eventfd(0, EFD_CLOEXEC), "eventfd");
+    std::atomic<bool> stopped = false;
+    std::atomic<bool> delivering = false;
+
+    void resume() {
+        delivering = false;
+        delivering.notify_one();
+    }
+};
+
+/// While the thread is prepared to read, nobody can read from the connection without it, so an event for our queue
+/// cannot come between its look at the queue and its wait; and once it has read, the next look finds what came.
+WaylandQueueWatch::WaylandQueueWatch(wl_display* display, wl_event_queue* queue, QueueRef target)
+    : state_(std::make_shared<State>()) {
+    thread_ = std::thread([display, queue, state = state_, target = std::move(target)] {
+        nameThisThread("lumivar.wayland");
+        pollfd watched[] = {{wl_display_get_fd(display), POLLIN, 0}, {state->interrupt.get(), POLLIN, 0}};
+        while (!state->stopped) {
+            if (wl_display_prepare_read_queue(display, queue) != 0) {
+                state->delivering = true;
+                target->post([state, display, queue] {
+                    if (!state->stopped) wl_display_dispatch_queue_pending(display, queue);
+                    state->resume();
+                });
+                state->delivering.wait(true);
+                continue;
+            }
+            wl_display_flush(display);
+            const bool answered = poll(watched, 2, -1) > 0;
+            // A connection that has failed is the toolkit's to report.
+            if (answered && (watched[0].revents & POLLIN)) {
+                if (wl_display_read_events(display) != 0) return;
+                continue;
+            }
+            wl_display_cancel_read(display);
+            if (answered && (watched[0].revents & (POLLHUP | POLLERR))) return;
+        }
+    });
+}
+
+WaylandQueueWatch::~WaylandQueueWatch() {
+    state_->stopped = true;
+    state_->resume();
+    eventfd_write(state_->interrupt.get(), 1);
+    thread_.join();
 }
 
 } // namespace lumivar::platform

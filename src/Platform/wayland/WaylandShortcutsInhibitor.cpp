@@ -2,6 +2,8 @@
 
 #include "keyboard-shortcuts-inhibit-unstable-v1-client.h"
 
+#include "Base/Log.h"
+
 #include <wayland-client.h>
 
 namespace lumivar::platform {
@@ -31,6 +33,13 @@ WaylandShortcutsInhibitor::WaylandShortcutsInhibitor(const WaylandGlobals& globa
                              globals.shortcutsInhibitors(), surface, globals.seat())) {
     zwp_keyboard_shortcuts_inhibitor_v1_add_listener(inhibitor_, &listener, this);
     globals_.flush();
+}
+
+/// The user may have refused them, or taken them back with the compositor's own key.
+void WaylandShortcutsInhibitor::activeChanged(bool active) {
+    active_ = active;
+    logLine(active ? "windows: the desktop hands its shortcuts to the window"
+                   : "windows: the desktop keeps its shortcuts from the window");
 }
 
 WaylandShortcutsInhibitor::~WaylandShortcutsInhibitor() {

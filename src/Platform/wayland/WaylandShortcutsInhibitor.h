@@ -23,7 +23,7 @@ public:
     /// The shortcuts come to the surface now.
     bool isActive() const { return active_; }
     /// For the listener.
-    void activeChanged(bool active) { active_ = active; }
+    void activeChanged(bool active);
 
 private:
     const WaylandGlobals& globals_;

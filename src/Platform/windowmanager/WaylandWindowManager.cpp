@@ -80,6 +80,8 @@ WaylandGlobals* WaylandWindowManager::globals() {
             return nullptr;
         }
         globals_ = std::make_unique<WaylandGlobals>(display, main_);
+        // A seat may have no pointer until a mouse comes, and a window that could not hold the pointer before can now.
+        pointerChanged_ = globals_->pointerChanged().connect([this] { changed_.emit(); });
         if (!globals_->constraints() || !globals_->relativePointers())
             logLine("windows: the compositor cannot lock the pointer; a held pointer still moves on the screen");
         if (!globals_->shortcutsInhibitors())

@@ -38,6 +38,7 @@ private:
 
     QueueRef main_;
     std::unique_ptr<WaylandGlobals> globals_;
+    Subscription pointerChanged_;
     struct Settings;
     std::unique_ptr<Settings> settings_;
 };

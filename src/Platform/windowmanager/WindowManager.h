@@ -65,7 +65,8 @@ public:
     /// A trackpad's scrolling comes in pixels, and only a wheel's in notches.
     virtual bool scrollsInPixels() const { return false; }
 
-    /// Another desktop or another window came to the front.
+    /// Another desktop or another window came to the front, or the desktop can now hold the pointer where it could
+    /// not, or no longer can.
     const Signal<>& changed() const { return changed_; }
 
 protected:

@@ -55,7 +55,17 @@ void StatusItem::followTray() {
     QObject::connect(standIn_.get(), &QToolButton::clicked, [this] {
         if (onClick) onClick();
     });
-    standIn_->show();
+    placeStandIn();
+}
+
+void StatusItem::keepOff(QScreen* filled) {
+    filled_ = filled;
+    placeStandIn();
+}
+
+/// A stand-in that was never shown counts as on the screen that the toolkit would put it on.
+void StatusItem::placeStandIn() {
+    if (standIn_) standIn_->setVisible(!filled_ || standIn_->screen() != filled_);
 }
 
 } // namespace lumivar

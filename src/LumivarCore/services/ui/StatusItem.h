@@ -2,7 +2,9 @@
 
 #include "Base/Queue.h"
 
+#include <QPointer>
 #include <QRect>
+#include <QScreen>
 
 #include <functional>
 #include <memory>
@@ -32,11 +34,17 @@ public:
     /// Where it is on the desktop; empty when the tray does not tell.
     QRect geometry() const;
 
+    /// The screen that a full-screen window of ours fills, or null. The stand-in keeps off it, since a desktop may put
+    /// a window that comes after the full-screen one above it, over its picture, and give it the keyboard.
+    void keepOff(QScreen* filled);
+
 private:
     void followTray();
+    void placeStandIn();
 
     const std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QToolButton> standIn_;
+    QPointer<QScreen> filled_;
     Timer trayWatch_;
 };
 
