@@ -24,9 +24,9 @@
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
-#include "Platform/displays/MutterMonitors.h"
 #include "Platform/displays/X11Displays.h"
-#include "Platform/input/MutterInputIdle.h"
+#include "Platform/gnome/GnomeInputIdle.h"
+#include "Platform/gnome/MutterMonitors.h"
 #include "Platform/input/X11InputIdle.h"
 #include "Platform/keychain/SecretServiceKeychain.h"
 #include "Platform/mainloop/MainQueue.h"
@@ -54,7 +54,7 @@ struct Desktop {
 
     static Desktop of(const platform::DesktopSession& session, const QueueRef& main) {
         if (session.kind == platform::DesktopSession::Kind::gnomeWayland)
-            return {std::make_unique<platform::MutterMonitors>(main), std::make_unique<platform::MutterInputIdle>(main),
+            return {std::make_unique<platform::MutterMonitors>(main), std::make_unique<platform::GnomeInputIdle>(main),
                     std::make_unique<platform::WaylandWindowManager>(main)};
         return {std::make_unique<platform::X11Displays>(main), std::make_unique<platform::X11InputIdle>(main),
                 std::make_unique<platform::X11WindowManager>(main)};

@@ -1,19 +1,14 @@
 #include "Platform/gnome/GnomeDisplays.h"
 
 #include "Base/Log.h"
-#include "Base/Saturate.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace lumivar::platform {
 namespace {
-
-constexpr const char* displayConfigService = "org.gnome.Mutter.DisplayConfig";
-constexpr BusObject displayConfig{displayConfigService, "/org/gnome/Mutter/DisplayConfig", displayConfigService};
 
 /// Mutter agrees a size within milliseconds and shows the monitor on its next turn; a loaded machine takes longer.
 constexpr Duration sizePatience = 5s;
@@ -21,18 +16,6 @@ constexpr Duration monitorPatience = 5s;
 
 /// Part of a monitor's name comes from the peer.
 constexpr std::size_t longestName = 100;
-
-int wholeScale(double scale) {
-    return std::max(saturate<int>(std::round(scale)), 1);
-}
-
-std::uint32_t hexNumber(const std::string& text) {
-    try {
-        return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
-    } catch (const std::logic_error&) {
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -53,20 +36,32 @@ struct GnomeDisplays::Added {
 };
 
 GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
-    try {
-        bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
-        signals_.push_back(bus_->onSignal(displayConfig, "MonitorsChanged", [this](BusMessage&) {
-            refresh();
-            forgetGoneCasts();
-            announceSoon();
-        }));
-        refresh();
-    } catch (const BusError& error) {
+    const auto none = [this](const char* cause) {
         logLine(fmt::format("displays: none found: Mutter's display configuration does not answer on the session bus "
                             "({}); log in to a GNOME session",
-                            error.what()));
-        signals_.clear();
+                            cause));
+        layoutChanged_.cancel();
+        config_.reset();
         bus_.reset();
+    };
+    try {
+        bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
+        config_ = std::make_unique<MutterDisplayConfig>(*bus_);
+        layoutChanged_ = config_->changed().connect([this] {
+            try {
+                refresh();
+            } catch (const DisplayError& error) {
+                return logLine(fmt::format("displays: {}", error.what()));
+            }
+            forgetGoneCasts();
+            announceSoon();
+        });
+        refresh();
+    } catch (const BusError& error) {
+        none(error.what());
+        return;
+    } catch (const DisplayError& error) {
+        none(error.what());
         return;
     }
     announced_ = list();
@@ -85,15 +80,14 @@ GnomeDisplays::~GnomeDisplays() {
         if (std::ranges::all_of(restored.monitors,
                                 [&](const auto& monitor) { return state_.monitor(monitor.connector) != nullptr; }) &&
             restored.monitors.size() == state_.monitors.size())
-            bus_->call(displayConfig, "ApplyMonitorsConfig", [&](BusMessage& call) { restored.writeConfig(call); });
-    } catch (const BusError& error) {
+            config_->apply(restored);
+    } catch (const DisplayError& error) {
         logLine(fmt::format("displays: could not undo a change ({})", error.what()));
     }
 }
 
 void GnomeDisplays::refresh() {
-    auto answer = bus_->call(displayConfig, "GetCurrentState");
-    state_ = MonitorsState::read(answer);
+    state_ = config_->read();
 }
 
 void GnomeDisplays::announceSoon() {
@@ -103,71 +97,29 @@ void GnomeDisplays::announceSoon() {
     });
 }
 
-DisplayID GnomeDisplays::idOf(const std::string& connector) const {
-    const auto [entry, made] = ids_.try_emplace(connector, nextID_);
-    if (made) ++nextID_;
-    return entry->second;
-}
-
-std::optional<std::string> GnomeDisplays::connectorOf(DisplayID display) const {
-    for (const auto& [connector, id] : ids_)
-        if (id == display && state_.logicalMonitorOf(connector)) return connector;
-    return std::nullopt;
-}
-
 std::vector<DisplayInfo> GnomeDisplays::list() const {
-    std::vector<DisplayInfo> displays;
-    for (const auto& logical : state_.logicalMonitors) {
-        for (const auto& connector : logical.connectors) {
-            const auto* monitor = state_.monitor(connector);
-            const auto* mode = monitor ? monitor->currentMode() : nullptr;
-            if (!mode) continue;
-            const DisplayID id = idOf(connector);
-            DisplayInfo display{.id = id,
-                                .name = monitor->displayName.empty() ? connector : monitor->displayName,
-                                .frame = *state_.frameOf(connector),
-                                .identity = {0, 0, hexNumber(monitor->serial),
-                                             static_cast<std::uint32_t>(monitor - state_.monitors.data())},
-                                .builtIn = monitor->builtIn,
-                                .main = logical.primary};
-            const auto all = modes(id);
-            const auto current = std::ranges::find(all, mode->pixels, &DisplayMode::pixels);
-            display.mode = current != all.end() ? *current
-                                                : DisplayMode{.pixels = mode->pixels,
-                                                              .scale = wholeScale(logical.scale),
-                                                              .refreshRate = mode->refreshRate};
-            if (const auto added = added_.find(id); added != added_.end()) {
-                display.name = added->second->name;
-                display.millimeters = added->second->millimeters;
-            }
-            if (const auto master = mirroring_.find(id); master != mirroring_.end()) {
-                display.mirrors = master->second;
-            } else if (logical.connectors.front() != connector) {
-                display.mirrors = idOf(logical.connectors.front());
-            }
-            displays.push_back(std::move(display));
+    auto displays = state_.displays();
+    for (auto& display : displays) {
+        if (const auto added = added_.find(display.id); added != added_.end()) {
+            // Ours has the modes that were asked for, at the scale that they were asked for.
+            display.name = added->second->name;
+            display.millimeters = added->second->millimeters;
+            const auto& modes = added->second->modes;
+            const auto current = std::ranges::find(modes, display.mode.pixels, &DisplayMode::pixels);
+            display.mode = current != modes.end() ? *current
+                                                  : DisplayMode{.pixels = display.mode.pixels,
+                                                                .scale = display.mode.scale,
+                                                                .refreshRate = display.mode.refreshRate};
         }
+        if (const auto master = mirroring_.find(display.id); master != mirroring_.end()) display.mirrors = master->second;
     }
-    std::ranges::stable_partition(displays, &DisplayInfo::main);
     return displays;
 }
 
 std::vector<DisplayMode> GnomeDisplays::modes(DisplayID display) const {
     if (const auto added = added_.find(display); added != added_.end()) return added->second->modes;
-    const auto connector = connectorOf(display);
-    if (!connector) return {};
-    const auto* monitor = state_.monitor(*connector);
-    const int scale = wholeScale(state_.logicalMonitorOf(*connector)->scale);
-    std::vector<DisplayMode> modes;
-    for (std::size_t index = 0; index < monitor->modes.size(); ++index) {
-        const auto& mode = monitor->modes[index];
-        modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
-                         .pixels = mode.pixels,
-                         .scale = scale,
-                         .refreshRate = mode.refreshRate,
-                         .native = mode.preferred});
-    }
-    return modes;
+    const auto connector = state_.connectorOf(display);
+    return connector ? state_.modes(*connector) : std::vector<DisplayMode>{};
 }
 
 void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
@@ -176,13 +128,9 @@ void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
     MonitorsState changed = state_;
     edit(changed);
     if (changed == state_) return;
-    try {
-        bus_->call(displayConfig, "ApplyMonitorsConfig", [&](BusMessage& call) { changed.writeConfig(call); });
-    } catch (const BusError& error) {
-        throw DisplayError(error.what());
-    }
+    config_->apply(changed);
     const bool onlyOurs = std::ranges::all_of(state_.monitors, [&](const auto& monitor) {
-        return added_.contains(idOf(monitor.connector)) || *changed.monitor(monitor.connector) == monitor;
+        return added_.contains(MonitorsState::idOf(monitor.connector)) || *changed.monitor(monitor.connector) == monitor;
     });
     if (!original_ && !onlyOurs) original_ = state_;
     refresh();
@@ -215,13 +163,13 @@ void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
         announceSoon();
         return;
     }
-    const auto connector = connectorOf(display);
+    const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     change([&](MonitorsState& state) { state.setMode(*connector, mode.id - 1); });
 }
 
 void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master) {
-    const auto connector = connectorOf(display);
+    const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     if (!master) {
         change([&](MonitorsState& state) {
@@ -230,14 +178,14 @@ void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master
         mirroring_.erase(display);
         return;
     }
-    const auto masterConnector = connectorOf(*master);
+    const auto masterConnector = state_.connectorOf(*master);
     if (!masterConnector) throw DisplayError(fmt::format("display {} is not on the desktop", *master));
     change([&](MonitorsState& state) { state.mirror(*connector, *masterConnector); });
     mirroring_[display] = *master;
 }
 
 void GnomeDisplays::setMain(DisplayID display) {
-    const auto connector = connectorOf(display);
+    const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     change([&](MonitorsState& state) { state.setPrimary(*connector); });
 }
@@ -279,7 +227,7 @@ DisplayID GnomeDisplays::addVirtual(const VirtualDisplayRequest& request) {
         monitorPatience);
     if (!appeared) throw DisplayError("Mutter showed no monitor for the screen cast");
 
-    const DisplayID id = idOf(cast.connector);
+    const DisplayID id = MonitorsState::idOf(cast.connector);
     added->closed = cast.session->closedByMutter().connect([this, id] {
         // Mutter took the monitor with it.
         queue_->post(lifetime_.guard([this, id] { removeVirtual(id); }));
@@ -336,7 +284,7 @@ void GnomeDisplays::prepareCast(DisplayID display) {
         cast = &added->second->cast;
     } else if (const auto known = monitorCasts_.find(display); known != monitorCasts_.end()) {
         cast = known->second.get();
-    } else if (const auto connector = connectorOf(display); connector && bus_ && !added_.empty()) {
+    } else if (const auto connector = state_.connectorOf(display); connector && bus_ && !added_.empty()) {
         auto made = std::make_unique<Cast>();
         try {
             made->session = std::make_unique<MutterSession>(*bus_);

@@ -5,6 +5,7 @@
 #include "Platform/dbus/Bus.h"
 #include "Platform/displays/Displays.h"
 #include "Platform/gnome/MonitorsState.h"
+#include "Platform/gnome/MutterDisplayConfig.h"
 #include "Platform/gnome/MutterSession.h"
 #include "Platform/screen/CastStream.h"
 
@@ -59,8 +60,6 @@ private:
 
     void refresh();
     void announceSoon();
-    DisplayID idOf(const std::string& connector) const;
-    std::optional<std::string> connectorOf(DisplayID display) const;
     /// Applies `edit` to a copy of the layout and makes it real, or throws `DisplayError` leaving all as it was.
     void change(const std::function<void(MonitorsState&)>& edit);
     void prepareCast(DisplayID display);
@@ -68,10 +67,9 @@ private:
 
     QueueRef queue_;
     std::unique_ptr<Bus> bus_;
-    std::vector<Subscription> signals_;
+    std::unique_ptr<MutterDisplayConfig> config_;
+    Subscription layoutChanged_;
     MonitorsState state_;
-    mutable std::map<std::string, DisplayID> ids_;
-    mutable DisplayID nextID_ = 1;
     std::map<DisplayID, std::unique_ptr<Added>> added_;
     /// Casts of the desktop's own monitors, made when a reader or input asks for one.
     std::map<DisplayID, std::unique_ptr<Cast>> monitorCasts_;

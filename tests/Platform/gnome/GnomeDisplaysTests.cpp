@@ -2,6 +2,7 @@
 #include "Platform/gnome/GnomeInputIdle.h"
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
+#include "Platform/gnome/MutterMonitors.h"
 #include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
 #include "support/PrintGeometry.h"
@@ -101,6 +102,23 @@ TEST_F(GnomeDisplaysTest, MirroringAsksForAModeOfTheSameSize) {
     const DisplayID added = add({1600, 900});
     EXPECT_THROW(displays->setMirror(panel.id, added), DisplaySizeError);
     EXPECT_FALSE(displays->find(panel.id)->mirrors);
+}
+
+TEST_F(GnomeDisplaysTest, TheDisplaysPanelSeesTheDesktopAsTheComputerDoes) {
+    MutterMonitors panel(queue);
+    const DisplayID added = add({1600, 900});
+    EXPECT_TRUE(eventually(*queue, [&] { return panel.list().size() == displays->list().size(); }));
+    for (const auto& display : displays->list()) {
+        const auto seen = panel.find(display.id);
+        ASSERT_TRUE(seen) << display.id;
+        EXPECT_EQ(seen->frame, display.frame);
+        EXPECT_EQ(seen->main, display.main);
+        EXPECT_EQ(seen->mode.pixels, display.mode.pixels);
+    }
+    // The panel changes no arrangement that is not its own to change.
+    EXPECT_THROW(panel.setMain(added), DisplayError);
+    EXPECT_THROW(panel.setMirror(added, displays->main()->id), DisplayError);
+    EXPECT_FALSE(panel.canAddVirtual());
 }
 
 TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
@@ -228,14 +246,14 @@ TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
     EXPECT_FALSE(idle.sinceAnyInput()) << "the desktop's idle time began before we watched";
     queue->advance(1h);
     std::this_thread::sleep_for(300ms);
-    const auto before = idle.sinceKey().value();
+    const auto before = idle.sincePointer().value();
     EXPECT_GE(before, 300ms);
     GnomeInputSink sink(*displays, cursor, queue);
     sink.setKey(keyS, true);
     sink.setKey(keyS, false);
-    EXPECT_TRUE(eventually([&] { return idle.sinceKey() < before; }));
-    // Mutter counts keys and the pointer together.
-    EXPECT_LT(idle.sincePointer(), before);
+    // Mutter counts a key as any input, so it counts as the pointer's, and no key is told of on its own.
+    EXPECT_TRUE(eventually([&] { return idle.sincePointer() < before; }));
+    EXPECT_FALSE(idle.sinceKey());
 }
 
 TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
