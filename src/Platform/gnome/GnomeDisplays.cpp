@@ -10,7 +10,9 @@
 namespace lumivar::platform {
 namespace {
 
-/// Mutter agrees a size within milliseconds and shows the monitor on its next turn; a loaded machine takes longer.
+/// Mutter announces a stream's node, agrees a size within milliseconds and shows the monitor on its next turn; a loaded
+/// machine takes longer.
+constexpr Duration nodePatience = 2s;
 constexpr Duration sizePatience = 5s;
 constexpr Duration monitorPatience = 5s;
 
@@ -26,13 +28,26 @@ struct GnomeDisplays::Cast {
     std::string connector;
 };
 
-struct GnomeDisplays::Added {
+/// A display of ours on the desktop.
+struct GnomeDisplays::Ours {
     Cast cast;
     std::unique_ptr<MonitorSizeOffer> size;
     Subscription closed;
     std::string name;
     std::vector<DisplayMode> modes;
     Size millimeters;
+};
+
+/// A display on its way: its stream starts, then Mutter takes its size, then shows its monitor, each within its patience.
+struct GnomeDisplays::Adding {
+    std::unique_ptr<Ours> ours;
+    Size size;
+    /// The layout before, beside which the new monitor is found.
+    MonitorsState before;
+    bool sized = false;
+    Displays::Added done;
+    Subscription closed;
+    Timer deadline;
 };
 
 GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
@@ -54,6 +69,9 @@ GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
                 return logLine(fmt::format("displays: {}", error.what()));
             }
             forgetGoneCasts();
+            // On a turn of its own, since finishing an addition calls back whoever waits for it, who may well call
+            // Mutter, which a call from within this signal could not wait for.
+            if (!adding_.empty()) queue_->post(lifetime_.guard([this] { findAddedMonitors(); }));
             announceSoon();
         });
         refresh();
@@ -70,6 +88,7 @@ GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
 GnomeDisplays::~GnomeDisplays() {
     lifetime_.renew();
     // Our monitors go with their sessions, and Mutter arranges what is left as it was before they came.
+    adding_.clear();
     added_.clear();
     monitorCasts_.clear();
     if (!bus_ || !original_) return;
@@ -190,63 +209,136 @@ void GnomeDisplays::setMain(DisplayID display) {
     change([&](MonitorsState& state) { state.setPrimary(*connector); });
 }
 
-DisplayID GnomeDisplays::addVirtual(const VirtualDisplayRequest& request) {
-    if (!bus_) throw DisplayError("no Mutter on the session bus");
-    if (request.modes.empty() || request.modes.front().empty()) throw DisplaySizeError("a display needs a size");
-    auto added = std::make_unique<Added>();
-    added->name = printable(request.name).substr(0, longestName);
-    added->millimeters = request.millimeters;
+void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done) {
+    if (!bus_) return done(std::nullopt, std::make_exception_ptr(DisplayError("no Mutter on the session bus")));
+    if (request.modes.empty() || request.modes.front().empty())
+        return done(std::nullopt, std::make_exception_ptr(DisplaySizeError("a display needs a size")));
+    auto adding = std::make_unique<Adding>();
+    auto& ours = *(adding->ours = std::make_unique<Ours>());
+    ours.name = printable(request.name).substr(0, longestName);
+    ours.millimeters = request.millimeters;
     for (std::size_t index = 0; index < request.modes.size(); ++index)
-        added->modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
-                                .pixels = request.modes[index],
-                                .scale = request.scale,
-                                .refreshRate = request.refreshRate});
+        ours.modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
+                              .pixels = request.modes[index],
+                              .scale = request.scale,
+                              .refreshRate = request.refreshRate});
+    adding->size = request.modes.front();
+    adding->done = std::move(done);
 
-    refresh();
-    const MonitorsState before = state_;
-    Cast& cast = added->cast;
+    const auto key = nextAdding_++;
     try {
-        cast.session = std::make_unique<MutterSession>(*bus_);
-        cast.stream = cast.session->recordVirtual();
-        added->size = std::make_unique<MonitorSizeOffer>(cast.session->openPipeWireRemote(), cast.stream.node,
-                                                         request.modes.front(), sizePatience);
-        if (!added->size->agreed())
-            throw DisplaySizeError(fmt::format("Mutter did not take the size {}x{}", request.modes.front().width,
-                                               request.modes.front().height));
+        refresh();
+        adding->before = state_;
+        ours.cast.session = std::make_unique<MutterSession>(*bus_);
+        adding->closed = ours.cast.session->closedByMutter().connect([this, key] {
+            queue_->post(lifetime_.guard(
+                [this, key] { failAdding(key, std::make_exception_ptr(DisplayError("Mutter ended the screen cast"))); }));
+        });
+        ours.cast.session->recordVirtual(
+            lifetime_.guard([this, key](MutterSession::Stream stream) { streamStarted(key, stream); }));
     } catch (const BusError& error) {
-        throw DisplayError(error.what());
+        return adding->done(std::nullopt, std::make_exception_ptr(DisplayError(error.what())));
+    } catch (const DisplayError&) {
+        return adding->done(std::nullopt, std::current_exception());
     }
-    const bool appeared = bus_->waitUntil(
-        [&] {
-            refresh();
-            for (const auto& monitor : state_.monitors)
-                if (!before.monitor(monitor.connector) && state_.logicalMonitorOf(monitor.connector))
-                    cast.connector = monitor.connector;
-            return !cast.connector.empty();
-        },
-        monitorPatience);
-    if (!appeared) throw DisplayError("Mutter showed no monitor for the screen cast");
+    adding->deadline = queue_->after(nodePatience, lifetime_.guard([this, key] {
+        failAdding(key, std::make_exception_ptr(DisplayError("Mutter announced no PipeWire stream for the screen cast")));
+    }));
+    adding_[key] = std::move(adding);
+}
 
-    const DisplayID id = MonitorsState::idOf(cast.connector);
-    added->closed = cast.session->closedByMutter().connect([this, id] {
+void GnomeDisplays::streamStarted(std::uint64_t key, MutterSession::Stream stream) {
+    const auto found = adding_.find(key);
+    if (found == adding_.end()) return;
+    Adding& adding = *found->second;
+    Cast& cast = adding.ours->cast;
+    cast.stream = stream;
+    // The offer answers on a thread of PipeWire's, and the answer is read here.
+    auto settled = lifetime_.guard([this, key] { sizeSettled(key); });
+    try {
+        adding.ours->size = std::make_unique<MonitorSizeOffer>(
+            cast.session->openPipeWireRemote(), stream.node, adding.size, 0s,
+            [queue = queue_, settled = std::move(settled)] { queue->post(settled); });
+    } catch (const BusError& error) {
+        return failAdding(key, std::make_exception_ptr(DisplayError(error.what())));
+    }
+    adding.deadline = queue_->after(sizePatience, lifetime_.guard([this, key] { sizeSettled(key); }));
+}
+
+void GnomeDisplays::sizeSettled(std::uint64_t key) {
+    const auto found = adding_.find(key);
+    if (found == adding_.end() || found->second->sized) return;
+    Adding& adding = *found->second;
+    if (!adding.ours->size->agreed())
+        return failAdding(key, std::make_exception_ptr(DisplaySizeError(fmt::format(
+                                   "Mutter did not take the size {}x{}", adding.size.width, adding.size.height))));
+    adding.sized = true;
+    adding.deadline = queue_->after(monitorPatience, lifetime_.guard([this, key] {
+        failAdding(key, std::make_exception_ptr(DisplayError("Mutter showed no monitor for the screen cast")));
+    }));
+    try {
+        refresh();
+    } catch (const DisplayError&) {
+        return failAdding(key, std::current_exception());
+    }
+    findAddedMonitors();
+}
+
+void GnomeDisplays::findAddedMonitors() {
+    std::vector<std::pair<std::uint64_t, std::string>> found;
+    for (const auto& [key, adding] : adding_) {
+        if (!adding->sized) continue;
+        // Mutter gives no other sign of which monitor is a stream's than that it is new and of the stream's size.
+        for (const auto& monitor : state_.monitors) {
+            const auto* mode = monitor.currentMode();
+            const bool taken = added_.contains(MonitorsState::idOf(monitor.connector)) ||
+                               std::ranges::find(found, monitor.connector, &decltype(found)::value_type::second) !=
+                                   found.end();
+            if (!taken && !adding->before.monitor(monitor.connector) && state_.logicalMonitorOf(monitor.connector) &&
+                mode && mode->pixels == adding->size) {
+                found.emplace_back(key, monitor.connector);
+                break;
+            }
+        }
+    }
+    for (const auto& [key, connector] : found)
+        finishAdding(key, connector);
+}
+
+void GnomeDisplays::finishAdding(std::uint64_t key, const std::string& connector) {
+    const std::unique_ptr<Adding> adding = std::move(adding_.at(key));
+    adding_.erase(key);
+    Cast& cast = adding->ours->cast;
+    cast.connector = connector;
+    const DisplayID id = MonitorsState::idOf(connector);
+    adding->ours->closed = cast.session->closedByMutter().connect([this, id] {
         // Mutter took the monitor with it.
         queue_->post(lifetime_.guard([this, id] { removeVirtual(id); }));
     });
-    added_[id] = std::move(added);
+    added_[id] = std::move(adding->ours);
     // Mutter puts a new monitor at the right already, unless the user's settings place it elsewhere.
     try {
         change([&](MonitorsState& state) {
-            const auto frame = state.frameOf(cast.connector);
+            const auto frame = state.frameOf(connector);
             for (const auto& logical : state.logicalMonitors)
-                if (logical.origin.x >= frame->right() || state.logicalMonitorOf(cast.connector)->connectors.size() > 1)
-                    return state.placeAtRight(cast.connector);
+                if (logical.origin.x >= frame->right() || state.logicalMonitorOf(connector)->connectors.size() > 1)
+                    return state.placeAtRight(connector);
         });
     } catch (const DisplayError& error) {
         logLine(fmt::format("displays: the new display stays where Mutter put it ({})", error.what()));
     }
     prepareCast(id);
     announceSoon();
-    return id;
+    adding->done(id, nullptr);
+}
+
+void GnomeDisplays::failAdding(std::uint64_t key, std::exception_ptr refusal) {
+    const auto found = adding_.find(key);
+    if (found == adding_.end()) return;
+    // Its session, and with it anything of the monitor that Mutter made, goes before the caller hears of it.
+    const Added done = std::move(found->second->done);
+    adding_.erase(found);
+    done(std::nullopt, std::move(refusal));
 }
 
 void GnomeDisplays::removeVirtual(DisplayID display) {

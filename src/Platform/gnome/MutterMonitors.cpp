@@ -94,8 +94,8 @@ void MutterMonitors::setMain(DisplayID) {
     throw DisplayError("a display's panel does not change GNOME's main monitor");
 }
 
-DisplayID MutterMonitors::addVirtual(const VirtualDisplayRequest&) {
-    throw DisplayError("a display's panel adds no monitor to GNOME");
+void MutterMonitors::addVirtual(const VirtualDisplayRequest&, Added done) {
+    done(std::nullopt, std::make_exception_ptr(DisplayError("a display's panel adds no monitor to GNOME")));
 }
 
 } // namespace lumivar::platform

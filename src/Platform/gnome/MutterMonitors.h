@@ -27,7 +27,7 @@ public:
     void setMirror(DisplayID display, std::optional<DisplayID> master) override;
     void setMain(DisplayID display) override;
     bool canAddVirtual() const override { return false; }
-    DisplayID addVirtual(const VirtualDisplayRequest& request) override;
+    void addVirtual(const VirtualDisplayRequest& request, Added done) override;
     void removeVirtual(DisplayID) override {}
 
 private:

@@ -26,6 +26,28 @@ using testing::ElementsAre;
 constexpr KeyCode keyA = 0;
 constexpr KeyCode keyS = 1;
 
+struct Answer {
+    std::optional<DisplayID> display;
+    std::exception_ptr refusal;
+};
+
+/// Asks for a display; the answer comes on a later turn of the queue.
+std::shared_ptr<std::optional<Answer>> ask(GnomeDisplays& displays, const VirtualDisplayRequest& request) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    displays.addVirtual(request, [answer](std::optional<DisplayID> display, std::exception_ptr refusal) {
+        *answer = Answer{display, refusal};
+    });
+    return answer;
+}
+
+/// Runs the queue until Mutter shows the display; throws what refused it.
+DisplayID added(GnomeDisplays& displays, ManualQueue& queue, const VirtualDisplayRequest& request) {
+    const auto answer = ask(displays, request);
+    if (!eventually(queue, [&] { return answer->has_value(); })) throw std::runtime_error("no answer from Mutter");
+    if ((*answer)->refusal) std::rethrow_exception((*answer)->refusal);
+    return *(*answer)->display;
+}
+
 /// Every test must leave Mutter's desktop as it found it.
 class GnomeDisplaysTest : public testing::Test {
 protected:
@@ -48,7 +70,7 @@ protected:
     }
     std::vector<Rect> frames() const { return frames(*displays); }
 
-    DisplayID add(Size size) { return displays->addVirtual({.name = "Far screen", .modes = {size, {1280, 720}}}); }
+    DisplayID add(Size size) { return added(*displays, *queue, {.name = "Far screen", .modes = {size, {1280, 720}}}); }
 
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     std::unique_ptr<GnomeDisplays> displays = std::make_unique<GnomeDisplays>(queue);
@@ -75,6 +97,21 @@ TEST_F(GnomeDisplaysTest, AnAddedDisplayStandsAtTheRightInItsSizeAndGoesAgain) {
     displays->removeVirtual(added);
     EXPECT_FALSE(displays->find(added));
     EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
+}
+
+TEST_F(GnomeDisplaysTest, MutterMakesTheDisplayWhileTheQueueRunsOn) {
+    const std::size_t count = displays->list().size();
+    const auto answer = ask(*displays, {.name = "Far screen", .modes = {{1600, 900}}});
+    EXPECT_FALSE(answer->has_value());
+    ASSERT_TRUE(eventually(*queue, [&] { return answer->has_value(); }));
+    ASSERT_TRUE((*answer)->display) << "refused";
+    EXPECT_EQ(displays->list().size(), count + 1);
+
+    // One whose owner goes while Mutter makes it leaves nothing, which the test's end checks.
+    const auto abandoned = ask(*displays, {.name = "Abandoned", .modes = {{1024, 768}}});
+    queue->drain();
+    displays.reset();
+    EXPECT_FALSE(abandoned->has_value());
 }
 
 TEST_F(GnomeDisplaysTest, AnAddedDisplayBecomesMainAndIsMirrored) {
@@ -149,7 +186,7 @@ TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
     if (child == 0) {
         auto queue = std::make_shared<ManualQueue>();
         GnomeDisplays own(queue);
-        own.addVirtual({.name = "Killed", .modes = {{1024, 768}}});
+        added(own, *queue, {.name = "Killed", .modes = {{1024, 768}}});
         (void)!write(ready[1], "x", 1);
         pause();
         _exit(0);
