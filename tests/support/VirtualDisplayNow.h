@@ -8,7 +8,7 @@ namespace lumivar::test {
 
 /// Adds a display through a desktop that makes it at once, as RandR and the fakes do; throws why there is none.
 inline std::shared_ptr<sender::VirtualDisplay> addedNow(platform::Displays& displays,
-                                                         sender::VirtualDisplay::Settings settings) {
+                                                        sender::VirtualDisplay::Settings settings) {
     std::shared_ptr<sender::VirtualDisplay> added;
     std::optional<sender::VirtualDisplayError> refusal;
     bool answered = false;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 namespace lumivar::platform {
 namespace {
@@ -38,7 +39,8 @@ struct GnomeDisplays::Ours {
     Size millimeters;
 };
 
-/// A display on its way: its stream starts, then Mutter takes its size, then shows its monitor, each within its patience.
+/// A display on its way: its stream starts, then Mutter takes its size, then shows its monitor, each within its
+/// patience.
 struct GnomeDisplays::Adding {
     std::unique_ptr<Ours> ours;
     Size size;
@@ -130,7 +132,8 @@ std::vector<DisplayInfo> GnomeDisplays::list() const {
                                                                 .scale = display.mode.scale,
                                                                 .refreshRate = display.mode.refreshRate};
         }
-        if (const auto master = mirroring_.find(display.id); master != mirroring_.end()) display.mirrors = master->second;
+        if (const auto master = mirroring_.find(display.id); master != mirroring_.end())
+            display.mirrors = master->second;
     }
     return displays;
 }
@@ -149,7 +152,8 @@ void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
     if (changed == state_) return;
     config_->apply(changed);
     const bool onlyOurs = std::ranges::all_of(state_.monitors, [&](const auto& monitor) {
-        return added_.contains(MonitorsState::idOf(monitor.connector)) || *changed.monitor(monitor.connector) == monitor;
+        return added_.contains(MonitorsState::idOf(monitor.connector)) ||
+               *changed.monitor(monitor.connector) == monitor;
     });
     if (!original_ && !onlyOurs) original_ = state_;
     refresh();
@@ -231,8 +235,9 @@ void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done)
         adding->before = state_;
         ours.cast.session = std::make_unique<MutterSession>(*bus_);
         adding->closed = ours.cast.session->closedByMutter().connect([this, key] {
-            queue_->post(lifetime_.guard(
-                [this, key] { failAdding(key, std::make_exception_ptr(DisplayError("Mutter ended the screen cast"))); }));
+            queue_->post(lifetime_.guard([this, key] {
+                failAdding(key, std::make_exception_ptr(DisplayError("Mutter ended the screen cast")));
+            }));
         });
         ours.cast.session->recordVirtual(
             lifetime_.guard([this, key](MutterSession::Stream stream) { streamStarted(key, stream); }));
@@ -242,7 +247,8 @@ void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done)
         return adding->done(std::nullopt, std::current_exception());
     }
     adding->deadline = queue_->after(nodePatience, lifetime_.guard([this, key] {
-        failAdding(key, std::make_exception_ptr(DisplayError("Mutter announced no PipeWire stream for the screen cast")));
+        failAdding(key,
+                   std::make_exception_ptr(DisplayError("Mutter announced no PipeWire stream for the screen cast")));
     }));
     adding_[key] = std::move(adding);
 }
@@ -285,20 +291,21 @@ void GnomeDisplays::sizeSettled(std::uint64_t key) {
 }
 
 void GnomeDisplays::findAddedMonitors() {
-    std::vector<std::pair<std::uint64_t, std::string>> found;
+    std::map<std::uint64_t, std::string> found;
+    std::set<std::string> taken;
+    for (const auto& [id, ours] : added_)
+        taken.insert(ours->cast.connector);
     for (const auto& [key, adding] : adding_) {
         if (!adding->sized) continue;
         // Mutter gives no other sign of which monitor is a stream's than that it is new and of the stream's size.
         for (const auto& monitor : state_.monitors) {
             const auto* mode = monitor.currentMode();
-            const bool taken = added_.contains(MonitorsState::idOf(monitor.connector)) ||
-                               std::ranges::find(found, monitor.connector, &decltype(found)::value_type::second) !=
-                                   found.end();
-            if (!taken && !adding->before.monitor(monitor.connector) && state_.logicalMonitorOf(monitor.connector) &&
-                mode && mode->pixels == adding->size) {
-                found.emplace_back(key, monitor.connector);
-                break;
-            }
+            if (taken.contains(monitor.connector) || adding->before.monitor(monitor.connector) ||
+                !state_.logicalMonitorOf(monitor.connector) || !mode || mode->pixels != adding->size)
+                continue;
+            found[key] = monitor.connector;
+            taken.insert(monitor.connector);
+            break;
         }
     }
     for (const auto& [key, connector] : found)
@@ -306,8 +313,11 @@ void GnomeDisplays::findAddedMonitors() {
 }
 
 void GnomeDisplays::finishAdding(std::uint64_t key, const std::string& connector) {
-    const std::unique_ptr<Adding> adding = std::move(adding_.at(key));
-    adding_.erase(key);
+    const auto entry = adding_.find(key);
+    // The answer to an earlier one may have ended it.
+    if (entry == adding_.end()) return;
+    const std::unique_ptr<Adding> adding = std::move(entry->second);
+    adding_.erase(entry);
     Cast& cast = adding->ours->cast;
     cast.connector = connector;
     const DisplayID id = MonitorsState::idOf(connector);

@@ -37,7 +37,8 @@ protected:
     }
 
     DisplayID add(std::vector<Size> modes, int scale = 1) {
-        return test::addedNow(*displays, {.name = "Far screen", .modes = modes, .scale = scale, .millimeters = {600, 340}});
+        return test::addedNow(*displays,
+                              {.name = "Far screen", .modes = modes, .scale = scale, .millimeters = {600, 340}});
     }
 
     Rect frameOf(DisplayID id) const { return displays->find(id).value().frame; }

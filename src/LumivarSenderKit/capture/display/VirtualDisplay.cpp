@@ -71,7 +71,8 @@ VirtualDisplayError failure(Kind kind, std::string_view cause) {
 VirtualDisplayError::VirtualDisplayError(Kind kind) : std::runtime_error(describe(kind)), kind_(kind) {}
 
 void VirtualDisplay::add(platform::Displays& displays, Settings settings, Added done) {
-    if (!displays.canAddVirtual()) return done(nullptr, failure(Kind::unavailable, "this desktop is no X server with RandR"));
+    if (!displays.canAddVirtual())
+        return done(nullptr, failure(Kind::unavailable, "this desktop is no X server with RandR"));
     const auto request = requestFor(settings);
     displays.addVirtual(request, [&displays, settings = std::move(settings), done = std::move(done)](
                                      std::optional<platform::DisplayID> display, std::exception_ptr refusal) {

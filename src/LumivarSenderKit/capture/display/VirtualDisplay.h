@@ -44,7 +44,8 @@ public:
     };
 
     /// The display, or why there is none.
-    using Added = std::function<void(std::shared_ptr<VirtualDisplay> display, std::optional<VirtualDisplayError> error)>;
+    using Added =
+        std::function<void(std::shared_ptr<VirtualDisplay> display, std::optional<VirtualDisplayError> error)>;
     /// Adds a display and hands it to `done` once the desktop shows it, which may be before this returns. One that
     /// arrives for an owner that has gone meanwhile goes again with the object that the owner's guard drops.
     static void add(platform::Displays& displays, Settings settings, Added done);
