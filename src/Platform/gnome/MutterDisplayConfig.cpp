@@ -7,6 +7,10 @@ namespace {
 
 constexpr const char* displayConfigService = "org.gnome.Mutter.DisplayConfig";
 constexpr BusObject displayConfig{displayConfigService, "/org/gnome/Mutter/DisplayConfig", displayConfigService};
+constexpr BusObject properties{displayConfigService, displayConfig.path, "org.freedesktop.DBus.Properties"};
+constexpr const char* powerSaveMode = "PowerSaveMode";
+/// Mutter's answer for monitors whose power it cannot switch.
+constexpr std::int32_t unsupported = -1;
 
 } // namespace
 
@@ -32,6 +36,29 @@ void MutterDisplayConfig::apply(const MonitorsState& state) {
         bus_.call(displayConfig, "ApplyMonitorsConfig", [&](BusMessage& call) { state.writeConfig(call); });
     } catch (const BusError& error) {
         throw DisplayError(fmt::format("changing the display layout: {}", error.what()));
+    }
+}
+
+std::optional<MutterDisplayConfig::PanelMode> MutterDisplayConfig::panelMode() {
+    std::int32_t mode = unsupported;
+    try {
+        mode = bus_.property(displayConfig, powerSaveMode).readInt();
+    } catch (const BusError& error) {
+        throw DisplayError(fmt::format("reading the panels' power: {}", error.what()));
+    }
+    if (mode < static_cast<std::int32_t>(PanelMode::on) || mode > static_cast<std::int32_t>(PanelMode::off))
+        return std::nullopt;
+    return static_cast<PanelMode>(mode);
+}
+
+void MutterDisplayConfig::setPanelMode(PanelMode mode) {
+    try {
+        bus_.call(properties, "Set", [&](BusMessage& call) {
+            call.add(displayConfig.interface).add(powerSaveMode);
+            call.open('v', "i").add(static_cast<std::int32_t>(mode)).close();
+        });
+    } catch (const BusError& error) {
+        throw DisplayError(fmt::format("switching the panels' power: {}", error.what()));
     }
 }
 

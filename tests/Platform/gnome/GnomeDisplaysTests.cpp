@@ -1,8 +1,10 @@
 #include "Platform/gnome/GnomeDisplays.h"
 #include "Platform/gnome/GnomeInputIdle.h"
 #include "Platform/gnome/GnomeInputSink.h"
+#include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
 #include "Platform/gnome/MutterMonitors.h"
+#include "Platform/power/LogindPower.h"
 #include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
 #include "support/PrintGeometry.h"
@@ -199,6 +201,27 @@ TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_TRUE(eventually(*queue, [&] { return displays->list().size() == count; }));
+}
+
+TEST(GnomePanelPowerTest, MutterSwitchesThePanelsOffAndOnAndThePowerTellsOfIt) {
+    const auto queue = std::make_shared<ManualQueue>();
+    LogindPower power(queue, "App", std::make_unique<GnomePanelPower>(queue));
+    ASSERT_FALSE(power.displaysAsleep());
+    std::vector<bool> told;
+    const auto watch = power.displaysAsleepChanged().connect([&](bool asleep) { told.push_back(asleep); });
+
+    power.sleepDisplays();
+    EXPECT_TRUE(power.displaysAsleep());
+    EXPECT_EQ(power.declareUserActivity("a key"), 0);
+    EXPECT_FALSE(power.displaysAsleep());
+    queue->drain();
+    power.sleepDisplays();
+    queue->drain();
+    EXPECT_TRUE(power.displaysAsleep());
+    EXPECT_EQ(power.declareUserActivity("a key"), 0);
+    queue->drain();
+    EXPECT_THAT(told, ElementsAre(true, false));
+    EXPECT_FALSE(power.displaysAsleep());
 }
 
 /// Input reaches another program's window on our display, through Xwayland.
