@@ -9,8 +9,6 @@ constexpr const char* displayConfigService = "org.gnome.Mutter.DisplayConfig";
 constexpr BusObject displayConfig{displayConfigService, "/org/gnome/Mutter/DisplayConfig", displayConfigService};
 constexpr BusObject properties{displayConfigService, displayConfig.path, "org.freedesktop.DBus.Properties"};
 constexpr const char* powerSaveMode = "PowerSaveMode";
-/// Mutter's answer for monitors whose power it cannot switch.
-constexpr std::int32_t unsupported = -1;
 
 } // namespace
 
@@ -40,12 +38,13 @@ void MutterDisplayConfig::apply(const MonitorsState& state) {
 }
 
 std::optional<MutterDisplayConfig::PanelMode> MutterDisplayConfig::panelMode() {
-    std::int32_t mode = unsupported;
+    std::int32_t mode = 0;
     try {
         mode = bus_.property(displayConfig, powerSaveMode).readInt();
     } catch (const BusError& error) {
         throw DisplayError(fmt::format("reading the panels' power: {}", error.what()));
     }
+    // Mutter answers -1 for monitors whose power it cannot switch.
     if (mode < static_cast<std::int32_t>(PanelMode::on) || mode > static_cast<std::int32_t>(PanelMode::off))
         return std::nullopt;
     return static_cast<PanelMode>(mode);
