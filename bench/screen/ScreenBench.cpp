@@ -3,6 +3,7 @@
 #include "Base/SerialQueue.h"
 #include "Platform/displays/X11Displays.h"
 #include "Platform/screen/X11ScreenSource.h"
+#include "support/AddedNow.h"
 #include "support/X11TestWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,7 @@ namespace {
 /// and then its caption does, so that each buffer has a frame to catch up with.
 void capture(benchmark::State& state, Size displaySize, Size streamSize, Size painted, Size thenPainted = {}) {
     X11Displays displays(std::make_shared<ManualQueue>());
-    const DisplayID display = displays.addVirtual({.name = "Benchmark", .modes = {displaySize}});
+    const DisplayID display = test::addedNow(displays, {.name = "Benchmark", .modes = {displaySize}});
     test::X11TestWindow window(displays.find(display)->frame);
 
     std::counting_semaphore<> frames(0);

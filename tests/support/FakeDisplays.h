@@ -3,7 +3,9 @@
 #include "Platform/displays/Displays.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace lumivar::test {
 
@@ -68,13 +70,23 @@ public:
 
     bool canAddVirtual() const override { return offersVirtual; }
 
-    platform::DisplayID addVirtual(const platform::VirtualDisplayRequest& request) override {
-        if (refusal) throw platform::DisplayError(*refusal);
+    /// At once, unless `addsLater` holds the answer back until `finishAdding`, as a desktop that takes its time does.
+    void addVirtual(const platform::VirtualDisplayRequest& request, Added done) override {
+        if (refusal) return done(std::nullopt, std::make_exception_ptr(platform::DisplayError(*refusal)));
         requests.push_back(request);
         std::vector<platform::DisplayMode> modes;
         for (const Size size : request.modes)
             modes.push_back({static_cast<std::uint32_t>(modes.size() + 1), size, request.scale, request.refreshRate});
-        return plugIn(request.name, modes).id;
+        const auto id = plugIn(request.name, modes).id;
+        if (!addsLater) return done(id, nullptr);
+        unfinished_.push_back([id, done = std::move(done)] { done(id, nullptr); });
+    }
+
+    bool addsLater = false;
+    /// Answers the additions held back, in order.
+    void finishAdding() {
+        for (const auto& finish : std::exchange(unfinished_, {}))
+            finish();
     }
 
     void removeVirtual(platform::DisplayID id) override {
@@ -89,6 +101,7 @@ private:
     }
 
     platform::DisplayID nextID_ = panel;
+    std::vector<std::function<void()>> unfinished_;
 };
 
 } // namespace lumivar::test

@@ -20,8 +20,10 @@
 #include "Platform/gnome/GnomeCursorSource.h"
 #include "Platform/gnome/GnomeDisplays.h"
 #include "Platform/gnome/GnomeInputSink.h"
+#include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/GnomeScreenSource.h"
 #include "Platform/input/X11InputSink.h"
+#include "Platform/power/X11PanelPower.h"
 #include "Platform/screen/X11CursorSource.h"
 #include "Platform/screen/X11ScreenSource.h"
 #include "Platform/windowmanager/WaylandWindowManager.h"
@@ -40,6 +42,7 @@ SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const Q
         auto cursor = std::make_unique<GnomeCursorSource>(*displays, *screen);
         desktop.input = std::make_unique<GnomeInputSink>(*displays, *cursor, main);
         desktop.windowManager = std::make_unique<WaylandWindowManager>(main);
+        desktop.panels = std::make_unique<GnomePanelPower>(main);
         // GNOME names the focused program only to the programs that it trusts with its introspection, never to us.
         desktop.frontApplication = [] { return std::optional<std::string>(); };
         desktop.displays = std::move(displays);
@@ -51,6 +54,7 @@ SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const Q
     desktop.screen = std::make_unique<X11ScreenSource>();
     desktop.cursor = std::make_unique<X11CursorSource>();
     desktop.input = std::make_unique<X11InputSink>();
+    desktop.panels = std::make_unique<X11PanelPower>();
     auto windowManager = std::make_unique<X11WindowManager>(main);
     desktop.frontApplication = [manager = windowManager.get()] { return manager->frontApplication(); };
     desktop.windowManager = std::move(windowManager);
@@ -59,7 +63,7 @@ SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const Q
 
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches, const platform::DesktopSession& desktop)
     : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), desktop_(SenderDesktop::of(desktop, main)),
-      power_(main, Product::name()), backlight_(main),
+      power_(main, Product::name(), std::move(desktop_.panels)), backlight_(main),
       deviceRates_(platform::Folders::current().runtime / platform::RateRequest::socketName), camera_(main, cameras_),
       media_({.outputs = soundOutputs_,
               .taps = soundTaps_,

@@ -38,6 +38,8 @@ struct SenderDesktop {
     std::unique_ptr<platform::CursorSource> cursor;
     std::unique_ptr<platform::InputSink> input;
     std::unique_ptr<platform::WindowManager> windowManager;
+    /// Handed on to the power, which owns it.
+    std::unique_ptr<platform::PanelPower> panels;
     /// The program of the window in front, where the desktop tells it.
     std::function<std::optional<std::string>()> frontApplication;
 

@@ -4,6 +4,8 @@
 #include "Base/Signal.h"
 #include "Platform/displays/DisplayInfo.h"
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,9 +49,15 @@ public:
     /// Throws `DisplayError`.
     virtual void setMain(DisplayID display) = 0;
 
+    /// How adding a display ended: the display, or the `DisplayError` that kept it off the desktop (a
+    /// `DisplaySizeError` among them), for `std::rethrow_exception`.
+    using Added = std::function<void(std::optional<DisplayID> display, std::exception_ptr refusal)>;
+
     virtual bool canAddVirtual() const = 0;
-    /// Adds a display to the right of all others. Throws `DisplayError`.
-    virtual DisplayID addVirtual(const VirtualDisplayRequest& request) = 0;
+    /// Adds a display to the right of all others, and calls `done` on this queue once the desktop shows it or has
+    /// refused it, which may be before this returns. A desktop that takes its time to make one keeps the queue free
+    /// meanwhile.
+    virtual void addVirtual(const VirtualDisplayRequest& request, Added done) = 0;
     virtual void removeVirtual(DisplayID display) = 0;
 
     /// A display came, went, moved or changed its mode. Changes made here are announced too, on a later turn.

@@ -151,8 +151,14 @@ bool X11Displays::canAddVirtual() const {
     return desktop_ && !desktop_->wayland;
 }
 
-DisplayID X11Displays::addVirtual(const VirtualDisplayRequest& request) {
-    return edit([&](DisplayEditor& editor) { return editor.add(request); });
+void X11Displays::addVirtual(const VirtualDisplayRequest& request, Added done) {
+    DisplayID added = 0;
+    try {
+        added = edit([&](DisplayEditor& editor) { return editor.add(request); });
+    } catch (const DisplayError&) {
+        return done(std::nullopt, std::current_exception());
+    }
+    done(added, nullptr);
 }
 
 void X11Displays::removeVirtual(DisplayID display) {

@@ -19,7 +19,8 @@ public:
     void setMirror(DisplayID display, std::optional<DisplayID> master) override;
     void setMain(DisplayID display) override;
     bool canAddVirtual() const override;
-    DisplayID addVirtual(const VirtualDisplayRequest& request) override;
+    /// RandR makes the display at once, so `done` is called before this returns.
+    void addVirtual(const VirtualDisplayRequest& request, Added done) override;
     void removeVirtual(DisplayID display) override;
 
 private:

@@ -1,38 +1,24 @@
 #include "Platform/gnome/GnomeDisplays.h"
 
 #include "Base/Log.h"
-#include "Base/Saturate.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
+#include <set>
 
 namespace lumivar::platform {
 namespace {
 
-constexpr const char* displayConfigService = "org.gnome.Mutter.DisplayConfig";
-constexpr BusObject displayConfig{displayConfigService, "/org/gnome/Mutter/DisplayConfig", displayConfigService};
-
-/// Mutter agrees a size within milliseconds and shows the monitor on its next turn; a loaded machine takes longer.
+/// Mutter announces a stream's node, agrees a size within milliseconds and shows the monitor on its next turn; a loaded
+/// machine takes longer.
+constexpr Duration nodePatience = 2s;
 constexpr Duration sizePatience = 5s;
 constexpr Duration monitorPatience = 5s;
 
 /// Part of a monitor's name comes from the peer.
 constexpr std::size_t longestName = 100;
-
-int wholeScale(double scale) {
-    return std::max(saturate<int>(std::round(scale)), 1);
-}
-
-std::uint32_t hexNumber(const std::string& text) {
-    try {
-        return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
-    } catch (const std::logic_error&) {
-        return 0;
-    }
-}
 
 } // namespace
 
@@ -43,7 +29,8 @@ struct GnomeDisplays::Cast {
     std::string connector;
 };
 
-struct GnomeDisplays::Added {
+/// A display of ours on the desktop.
+struct GnomeDisplays::Ours {
     Cast cast;
     std::unique_ptr<MonitorSizeOffer> size;
     Subscription closed;
@@ -52,21 +39,49 @@ struct GnomeDisplays::Added {
     Size millimeters;
 };
 
+/// A display on its way: its stream starts, then Mutter takes its size, then shows its monitor, each within its
+/// patience.
+struct GnomeDisplays::Adding {
+    std::unique_ptr<Ours> ours;
+    Size size;
+    /// The layout before, beside which the new monitor is found.
+    MonitorsState before;
+    bool sized = false;
+    Displays::Added done;
+    Subscription closed;
+    Timer deadline;
+};
+
 GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
-    try {
-        bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
-        signals_.push_back(bus_->onSignal(displayConfig, "MonitorsChanged", [this](BusMessage&) {
-            refresh();
-            forgetGoneCasts();
-            announceSoon();
-        }));
-        refresh();
-    } catch (const BusError& error) {
+    const auto none = [this](const char* cause) {
         logLine(fmt::format("displays: none found: Mutter's display configuration does not answer on the session bus "
                             "({}); log in to a GNOME session",
-                            error.what()));
-        signals_.clear();
+                            cause));
+        layoutChanged_.cancel();
+        config_.reset();
         bus_.reset();
+    };
+    try {
+        bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
+        config_ = std::make_unique<MutterDisplayConfig>(*bus_);
+        layoutChanged_ = config_->changed().connect([this] {
+            try {
+                refresh();
+            } catch (const DisplayError& error) {
+                return logLine(fmt::format("displays: {}", error.what()));
+            }
+            forgetGoneCasts();
+            // On a turn of its own, since finishing an addition calls back whoever waits for it, who may well call
+            // Mutter, which a call from within this signal could not wait for.
+            if (!adding_.empty()) queue_->post(lifetime_.guard([this] { findAddedMonitors(); }));
+            announceSoon();
+        });
+        refresh();
+    } catch (const BusError& error) {
+        none(error.what());
+        return;
+    } catch (const DisplayError& error) {
+        none(error.what());
         return;
     }
     announced_ = list();
@@ -75,6 +90,7 @@ GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
 GnomeDisplays::~GnomeDisplays() {
     lifetime_.renew();
     // Our monitors go with their sessions, and Mutter arranges what is left as it was before they came.
+    adding_.clear();
     added_.clear();
     monitorCasts_.clear();
     if (!bus_ || !original_) return;
@@ -85,15 +101,14 @@ GnomeDisplays::~GnomeDisplays() {
         if (std::ranges::all_of(restored.monitors,
                                 [&](const auto& monitor) { return state_.monitor(monitor.connector) != nullptr; }) &&
             restored.monitors.size() == state_.monitors.size())
-            bus_->call(displayConfig, "ApplyMonitorsConfig", [&](BusMessage& call) { restored.writeConfig(call); });
-    } catch (const BusError& error) {
+            config_->apply(restored);
+    } catch (const DisplayError& error) {
         logLine(fmt::format("displays: could not undo a change ({})", error.what()));
     }
 }
 
 void GnomeDisplays::refresh() {
-    auto answer = bus_->call(displayConfig, "GetCurrentState");
-    state_ = MonitorsState::read(answer);
+    state_ = config_->read();
 }
 
 void GnomeDisplays::announceSoon() {
@@ -103,71 +118,30 @@ void GnomeDisplays::announceSoon() {
     });
 }
 
-DisplayID GnomeDisplays::idOf(const std::string& connector) const {
-    const auto [entry, made] = ids_.try_emplace(connector, nextID_);
-    if (made) ++nextID_;
-    return entry->second;
-}
-
-std::optional<std::string> GnomeDisplays::connectorOf(DisplayID display) const {
-    for (const auto& [connector, id] : ids_)
-        if (id == display && state_.logicalMonitorOf(connector)) return connector;
-    return std::nullopt;
-}
-
 std::vector<DisplayInfo> GnomeDisplays::list() const {
-    std::vector<DisplayInfo> displays;
-    for (const auto& logical : state_.logicalMonitors) {
-        for (const auto& connector : logical.connectors) {
-            const auto* monitor = state_.monitor(connector);
-            const auto* mode = monitor ? monitor->currentMode() : nullptr;
-            if (!mode) continue;
-            const DisplayID id = idOf(connector);
-            DisplayInfo display{.id = id,
-                                .name = monitor->displayName.empty() ? connector : monitor->displayName,
-                                .frame = *state_.frameOf(connector),
-                                .identity = {0, 0, hexNumber(monitor->serial),
-                                             static_cast<std::uint32_t>(monitor - state_.monitors.data())},
-                                .builtIn = monitor->builtIn,
-                                .main = logical.primary};
-            const auto all = modes(id);
-            const auto current = std::ranges::find(all, mode->pixels, &DisplayMode::pixels);
-            display.mode = current != all.end() ? *current
-                                                : DisplayMode{.pixels = mode->pixels,
-                                                              .scale = wholeScale(logical.scale),
-                                                              .refreshRate = mode->refreshRate};
-            if (const auto added = added_.find(id); added != added_.end()) {
-                display.name = added->second->name;
-                display.millimeters = added->second->millimeters;
-            }
-            if (const auto master = mirroring_.find(id); master != mirroring_.end()) {
-                display.mirrors = master->second;
-            } else if (logical.connectors.front() != connector) {
-                display.mirrors = idOf(logical.connectors.front());
-            }
-            displays.push_back(std::move(display));
+    auto displays = state_.displays();
+    for (auto& display : displays) {
+        if (const auto added = added_.find(display.id); added != added_.end()) {
+            // Ours has the modes that were asked for, at the scale that they were asked for.
+            display.name = added->second->name;
+            display.millimeters = added->second->millimeters;
+            const auto& modes = added->second->modes;
+            const auto current = std::ranges::find(modes, display.mode.pixels, &DisplayMode::pixels);
+            display.mode = current != modes.end() ? *current
+                                                  : DisplayMode{.pixels = display.mode.pixels,
+                                                                .scale = display.mode.scale,
+                                                                .refreshRate = display.mode.refreshRate};
         }
+        if (const auto master = mirroring_.find(display.id); master != mirroring_.end())
+            display.mirrors = master->second;
     }
-    std::ranges::stable_partition(displays, &DisplayInfo::main);
     return displays;
 }
 
 std::vector<DisplayMode> GnomeDisplays::modes(DisplayID display) const {
     if (const auto added = added_.find(display); added != added_.end()) return added->second->modes;
-    const auto connector = connectorOf(display);
-    if (!connector) return {};
-    const auto* monitor = state_.monitor(*connector);
-    const int scale = wholeScale(state_.logicalMonitorOf(*connector)->scale);
-    std::vector<DisplayMode> modes;
-    for (std::size_t index = 0; index < monitor->modes.size(); ++index) {
-        const auto& mode = monitor->modes[index];
-        modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
-                         .pixels = mode.pixels,
-                         .scale = scale,
-                         .refreshRate = mode.refreshRate,
-                         .native = mode.preferred});
-    }
-    return modes;
+    const auto connector = state_.connectorOf(display);
+    return connector ? state_.modes(*connector) : std::vector<DisplayMode>{};
 }
 
 void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
@@ -176,13 +150,10 @@ void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
     MonitorsState changed = state_;
     edit(changed);
     if (changed == state_) return;
-    try {
-        bus_->call(displayConfig, "ApplyMonitorsConfig", [&](BusMessage& call) { changed.writeConfig(call); });
-    } catch (const BusError& error) {
-        throw DisplayError(error.what());
-    }
+    config_->apply(changed);
     const bool onlyOurs = std::ranges::all_of(state_.monitors, [&](const auto& monitor) {
-        return added_.contains(idOf(monitor.connector)) || *changed.monitor(monitor.connector) == monitor;
+        return added_.contains(MonitorsState::idOf(monitor.connector)) ||
+               *changed.monitor(monitor.connector) == monitor;
     });
     if (!original_ && !onlyOurs) original_ = state_;
     refresh();
@@ -215,13 +186,13 @@ void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
         announceSoon();
         return;
     }
-    const auto connector = connectorOf(display);
+    const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     change([&](MonitorsState& state) { state.setMode(*connector, mode.id - 1); });
 }
 
 void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master) {
-    const auto connector = connectorOf(display);
+    const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     if (!master) {
         change([&](MonitorsState& state) {
@@ -230,75 +201,154 @@ void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master
         mirroring_.erase(display);
         return;
     }
-    const auto masterConnector = connectorOf(*master);
+    const auto masterConnector = state_.connectorOf(*master);
     if (!masterConnector) throw DisplayError(fmt::format("display {} is not on the desktop", *master));
     change([&](MonitorsState& state) { state.mirror(*connector, *masterConnector); });
     mirroring_[display] = *master;
 }
 
 void GnomeDisplays::setMain(DisplayID display) {
-    const auto connector = connectorOf(display);
+    const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     change([&](MonitorsState& state) { state.setPrimary(*connector); });
 }
 
-DisplayID GnomeDisplays::addVirtual(const VirtualDisplayRequest& request) {
-    if (!bus_) throw DisplayError("no Mutter on the session bus");
-    if (request.modes.empty() || request.modes.front().empty()) throw DisplaySizeError("a display needs a size");
-    auto added = std::make_unique<Added>();
-    added->name = printable(request.name).substr(0, longestName);
-    added->millimeters = request.millimeters;
+void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done) {
+    if (!bus_) return done(std::nullopt, std::make_exception_ptr(DisplayError("no Mutter on the session bus")));
+    if (request.modes.empty() || request.modes.front().empty())
+        return done(std::nullopt, std::make_exception_ptr(DisplaySizeError("a display needs a size")));
+    auto adding = std::make_unique<Adding>();
+    auto& ours = *(adding->ours = std::make_unique<Ours>());
+    ours.name = printable(request.name).substr(0, longestName);
+    ours.millimeters = request.millimeters;
     for (std::size_t index = 0; index < request.modes.size(); ++index)
-        added->modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
-                                .pixels = request.modes[index],
-                                .scale = request.scale,
-                                .refreshRate = request.refreshRate});
+        ours.modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
+                              .pixels = request.modes[index],
+                              .scale = request.scale,
+                              .refreshRate = request.refreshRate});
+    adding->size = request.modes.front();
+    adding->done = std::move(done);
 
-    refresh();
-    const MonitorsState before = state_;
-    Cast& cast = added->cast;
+    const auto key = nextAdding_++;
     try {
-        cast.session = std::make_unique<MutterSession>(*bus_);
-        cast.stream = cast.session->recordVirtual();
-        added->size = std::make_unique<MonitorSizeOffer>(cast.session->openPipeWireRemote(), cast.stream.node,
-                                                         request.modes.front(), sizePatience);
-        if (!added->size->agreed())
-            throw DisplaySizeError(fmt::format("Mutter did not take the size {}x{}", request.modes.front().width,
-                                               request.modes.front().height));
+        refresh();
+        adding->before = state_;
+        ours.cast.session = std::make_unique<MutterSession>(*bus_);
+        adding->closed = ours.cast.session->closedByMutter().connect([this, key] {
+            queue_->post(lifetime_.guard([this, key] {
+                failAdding(key, std::make_exception_ptr(DisplayError("Mutter ended the screen cast")));
+            }));
+        });
+        ours.cast.session->recordVirtual(
+            lifetime_.guard([this, key](MutterSession::Stream stream) { streamStarted(key, stream); }));
     } catch (const BusError& error) {
-        throw DisplayError(error.what());
+        return adding->done(std::nullopt, std::make_exception_ptr(DisplayError(error.what())));
+    } catch (const DisplayError&) {
+        return adding->done(std::nullopt, std::current_exception());
     }
-    const bool appeared = bus_->waitUntil(
-        [&] {
-            refresh();
-            for (const auto& monitor : state_.monitors)
-                if (!before.monitor(monitor.connector) && state_.logicalMonitorOf(monitor.connector))
-                    cast.connector = monitor.connector;
-            return !cast.connector.empty();
-        },
-        monitorPatience);
-    if (!appeared) throw DisplayError("Mutter showed no monitor for the screen cast");
+    adding->deadline = queue_->after(nodePatience, lifetime_.guard([this, key] {
+        failAdding(key,
+                   std::make_exception_ptr(DisplayError("Mutter announced no PipeWire stream for the screen cast")));
+    }));
+    adding_[key] = std::move(adding);
+}
 
-    const DisplayID id = idOf(cast.connector);
-    added->closed = cast.session->closedByMutter().connect([this, id] {
+void GnomeDisplays::streamStarted(std::uint64_t key, MutterSession::Stream stream) {
+    const auto found = adding_.find(key);
+    if (found == adding_.end()) return;
+    Adding& adding = *found->second;
+    Cast& cast = adding.ours->cast;
+    cast.stream = stream;
+    // The offer answers on a thread of PipeWire's, and the answer is read here.
+    auto settled = lifetime_.guard([this, key] { sizeSettled(key); });
+    try {
+        adding.ours->size = std::make_unique<MonitorSizeOffer>(
+            cast.session->openPipeWireRemote(), stream.node, adding.size, 0s,
+            [queue = queue_, settled = std::move(settled)] { queue->post(settled); });
+    } catch (const BusError& error) {
+        return failAdding(key, std::make_exception_ptr(DisplayError(error.what())));
+    }
+    adding.deadline = queue_->after(sizePatience, lifetime_.guard([this, key] { sizeSettled(key); }));
+}
+
+void GnomeDisplays::sizeSettled(std::uint64_t key) {
+    const auto found = adding_.find(key);
+    if (found == adding_.end() || found->second->sized) return;
+    Adding& adding = *found->second;
+    if (!adding.ours->size->agreed())
+        return failAdding(key, std::make_exception_ptr(DisplaySizeError(fmt::format(
+                                   "Mutter did not take the size {}x{}", adding.size.width, adding.size.height))));
+    adding.sized = true;
+    adding.deadline = queue_->after(monitorPatience, lifetime_.guard([this, key] {
+        failAdding(key, std::make_exception_ptr(DisplayError("Mutter showed no monitor for the screen cast")));
+    }));
+    try {
+        refresh();
+    } catch (const DisplayError&) {
+        return failAdding(key, std::current_exception());
+    }
+    findAddedMonitors();
+}
+
+void GnomeDisplays::findAddedMonitors() {
+    std::map<std::uint64_t, std::string> found;
+    std::set<std::string> taken;
+    for (const auto& [id, ours] : added_)
+        taken.insert(ours->cast.connector);
+    for (const auto& [key, adding] : adding_) {
+        if (!adding->sized) continue;
+        // Mutter gives no other sign of which monitor is a stream's than that it is new and of the stream's size.
+        for (const auto& monitor : state_.monitors) {
+            const auto* mode = monitor.currentMode();
+            if (taken.contains(monitor.connector) || adding->before.monitor(monitor.connector) ||
+                !state_.logicalMonitorOf(monitor.connector) || !mode || mode->pixels != adding->size)
+                continue;
+            found[key] = monitor.connector;
+            taken.insert(monitor.connector);
+            break;
+        }
+    }
+    for (const auto& [key, connector] : found)
+        finishAdding(key, connector);
+}
+
+void GnomeDisplays::finishAdding(std::uint64_t key, const std::string& connector) {
+    const auto entry = adding_.find(key);
+    // The answer to an earlier one may have ended it.
+    if (entry == adding_.end()) return;
+    const std::unique_ptr<Adding> adding = std::move(entry->second);
+    adding_.erase(entry);
+    Cast& cast = adding->ours->cast;
+    cast.connector = connector;
+    const DisplayID id = MonitorsState::idOf(connector);
+    adding->ours->closed = cast.session->closedByMutter().connect([this, id] {
         // Mutter took the monitor with it.
         queue_->post(lifetime_.guard([this, id] { removeVirtual(id); }));
     });
-    added_[id] = std::move(added);
+    added_[id] = std::move(adding->ours);
     // Mutter puts a new monitor at the right already, unless the user's settings place it elsewhere.
     try {
         change([&](MonitorsState& state) {
-            const auto frame = state.frameOf(cast.connector);
+            const auto frame = state.frameOf(connector);
             for (const auto& logical : state.logicalMonitors)
-                if (logical.origin.x >= frame->right() || state.logicalMonitorOf(cast.connector)->connectors.size() > 1)
-                    return state.placeAtRight(cast.connector);
+                if (logical.origin.x >= frame->right() || state.logicalMonitorOf(connector)->connectors.size() > 1)
+                    return state.placeAtRight(connector);
         });
     } catch (const DisplayError& error) {
         logLine(fmt::format("displays: the new display stays where Mutter put it ({})", error.what()));
     }
     prepareCast(id);
     announceSoon();
-    return id;
+    adding->done(id, nullptr);
+}
+
+void GnomeDisplays::failAdding(std::uint64_t key, std::exception_ptr refusal) {
+    const auto found = adding_.find(key);
+    if (found == adding_.end()) return;
+    // Its session, and with it anything of the monitor that Mutter made, goes before the caller hears of it.
+    const Added done = std::move(found->second->done);
+    adding_.erase(found);
+    done(std::nullopt, std::move(refusal));
 }
 
 void GnomeDisplays::removeVirtual(DisplayID display) {
@@ -336,7 +386,7 @@ void GnomeDisplays::prepareCast(DisplayID display) {
         cast = &added->second->cast;
     } else if (const auto known = monitorCasts_.find(display); known != monitorCasts_.end()) {
         cast = known->second.get();
-    } else if (const auto connector = connectorOf(display); connector && bus_ && !added_.empty()) {
+    } else if (const auto connector = state_.connectorOf(display); connector && bus_ && !added_.empty()) {
         auto made = std::make_unique<Cast>();
         try {
             made->session = std::make_unique<MutterSession>(*bus_);

@@ -5,6 +5,7 @@
 #include "Platform/dbus/Bus.h"
 #include "Platform/displays/Displays.h"
 #include "Platform/gnome/MonitorsState.h"
+#include "Platform/gnome/MutterDisplayConfig.h"
 #include "Platform/gnome/MutterSession.h"
 #include "Platform/screen/CastStream.h"
 
@@ -33,7 +34,8 @@ public:
     void setMirror(DisplayID display, std::optional<DisplayID> master) override;
     void setMain(DisplayID display) override;
     bool canAddVirtual() const override { return bus_ != nullptr; }
-    DisplayID addVirtual(const VirtualDisplayRequest& request) override;
+    /// Mutter makes the monitor on its own turns, in a few steps, while this queue runs on.
+    void addVirtual(const VirtualDisplayRequest& request, Added done) override;
     void removeVirtual(DisplayID display) override;
 
     /// The bus on which Mutter knows this process as one client; null without one.
@@ -55,24 +57,30 @@ public:
 
 private:
     struct Cast;
-    struct Added;
+    struct Ours;
+    struct Adding;
 
     void refresh();
     void announceSoon();
-    DisplayID idOf(const std::string& connector) const;
-    std::optional<std::string> connectorOf(DisplayID display) const;
     /// Applies `edit` to a copy of the layout and makes it real, or throws `DisplayError` leaving all as it was.
     void change(const std::function<void(MonitorsState&)>& edit);
+    void streamStarted(std::uint64_t key, MutterSession::Stream stream);
+    void sizeSettled(std::uint64_t key);
+    /// Finishes each addition whose monitor Mutter now shows.
+    void findAddedMonitors();
+    void finishAdding(std::uint64_t key, const std::string& connector);
+    void failAdding(std::uint64_t key, std::exception_ptr refusal);
     void prepareCast(DisplayID display);
     void forgetGoneCasts();
 
     QueueRef queue_;
     std::unique_ptr<Bus> bus_;
-    std::vector<Subscription> signals_;
+    std::unique_ptr<MutterDisplayConfig> config_;
+    Subscription layoutChanged_;
     MonitorsState state_;
-    mutable std::map<std::string, DisplayID> ids_;
-    mutable DisplayID nextID_ = 1;
-    std::map<DisplayID, std::unique_ptr<Added>> added_;
+    std::map<std::uint64_t, std::unique_ptr<Adding>> adding_;
+    std::uint64_t nextAdding_ = 0;
+    std::map<DisplayID, std::unique_ptr<Ours>> added_;
     /// Casts of the desktop's own monitors, made when a reader or input asks for one.
     std::map<DisplayID, std::unique_ptr<Cast>> monitorCasts_;
     /// Who mirrors whom, as we asked: Mutter only knows monitors that share a region.

@@ -12,22 +12,27 @@ constexpr BusObject idleMonitor{"org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutt
 
 } // namespace
 
-GnomeInputIdle::GnomeInputIdle(QueueRef queue) : queue_(std::move(queue)), began_(queue_->now()) {
+GnomeInputIdle::GnomeInputIdle(QueueRef queue) : queue_(std::move(queue)), since_(queue_->now()) {
     try {
         bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
     } catch (const BusError& error) {
-        logLine(fmt::format("input: idle time unknown: no session bus ({})", error.what()));
+        logLine(fmt::format("input: its use goes unnoticed: no session bus ({})", error.what()));
     }
 }
 
-std::optional<Duration> GnomeInputIdle::idleTime() const {
+std::optional<Duration> GnomeInputIdle::sinceUse(Duration idle, Instant watchingSince, Instant now) {
+    // Input before we began to watch does not count, as on every desktop.
+    if (idle >= now - watchingSince) return std::nullopt;
+    return idle;
+}
+
+std::optional<Duration> GnomeInputIdle::sincePointer() const {
     if (!bus_) return std::nullopt;
     try {
         const Duration idle = std::chrono::milliseconds(bus_->call(idleMonitor, "GetIdletime").readUnsigned64());
-        // Input before we began to watch does not count, as on every desktop.
-        if (idle >= queue_->now() - began_) return std::nullopt;
-        return idle;
+        return sinceUse(idle, since_, queue_->now());
     } catch (const BusError&) {
+        // A Mutter that has gone takes the session with it.
         return std::nullopt;
     }
 }

@@ -8,21 +8,24 @@
 
 namespace lumivar::platform {
 
-/// How long this GNOME desktop has been idle, from Mutter's idle monitor. Mutter counts keys and the pointer together,
-/// so both answers are the same. Main queue.
+/// How long this GNOME desktop has been idle, from Mutter's idle monitor. Its one monitor counts keys, the pointer and
+/// the wheel alike and tells them apart nowhere, so all input counts as the pointer's, which the app reads with the
+/// more patient rule; no key is ever reported on its own. Main queue.
 class GnomeInputIdle final : public InputIdle {
 public:
     explicit GnomeInputIdle(QueueRef queue);
 
-    std::optional<Duration> sinceKey() const override { return idleTime(); }
-    std::optional<Duration> sincePointer() const override { return idleTime(); }
+    std::optional<Duration> sinceKey() const override { return std::nullopt; }
+    std::optional<Duration> sincePointer() const override;
+
+    /// The idle time that Mutter reports, as this class tells it: absent when nobody has used the computer since
+    /// `watchingSince`.
+    static std::optional<Duration> sinceUse(Duration idle, Instant watchingSince, Instant now);
 
 private:
-    std::optional<Duration> idleTime() const;
-
     QueueRef queue_;
+    Instant since_;
     std::unique_ptr<Bus> bus_;
-    Instant began_;
 };
 
 } // namespace lumivar::platform

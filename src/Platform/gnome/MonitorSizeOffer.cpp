@@ -5,6 +5,7 @@
 
 #include <array>
 #include <mutex>
+#include <utility>
 
 namespace lumivar::platform {
 
@@ -17,19 +18,26 @@ struct MonitorSizeOffer::State {
     spa_hook hook{};
     bool agreed = false;
     bool failed = false;
+    std::function<void()> settled;
+
+    /// Under the loop's lock.
+    void settle() {
+        pw_thread_loop_signal(loop, false);
+        if (const auto notify = std::exchange(settled, {})) notify();
+    }
 
     static void formatChanged(void* data, std::uint32_t id, const spa_pod* format) {
         auto& state = *static_cast<State*>(data);
         if (id != SPA_PARAM_Format || !format) return;
         state.agreed = true;
-        pw_thread_loop_signal(state.loop, false);
+        state.settle();
     }
 
     static void stateChanged(void* data, pw_stream_state, pw_stream_state now, const char*) {
         auto& state = *static_cast<State*>(data);
         if (now != PW_STREAM_STATE_ERROR && now != PW_STREAM_STATE_UNCONNECTED) return;
         state.failed = true;
-        pw_thread_loop_signal(state.loop, false);
+        state.settle();
     }
 
     /// A buffer held here is one that Mutter cannot draw into.
@@ -40,14 +48,19 @@ struct MonitorSizeOffer::State {
     }
 };
 
-MonitorSizeOffer::MonitorSizeOffer(Descriptor remote, std::uint32_t node, Size size, Duration patience) {
+MonitorSizeOffer::MonitorSizeOffer(Descriptor remote, std::uint32_t node, Size size, Duration patience,
+                                   std::function<void()> settled) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
     state_ = std::make_unique<State>();
     State& state = *state_;
-    if (!state.running) return;
+    if (!state.running) {
+        if (settled) settled();
+        return;
+    }
 
     pw_thread_loop_lock(state.loop);
+    state.settled = std::move(settled);
     state.core = pw_context_connect_fd(state.context, remote.release(), nullptr, 0);
     if (state.core)
         state.stream = pw_stream_new(state.core, "lumivar monitor size",
@@ -75,6 +88,8 @@ MonitorSizeOffer::MonitorSizeOffer(Descriptor remote, std::uint32_t node, Size s
         while (!state.agreed && !state.failed)
             if (pw_thread_loop_timed_wait_full(state.loop, &until) != 0) break;
     }
+    if (!state.stream) state.failed = true;
+    if (state.failed) state.settle();
     pw_thread_loop_unlock(state.loop);
 }
 

@@ -5,6 +5,7 @@
 #include "Platform/posix/Descriptor.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace lumivar::platform {
@@ -15,7 +16,10 @@ namespace lumivar::platform {
 /// before the capture starts. Any thread.
 class MonitorSizeOffer {
 public:
-    MonitorSizeOffer(Descriptor remote, std::uint32_t node, Size size, Duration patience);
+    /// Waits up to `patience` for the answer; `settled`, where given, is called on any thread once the
+    /// format is agreed or the stream has failed, also after that wait.
+    MonitorSizeOffer(Descriptor remote, std::uint32_t node, Size size, Duration patience,
+                     std::function<void()> settled = {});
     ~MonitorSizeOffer();
     MonitorSizeOffer(const MonitorSizeOffer&) = delete;
     MonitorSizeOffer& operator=(const MonitorSizeOffer&) = delete;

@@ -73,9 +73,16 @@ MonitorsState::Monitor readMonitor(BusMessage& message) {
             monitor.builtIn = readFlag(value);
             return true;
         }
-        if (key != "display-name" || value.variantType() != "s") return false;
-        value.enterVariant();
-        monitor.displayName = value.readString();
+        const std::string type = value.variantType();
+        if (key == "display-name" && type == "s") {
+            value.enterVariant();
+            monitor.displayName = value.readString();
+        } else if ((key == "width-mm" || key == "height-mm") && type == "i") {
+            value.enterVariant();
+            (key == "width-mm" ? monitor.millimeters.width : monitor.millimeters.height) = value.readInt();
+        } else {
+            return false;
+        }
         value.exit();
         return true;
     });
@@ -98,6 +105,31 @@ MonitorsState::LogicalMonitor readLogicalMonitor(BusMessage& message) {
     message.exit();
     message.skip("a{sv}");
     return logical;
+}
+
+/// FNV-1a, which keeps a text's number the same across processes and restarts.
+std::uint32_t hashOf(const std::string& text) {
+    std::uint32_t hash = 2166136261u;
+    for (const unsigned char letter : text)
+        hash = (hash ^ letter) * 16777619u;
+    return hash;
+}
+
+/// EDID packs a manufacturer's three letters into five bits each.
+std::uint32_t vendorNumber(const std::string& vendor) {
+    if (vendor.size() != 3 || !std::ranges::all_of(vendor, [](char letter) { return letter >= 'A' && letter <= 'Z'; }))
+        return vendor.empty() ? 0 : hashOf(vendor);
+    return std::uint32_t(vendor[0] - '@') << 10 | std::uint32_t(vendor[1] - '@') << 5 | std::uint32_t(vendor[2] - '@');
+}
+
+/// Mutter names a product or serial that the monitor does not report as empty or as a zero.
+std::uint32_t numberOf(const std::string& text) {
+    if (text.empty() || text == "0x00000000") return 0;
+    return hashOf(text);
+}
+
+int wholeScale(double scale) {
+    return std::max(saturate<int>(std::round(scale)), 1);
 }
 
 /// Turned a quarter or three, a monitor stands on its side.
@@ -226,6 +258,61 @@ std::optional<Rect> MonitorsState::frameOf(const std::string& connector) const {
     return Rect::of(size).translated(logical->origin.x, logical->origin.y);
 }
 
+DisplayID MonitorsState::idOf(const std::string& connector) {
+    return std::max<DisplayID>(hashOf(connector), 1);
+}
+
+std::optional<std::string> MonitorsState::connectorOf(DisplayID display) const {
+    for (const auto& shown : monitors)
+        if (idOf(shown.connector) == display && logicalMonitorOf(shown.connector)) return shown.connector;
+    return std::nullopt;
+}
+
+std::vector<DisplayInfo> MonitorsState::displays() const {
+    std::vector<DisplayInfo> displays;
+    for (const auto& logical : logicalMonitors) {
+        std::optional<DisplayID> first;
+        for (const auto& connector : logical.connectors) {
+            const auto* shown = monitor(connector);
+            const auto* mode = shown ? shown->currentMode() : nullptr;
+            if (!mode) continue;
+            const auto index = static_cast<std::size_t>(mode - shown->modes.data());
+            DisplayInfo display{.id = idOf(connector),
+                                .name = shown->displayName.empty() ? connector : shown->displayName,
+                                .frame = *frameOf(connector),
+                                .mode = modes(connector)[index],
+                                .millimeters = shown->millimeters,
+                                .identity = {vendorNumber(shown->vendor), numberOf(shown->product),
+                                             numberOf(shown->serial),
+                                             static_cast<std::uint32_t>(shown - monitors.data())},
+                                .builtIn = shown->builtIn,
+                                .main = logical.primary && !first,
+                                .mirrors = first};
+            if (!first) first = display.id;
+            displays.push_back(std::move(display));
+        }
+    }
+    std::ranges::stable_partition(displays, &DisplayInfo::main);
+    return displays;
+}
+
+std::vector<DisplayMode> MonitorsState::modes(const std::string& connector) const {
+    const auto* shown = monitor(connector);
+    if (!shown) return {};
+    const auto* logical = logicalMonitorOf(connector);
+    const int scale = logical ? wholeScale(logical->scale) : 1;
+    std::vector<DisplayMode> modes;
+    for (std::size_t index = 0; index < shown->modes.size(); ++index) {
+        const auto& mode = shown->modes[index];
+        modes.push_back({.id = static_cast<std::uint32_t>(index + 1),
+                         .pixels = mode.pixels,
+                         .scale = scale,
+                         .refreshRate = mode.refreshRate,
+                         .native = mode.preferred});
+    }
+    return modes;
+}
+
 MonitorsState MonitorsState::read(BusMessage& answer) {
     MonitorsState state;
     state.serial = answer.readUnsigned();
@@ -255,6 +342,12 @@ void MonitorsState::writeConfig(BusMessage& call) const {
     call.add(serial).add(temporaryConfig);
     call.open('a', "(iiduba(ssa{sv}))");
     for (const auto& logical : logicalMonitors) {
+        // Mutter refuses a region without a monitor, and a monitor without a mode.
+        const auto shows = [&](const std::string& connector) {
+            const auto* shown = monitor(connector);
+            return shown && shown->currentMode();
+        };
+        if (std::ranges::none_of(logical.connectors, shows)) continue;
         call.open('r', "iiduba(ssa{sv})")
             .add(std::int32_t{logical.origin.x})
             .add(std::int32_t{logical.origin.y})
@@ -263,9 +356,8 @@ void MonitorsState::writeConfig(BusMessage& call) const {
             .add(logical.primary);
         call.open('a', "(ssa{sv})");
         for (const auto& connector : logical.connectors) {
-            const auto* shown = monitor(connector);
-            const auto* mode = shown ? shown->currentMode() : nullptr;
-            call.open('r', "ssa{sv}").add(connector).add(mode ? mode->id : std::string());
+            if (!shows(connector)) continue;
+            call.open('r', "ssa{sv}").add(connector).add(monitor(connector)->currentMode()->id);
             call.open('a', "{sv}").close().close();
         }
         call.close().close();

@@ -11,9 +11,11 @@
 
 namespace lumivar::platform {
 
-/// Mutter's arrangement of the monitors, as `org.gnome.Mutter.DisplayConfig` tells and takes it: a plain value.
+/// Mutter's arrangement of the monitors, as `org.gnome.Mutter.DisplayConfig` tells and takes it, and the displays that
+/// both roles see in it: a plain value. Any thread.
 struct MonitorsState {
     struct Mode {
+        /// Mutter's own name for it, as "1920x1080@60.000".
         std::string id;
         Size pixels;
         double refreshRate = 0;
@@ -31,6 +33,8 @@ struct MonitorsState {
         std::string serial;
         std::string displayName;
         bool builtIn = false;
+        /// Empty when unknown.
+        Size millimeters;
         std::vector<Mode> modes;
 
         const Mode* currentMode() const;
@@ -48,6 +52,7 @@ struct MonitorsState {
         friend bool operator==(const LogicalMonitor&, const LogicalMonitor&) = default;
     };
 
+    /// What a change must name to be taken.
     std::uint32_t serial = 0;
     std::vector<Monitor> monitors;
     std::vector<LogicalMonitor> logicalMonitors;
@@ -56,8 +61,17 @@ struct MonitorsState {
 
     const Monitor* monitor(const std::string& connector) const;
     const LogicalMonitor* logicalMonitorOf(const std::string& connector) const;
-    /// Its place on the desktop, in the desktop's coordinates.
+    /// Its place on the desktop, in the desktop's coordinates, which are also those that its programs see.
     std::optional<Rect> frameOf(const std::string& connector) const;
+
+    /// Names a monitor for as long as its connector stays, also across restarts; never 0.
+    static DisplayID idOf(const std::string& connector);
+    /// The connector of a monitor that shows something.
+    std::optional<std::string> connectorOf(DisplayID display) const;
+    /// The monitors that show something, the main one first; the later ones of a region mirror its first.
+    std::vector<DisplayInfo> displays() const;
+    /// Of a monitor, in Mutter's order, so that a mode's `id` is its place counted from 1.
+    std::vector<DisplayMode> modes(const std::string& connector) const;
 
     /// Changes, each a pure edit that keeps the desktop without gaps; they throw `DisplayError` for what Mutter would
     /// refuse.

@@ -62,6 +62,7 @@ MutterSession::MutterSession(Bus& bus) : bus_(bus) {
 
 MutterSession::~MutterSession() {
     closedSignal_.cancel();
+    streamAdded_.cancel();
     if (closed_) return;
     try {
         // The screen cast, its streams and the monitors they added stop with it.
@@ -71,30 +72,38 @@ MutterSession::~MutterSession() {
     }
 }
 
-MutterSession::Stream MutterSession::start(const ObjectPath& stream) {
-    std::optional<std::uint32_t> node;
-    const auto added = bus_.onSignal({screenCastService, stream.path.c_str(), screenCastStream}, "PipeWireStreamAdded",
-                                     [&](BusMessage& signal) { node = signal.readUnsigned(); });
+void MutterSession::start(const ObjectPath& stream, std::function<void(Stream)> started) {
+    streamAdded_ = bus_.onSignal({screenCastService, stream.path.c_str(), screenCastStream}, "PipeWireStreamAdded",
+                                 [this, stream, started = std::move(started)](BusMessage& signal) {
+                                     const std::uint32_t node = signal.readUnsigned();
+                                     streamAdded_.cancel();
+                                     started({stream, node});
+                                 });
     // Streams recorded after the session started start on their own call.
     bus_.call({screenCastService, stream.path.c_str(), screenCastStream}, "Start");
-    if (!bus_.waitUntil([&] { return node.has_value(); }, nodePatience))
-        throw BusError("Mutter announced no PipeWire stream for the screen cast");
-    return {stream, *node};
 }
 
-MutterSession::Stream MutterSession::recordVirtual() {
-    return start(
-        bus_.call({screenCastService, screenCast_.path.c_str(), screenCastSession}, "RecordVirtual", castProperties)
-            .readObjectPath());
+void MutterSession::recordVirtual(std::function<void(Stream)> started) {
+    start(bus_.call({screenCastService, screenCast_.path.c_str(), screenCastSession}, "RecordVirtual", castProperties)
+              .readObjectPath(),
+          std::move(started));
 }
 
 MutterSession::Stream MutterSession::recordMonitor(const std::string& connector) {
-    return start(bus_.call({screenCastService, screenCast_.path.c_str(), screenCastSession}, "RecordMonitor",
-                           [&](BusMessage& call) {
-                               call.add(connector);
-                               castProperties(call);
-                           })
-                     .readObjectPath());
+    std::optional<Stream> started;
+    start(bus_.call({screenCastService, screenCast_.path.c_str(), screenCastSession}, "RecordMonitor",
+                    [&](BusMessage& call) {
+                        call.add(connector);
+                        castProperties(call);
+                    })
+              .readObjectPath(),
+          [&](Stream stream) { started = stream; });
+    // A monitor that is there already is read at once, so this short wait stays on the queue.
+    if (!bus_.waitUntil([&] { return started.has_value(); }, nodePatience)) {
+        streamAdded_.cancel();
+        throw BusError("Mutter announced no PipeWire stream for the screen cast");
+    }
+    return *started;
 }
 
 Descriptor MutterSession::openPipeWireRemote() {

@@ -6,6 +6,7 @@
 #include "Platform/posix/Descriptor.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace lumivar::platform {
@@ -30,8 +31,9 @@ public:
     MutterSession& operator=(const MutterSession&) = delete;
 
     /// A new monitor, which appears once a reader of the stream has said its size, and goes with the session.
+    /// `started` comes once Mutter has announced the stream's node, a few milliseconds later, if the session lasts.
     /// Throws `BusError`.
-    Stream recordVirtual();
+    void recordVirtual(std::function<void(Stream)> started);
     /// The picture of a monitor that is there already, by its connector. Throws `BusError`.
     Stream recordMonitor(const std::string& connector);
     /// A connection to the PipeWire through which this session's streams are read. Throws `BusError`.
@@ -58,7 +60,7 @@ public:
     void scrollSmoothly(PointF pixels, bool finished);
 
 private:
-    Stream start(const ObjectPath& stream);
+    void start(const ObjectPath& stream, std::function<void(Stream)> started);
     void notify(const char* method, const Bus::Writer& write);
 
     Bus& bus_;
@@ -67,6 +69,8 @@ private:
     bool closed_ = false;
     Signal<> closedByMutter_;
     Subscription closedSignal_;
+    /// Waits for the node of the stream that was started last.
+    Subscription streamAdded_;
 };
 
 } // namespace lumivar::platform

@@ -25,7 +25,7 @@ constexpr BusObject upower{"org.freedesktop.UPower", "/org/freedesktop/UPower", 
 constexpr BusObject screenSaver{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
                                 "org.freedesktop.ScreenSaver"};
 
-/// The X server announces no change of the panels' power.
+/// The X server announces no change of the panels' power; Mutter's is asked the same way.
 constexpr Duration panelPollInterval = 500ms;
 
 /// GNOME and KDE blank and lock by timers of their own, which only this stops.
@@ -58,7 +58,8 @@ PowerHold inhibitScreenSaver(const std::shared_ptr<Bus>& bus, const std::string&
 
 } // namespace
 
-LogindPower::LogindPower(QueueRef queue, std::string appName) : queue_(std::move(queue)), appName_(std::move(appName)) {
+LogindPower::LogindPower(QueueRef queue, std::string appName, std::unique_ptr<PanelPower> panels)
+    : queue_(std::move(queue)), appName_(std::move(appName)), panels_(std::move(panels)) {
     connectToLogind();
     try {
         session_ = std::make_shared<Bus>(Bus::Kind::session, queue_);
@@ -66,8 +67,8 @@ LogindPower::LogindPower(QueueRef queue, std::string appName) : queue_(std::move
         // Then there is no screen saver service to hold off either.
     }
     wasLocked_ = screenLocked();
-    wereAsleep_ = panels_.asleep();
-    if (panels_.canSleep()) panelWatch_ = queue_->every(panelPollInterval, [this] { checkPanels(); });
+    wereAsleep_ = panels_->asleep();
+    if (panels_->canSleep()) panelWatch_ = queue_->every(panelPollInterval, [this] { checkPanels(); });
 }
 
 void LogindPower::connectToLogind() {
@@ -101,7 +102,7 @@ PowerHold LogindPower::keepSystemAwake(const std::string& reason) {
 }
 
 PowerHold LogindPower::keepDisplayAwake(const std::string& reason) {
-    std::array holds = {keepSystemAwake(reason), panels_.keepAwake(), inhibitScreenSaver(session_, appName_, reason)};
+    std::array holds = {keepSystemAwake(reason), panels_->keepAwake(), inhibitScreenSaver(session_, appName_, reason)};
     if (!holds[0] && !holds[1] && !holds[2]) return {};
     return PowerHold(std::make_shared<decltype(holds)>(std::move(holds)));
 }
@@ -191,18 +192,18 @@ bool LogindPower::screenLocked() {
 }
 
 void LogindPower::sleepDisplays() {
-    panels_.sleep();
+    panels_->sleep();
     panelCheck_ = queue_->after(0s, [this] { checkPanels(); });
 }
 
 int LogindPower::declareUserActivity(const std::string&) {
-    if (!panels_.wake()) return ENODEV;
+    if (!panels_->wake()) return ENODEV;
     panelCheck_ = queue_->after(0s, [this] { checkPanels(); });
     return 0;
 }
 
 void LogindPower::checkPanels() {
-    const bool asleep = panels_.asleep();
+    const bool asleep = panels_->asleep();
     if (std::exchange(wereAsleep_, asleep) != asleep) displaysAsleepChanged_.emit(asleep);
 }
 

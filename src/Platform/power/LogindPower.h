@@ -2,20 +2,20 @@
 
 #include "Base/Queue.h"
 #include "Platform/dbus/Bus.h"
+#include "Platform/power/PanelPower.h"
 #include "Platform/power/Power.h"
-#include "Platform/power/X11PanelPower.h"
 
 #include <memory>
 #include <vector>
 
 namespace lumivar::platform {
 
-/// Power on a Linux desktop: logind for the machine, the X server for the panels, and the desktop's screen saver where
-/// it runs one. Whatever is missing refuses, and the rest works.
+/// Power on a Linux desktop: logind for the machine, the desktop's own switch for the panels, and the desktop's screen
+/// saver where it runs one. Whatever is missing refuses, and the rest works.
 class LogindPower final : public Power {
 public:
     /// The system names `appName` to the user as the holder of what it holds.
-    LogindPower(QueueRef queue, std::string appName);
+    LogindPower(QueueRef queue, std::string appName, std::unique_ptr<PanelPower> panels);
 
     PowerHold keepSystemAwake(const std::string& reason) override;
     PowerHold keepDisplayAwake(const std::string& reason) override;
@@ -33,7 +33,7 @@ public:
     /// Linux has no dark wake.
     std::optional<std::uint32_t> wakeCapabilities() override { return std::nullopt; }
 
-    bool displaysAsleep() override { return panels_.asleep(); }
+    bool displaysAsleep() override { return panels_->asleep(); }
     void sleepDisplays() override;
     int declareUserActivity(const std::string& reason) override;
 
@@ -49,7 +49,7 @@ private:
     const std::string appName_;
     std::unique_ptr<Bus> system_;
     std::shared_ptr<Bus> session_;
-    X11PanelPower panels_;
+    std::unique_ptr<PanelPower> panels_;
 
     bool wereAsleep_ = false;
     bool wasLocked_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/power/Power.h"
+#include "Platform/power/PanelPower.h"
 #include "Platform/x11/X11Connection.h"
 
 #include <memory>
@@ -8,17 +8,17 @@
 namespace lumivar::platform {
 
 /// The panels' power and the screen saver, as the X server controls them. Main queue.
-class X11PanelPower {
+class X11PanelPower final : public PanelPower {
 public:
     X11PanelPower();
 
-    /// Whether the server can switch the panels off (DPMS). If not, they count as awake.
-    bool canSleep() const { return canSleep_; }
-    bool asleep();
-    void sleep();
-    /// False without an X server.
-    bool wake();
-    PowerHold keepAwake();
+    /// The server can switch the panels off with DPMS.
+    bool canSleep() const override { return canSleep_; }
+    bool asleep() override;
+    void sleep() override;
+    /// Also restarts the server's screen saver timer.
+    bool wake() override;
+    PowerHold keepAwake() override;
 
 private:
     void restoreSettings();

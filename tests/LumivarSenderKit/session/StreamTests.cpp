@@ -43,6 +43,29 @@ TEST_F(Stream, ExtendsTheDesktopAndSendsItsFramesWithStatistics) {
     EXPECT_EQ(receiver.main->count(Type::tileFrame), 2) << "an unchanged picture is sent again only when asked for";
 }
 
+TEST_F(Stream, WaitsForADesktopThatTakesItsTimeToAddTheDisplay) {
+    displays.addsLater = true;
+    plugIn(LinkKind::thunderbolt);
+    connect();
+    EXPECT_EQ(snapshot.state, "Starting the display");
+    EXPECT_FALSE(screen.running());
+    displays.finishAdding();
+    queue->advance(1s);
+    EXPECT_EQ(snapshot.state, "Streaming");
+    EXPECT_EQ(screen.running()->display, displays.displays[1].id);
+}
+
+TEST_F(Stream, ADisplayThatArrivesAfterTheSessionStoppedGoesAgain) {
+    displays.addsLater = true;
+    plugIn(LinkKind::thunderbolt);
+    connect();
+    session->stop("Done");
+    queue->advance(1s);
+    ASSERT_EQ(displays.displays.size(), 2u);
+    displays.finishAdding();
+    EXPECT_EQ(displays.displays.size(), 1u);
+}
+
 TEST_F(Stream, JudgesTheLinkByTheKernelsFiguresAndWithoutThemByPings) {
     streamOver({LinkKind::thunderbolt});
     auto& tcp = receiver.main->senderEnd->link.tcp;

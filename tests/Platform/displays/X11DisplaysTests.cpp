@@ -1,6 +1,7 @@
 #include "Platform/displays/X11Displays.h"
 #include "Platform/input/X11InputSink.h"
 #include "Platform/posix/Process.h"
+#include "support/AddedNow.h"
 #include "support/PrintGeometry.h"
 #include "support/X11TestWindow.h"
 
@@ -36,7 +37,8 @@ protected:
     }
 
     DisplayID add(std::vector<Size> modes, int scale = 1) {
-        return displays->addVirtual({.name = "Far screen", .modes = modes, .scale = scale, .millimeters = {600, 340}});
+        return test::addedNow(*displays,
+                              {.name = "Far screen", .modes = modes, .scale = scale, .millimeters = {600, 340}});
     }
 
     Rect frameOf(DisplayID id) const { return displays->find(id).value().frame; }

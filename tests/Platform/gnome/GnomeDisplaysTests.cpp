@@ -1,7 +1,10 @@
 #include "Platform/gnome/GnomeDisplays.h"
 #include "Platform/gnome/GnomeInputIdle.h"
 #include "Platform/gnome/GnomeInputSink.h"
+#include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
+#include "Platform/gnome/MutterMonitors.h"
+#include "Platform/power/LogindPower.h"
 #include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
 #include "support/PrintGeometry.h"
@@ -25,6 +28,28 @@ using testing::ElementsAre;
 constexpr KeyCode keyA = 0;
 constexpr KeyCode keyS = 1;
 
+struct Answer {
+    std::optional<DisplayID> display;
+    std::exception_ptr refusal;
+};
+
+/// Asks for a display; the answer comes on a later turn of the queue.
+std::shared_ptr<std::optional<Answer>> ask(GnomeDisplays& displays, const VirtualDisplayRequest& request) {
+    auto answer = std::make_shared<std::optional<Answer>>();
+    displays.addVirtual(request, [answer](std::optional<DisplayID> display, std::exception_ptr refusal) {
+        *answer = Answer{display, refusal};
+    });
+    return answer;
+}
+
+/// Runs the queue until Mutter shows the display; throws what refused it.
+DisplayID added(GnomeDisplays& displays, ManualQueue& queue, const VirtualDisplayRequest& request) {
+    const auto answer = ask(displays, request);
+    if (!eventually(queue, [&] { return answer->has_value(); })) throw std::runtime_error("no answer from Mutter");
+    if ((*answer)->refusal) std::rethrow_exception((*answer)->refusal);
+    return *(*answer)->display;
+}
+
 /// Every test must leave Mutter's desktop as it found it.
 class GnomeDisplaysTest : public testing::Test {
 protected:
@@ -47,7 +72,7 @@ protected:
     }
     std::vector<Rect> frames() const { return frames(*displays); }
 
-    DisplayID add(Size size) { return displays->addVirtual({.name = "Far screen", .modes = {size, {1280, 720}}}); }
+    DisplayID add(Size size) { return added(*displays, *queue, {.name = "Far screen", .modes = {size, {1280, 720}}}); }
 
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     std::unique_ptr<GnomeDisplays> displays = std::make_unique<GnomeDisplays>(queue);
@@ -76,6 +101,21 @@ TEST_F(GnomeDisplaysTest, AnAddedDisplayStandsAtTheRightInItsSizeAndGoesAgain) {
     EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
 }
 
+TEST_F(GnomeDisplaysTest, MutterMakesTheDisplayWhileTheQueueRunsOn) {
+    const std::size_t count = displays->list().size();
+    const auto answer = ask(*displays, {.name = "Far screen", .modes = {{1600, 900}}});
+    EXPECT_FALSE(answer->has_value());
+    ASSERT_TRUE(eventually(*queue, [&] { return answer->has_value(); }));
+    ASSERT_TRUE((*answer)->display) << "refused";
+    EXPECT_EQ(displays->list().size(), count + 1);
+
+    // One whose owner goes while Mutter makes it leaves nothing, which the test's end checks.
+    const auto abandoned = ask(*displays, {.name = "Abandoned", .modes = {{1024, 768}}});
+    queue->drain();
+    displays.reset();
+    EXPECT_FALSE(abandoned->has_value());
+}
+
 TEST_F(GnomeDisplaysTest, AnAddedDisplayBecomesMainAndIsMirrored) {
     const auto panel = displays->main().value();
     const DisplayID added = add(panel.frame.size());
@@ -101,6 +141,23 @@ TEST_F(GnomeDisplaysTest, MirroringAsksForAModeOfTheSameSize) {
     const DisplayID added = add({1600, 900});
     EXPECT_THROW(displays->setMirror(panel.id, added), DisplaySizeError);
     EXPECT_FALSE(displays->find(panel.id)->mirrors);
+}
+
+TEST_F(GnomeDisplaysTest, TheDisplaysPanelSeesTheDesktopAsTheComputerDoes) {
+    MutterMonitors panel(queue);
+    const DisplayID added = add({1600, 900});
+    EXPECT_TRUE(eventually(*queue, [&] { return panel.list().size() == displays->list().size(); }));
+    for (const auto& display : displays->list()) {
+        const auto seen = panel.find(display.id);
+        ASSERT_TRUE(seen) << display.id;
+        EXPECT_EQ(seen->frame, display.frame);
+        EXPECT_EQ(seen->main, display.main);
+        EXPECT_EQ(seen->mode.pixels, display.mode.pixels);
+    }
+    // The panel changes no arrangement that is not its own to change.
+    EXPECT_THROW(panel.setMain(added), DisplayError);
+    EXPECT_THROW(panel.setMirror(added, displays->main()->id), DisplayError);
+    EXPECT_FALSE(panel.canAddVirtual());
 }
 
 TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
@@ -131,7 +188,7 @@ TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
     if (child == 0) {
         auto queue = std::make_shared<ManualQueue>();
         GnomeDisplays own(queue);
-        own.addVirtual({.name = "Killed", .modes = {{1024, 768}}});
+        added(own, *queue, {.name = "Killed", .modes = {{1024, 768}}});
         (void)!write(ready[1], "x", 1);
         pause();
         _exit(0);
@@ -144,6 +201,27 @@ TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_TRUE(eventually(*queue, [&] { return displays->list().size() == count; }));
+}
+
+TEST(GnomePanelPowerTest, MutterSwitchesThePanelsOffAndOnAndThePowerTellsOfIt) {
+    const auto queue = std::make_shared<ManualQueue>();
+    LogindPower power(queue, "App", std::make_unique<GnomePanelPower>(queue));
+    ASSERT_FALSE(power.displaysAsleep());
+    std::vector<bool> told;
+    const auto watch = power.displaysAsleepChanged().connect([&](bool asleep) { told.push_back(asleep); });
+
+    power.sleepDisplays();
+    EXPECT_TRUE(power.displaysAsleep());
+    EXPECT_EQ(power.declareUserActivity("a key"), 0);
+    EXPECT_FALSE(power.displaysAsleep());
+    queue->drain();
+    power.sleepDisplays();
+    queue->drain();
+    EXPECT_TRUE(power.displaysAsleep());
+    EXPECT_EQ(power.declareUserActivity("a key"), 0);
+    queue->drain();
+    EXPECT_THAT(told, ElementsAre(true, false));
+    EXPECT_FALSE(power.displaysAsleep());
 }
 
 /// Input reaches another program's window on our display, through Xwayland.
@@ -228,14 +306,14 @@ TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
     EXPECT_FALSE(idle.sinceAnyInput()) << "the desktop's idle time began before we watched";
     queue->advance(1h);
     std::this_thread::sleep_for(300ms);
-    const auto before = idle.sinceKey().value();
+    const auto before = idle.sincePointer().value();
     EXPECT_GE(before, 300ms);
     GnomeInputSink sink(*displays, cursor, queue);
     sink.setKey(keyS, true);
     sink.setKey(keyS, false);
-    EXPECT_TRUE(eventually([&] { return idle.sinceKey() < before; }));
-    // Mutter counts keys and the pointer together.
-    EXPECT_LT(idle.sincePointer(), before);
+    // Mutter counts a key as any input, so it counts as the pointer's, and no key is told of on its own.
+    EXPECT_TRUE(eventually([&] { return idle.sincePointer() < before; }));
+    EXPECT_FALSE(idle.sinceKey());
 }
 
 TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {

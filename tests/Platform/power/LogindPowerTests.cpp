@@ -1,5 +1,6 @@
 #include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
+#include "Platform/power/X11PanelPower.h"
 #include "support/Eventually.h"
 
 #include <gmock/gmock.h>
@@ -36,7 +37,7 @@ std::string inhibitors() {
 
 struct LogindPowerTest : testing::Test {
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
-    LogindPower power{queue, "App"};
+    LogindPower power{queue, "App", std::make_unique<X11PanelPower>()};
 };
 
 TEST_F(LogindPowerTest, HoldsLastUntilTheyAreDropped) {
@@ -97,7 +98,7 @@ TEST(LogindPower, RefusesEverythingOnAMachineWithoutItsServices) {
         setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         unsetenv("DISPLAY");
-        LogindPower power(std::make_shared<ManualQueue>(), "App");
+        LogindPower power(std::make_shared<ManualQueue>(), "App", std::make_unique<X11PanelPower>());
         power.sleepDisplays();
         _exit(power.keepDisplayAwake("") || power.sleep() || power.shutDown() || power.lidClosed() ||
               power.displaysAsleep() || power.declareUserActivity("") == 0);

@@ -3,6 +3,7 @@
 #include "Platform/screen/PictureScaler.h"
 #include "Platform/screen/X11CursorSource.h"
 #include "Platform/screen/X11ScreenSource.h"
+#include "support/AddedNow.h"
 #include "support/PrintGeometry.h"
 #include "support/X11TestWindow.h"
 
@@ -91,7 +92,7 @@ protected:
 
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     X11Displays displays{queue};
-    const DisplayID display = displays.addVirtual({.name = "Captured", .modes = {displaySize, {300, 210}}});
+    const DisplayID display = test::addedNow(displays, {.name = "Captured", .modes = {displaySize, {300, 210}}});
     X11TestWindow window{displays.find(display)->frame};
     Pixels painted = Pixels(displaySize.width * displaySize.height);
 

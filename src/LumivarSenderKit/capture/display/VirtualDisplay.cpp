@@ -61,27 +61,34 @@ platform::VirtualDisplayRequest requestFor(const VirtualDisplay::Settings& setti
     return request;
 }
 
-platform::DisplayID add(platform::Displays& displays, const VirtualDisplay::Settings& settings) {
-    const auto failure = [](Kind kind, std::string_view cause) {
-        logLine(fmt::format("[sender] no virtual display: {}", cause));
-        return VirtualDisplayError(kind);
-    };
-    if (!displays.canAddVirtual()) throw failure(Kind::unavailable, "this desktop is no X server with RandR");
-    try {
-        return displays.addVirtual(requestFor(settings));
-    } catch (const platform::DisplaySizeError& error) {
-        throw failure(Kind::settings, error.what());
-    } catch (const platform::DisplayError& error) {
-        throw failure(Kind::create, error.what());
-    }
+VirtualDisplayError failure(Kind kind, std::string_view cause) {
+    logLine(fmt::format("[sender] no virtual display: {}", cause));
+    return VirtualDisplayError(kind);
 }
 
 } // namespace
 
 VirtualDisplayError::VirtualDisplayError(Kind kind) : std::runtime_error(describe(kind)), kind_(kind) {}
 
-VirtualDisplay::VirtualDisplay(platform::Displays& displays, Settings settings)
-    : displays_(displays), settings_(std::move(settings)), displayID_(add(displays, settings_)) {}
+void VirtualDisplay::add(platform::Displays& displays, Settings settings, Added done) {
+    if (!displays.canAddVirtual())
+        return done(nullptr, failure(Kind::unavailable, "this desktop is no X server with RandR"));
+    const auto request = requestFor(settings);
+    displays.addVirtual(request, [&displays, settings = std::move(settings), done = std::move(done)](
+                                     std::optional<platform::DisplayID> display, std::exception_ptr refusal) {
+        if (display) return done(std::make_shared<VirtualDisplay>(displays, settings, *display), std::nullopt);
+        try {
+            std::rethrow_exception(refusal);
+        } catch (const platform::DisplaySizeError& error) {
+            done(nullptr, failure(Kind::settings, error.what()));
+        } catch (const platform::DisplayError& error) {
+            done(nullptr, failure(Kind::create, error.what()));
+        }
+    });
+}
+
+VirtualDisplay::VirtualDisplay(platform::Displays& displays, Settings settings, platform::DisplayID display)
+    : displays_(displays), settings_(std::move(settings)), displayID_(display) {}
 
 VirtualDisplay::~VirtualDisplay() {
     displays_.removeVirtual(displayID_);

@@ -5,6 +5,8 @@
 #include "Platform/displays/Displays.h"
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,8 +43,15 @@ public:
         bool wideColor = false;
     };
 
-    /// Throws `VirtualDisplayError`.
-    VirtualDisplay(platform::Displays& displays, Settings settings);
+    /// The display, or why there is none.
+    using Added =
+        std::function<void(std::shared_ptr<VirtualDisplay> display, std::optional<VirtualDisplayError> error)>;
+    /// Adds a display and hands it to `done` once the desktop shows it, which may be before this returns. One that
+    /// arrives for an owner that has gone meanwhile goes again with the object that the owner's guard drops.
+    static void add(platform::Displays& displays, Settings settings, Added done);
+
+    /// Takes over a display that `add` made.
+    VirtualDisplay(platform::Displays& displays, Settings settings, platform::DisplayID display);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

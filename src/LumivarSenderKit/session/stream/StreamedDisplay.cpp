@@ -65,15 +65,16 @@ void StreamedDisplay::addOwnDisplay() {
         adoptable_->wideColor() == settings.wideColor) {
         added_ = std::move(adoptable_);
         logDetail(fmt::format("display {} taken over from the last session", added_->displayID()));
-    } else {
-        adoptable_.reset();
-        try {
-            added_ = std::make_shared<VirtualDisplay>(context_.environment.displays, std::move(settings));
-        } catch (const VirtualDisplayError& error) {
-            return context_.session.stop(error.what());
-        }
+        return setMode(sizes.chosen, context_.now() + modePatience);
     }
-    setMode(sizes.chosen, context_.now() + modePatience);
+    adoptable_.reset();
+    VirtualDisplay::add(context_.environment.displays, std::move(settings),
+                        context_.guard([this, chosen = sizes.chosen](std::shared_ptr<VirtualDisplay> display,
+                                                                     const std::optional<VirtualDisplayError>& error) {
+                            if (!display) return context_.session.stop(error->what());
+                            added_ = std::move(display);
+                            setMode(chosen, context_.now() + modePatience);
+                        }));
 }
 
 void StreamedDisplay::setMode(PixelSize points, Instant deadline) {
@@ -100,18 +101,19 @@ void StreamedDisplay::addLidKeeper() {
     // It has the very pixels of the display that it hides behind, since not every driver can mirror with scaling.
     const PixelSize pixels = mirrorSource_->pixels;
     const bool hiDPI = mirrorSource_->scale >= 2;
-    try {
-        added_ = std::make_shared<VirtualDisplay>(
-            displays,
-            VirtualDisplay::Settings{.name = displayName(peer()),
-                                     .streamPixels = pixels,
-                                     .hiDPI = hiDPI,
-                                     .modes = {hiDPI ? PixelSize{pixels.width / 2, pixels.height / 2} : pixels},
-                                     .millimeters = {mirrored->millimeters.width, mirrored->millimeters.height}});
-    } catch (const VirtualDisplayError& error) {
-        return logDetail(fmt::format("no display for the lid: {}", error.what()));
-    }
-    arrangement_.hide(added_->displayID(), mirrored->id);
+    VirtualDisplay::add(
+        displays,
+        VirtualDisplay::Settings{.name = displayName(peer()),
+                                 .streamPixels = pixels,
+                                 .hiDPI = hiDPI,
+                                 .modes = {hiDPI ? PixelSize{pixels.width / 2, pixels.height / 2} : pixels},
+                                 .millimeters = {mirrored->millimeters.width, mirrored->millimeters.height}},
+        context_.guard([this, mirrored = mirrored->id](std::shared_ptr<VirtualDisplay> display,
+                                                       const std::optional<VirtualDisplayError>& error) {
+            if (!display) return logDetail(fmt::format("no display for the lid: {}", error->what()));
+            added_ = std::move(display);
+            arrangement_.hide(added_->displayID(), mirrored);
+        }));
 }
 
 CaptureTarget StreamedDisplay::captureTarget() const {

@@ -7,6 +7,7 @@
 #include "Platform/screen/X11ScreenSource.h"
 #include "support/Pictures.h"
 #include "support/PrintGeometry.h"
+#include "support/VirtualDisplayNow.h"
 #include "support/X11TestWindow.h"
 
 #include <mutex>
@@ -42,10 +43,10 @@ protected:
 TEST_F(Desktop, AnAddedDisplayTakesAMaximisedWindowIsMirroredAndGoesAway) {
     const auto before = displays.list();
     {
-        VirtualDisplay display(displays, farScreen);
-        const Rect bounds = display.bounds();
+        const auto display = test::addedNow(displays, farScreen);
+        const Rect bounds = display->bounds();
         EXPECT_EQ(bounds, (Rect{1920, 0, 1920, 1080}));
-        EXPECT_EQ(display.points(), (PixelSize{1920, 1080}));
+        EXPECT_EQ(display->points(), (PixelSize{1920, 1080}));
 
         X11TestWindow window({bounds.x + 20, 40, 200, 100}, X11TestWindow::Kind::managed);
         window.maximise();
@@ -55,20 +56,20 @@ TEST_F(Desktop, AnAddedDisplayTakesAMaximisedWindowIsMirroredAndGoesAway) {
             return taken.x == bounds.x && taken.right() == bounds.right() && taken.bottom() == bounds.bottom();
         }));
 
-        ASSERT_EQ(DisplayMirror::partnerDisplay(displays, display.displayID()), panel);
-        ASSERT_TRUE(DisplayMirror::configure(displays, panel, display.displayID()));
+        ASSERT_EQ(DisplayMirror::partnerDisplay(displays, display->displayID()), panel);
+        ASSERT_TRUE(DisplayMirror::configure(displays, panel, display->displayID()));
         {
             const DisplayMirror mirror(displays, panel);
-            EXPECT_EQ(displays.find(panel)->mirrors, display.displayID());
-            EXPECT_EQ(DisplayMirror::partnerDisplay(displays, display.displayID()), panel);
+            EXPECT_EQ(displays.find(panel)->mirrors, display->displayID());
+            EXPECT_EQ(DisplayMirror::partnerDisplay(displays, display->displayID()), panel);
         }
         EXPECT_FALSE(displays.find(panel)->mirrors);
-        EXPECT_FALSE(DisplayMirror::unmirrorAll(displays, display.displayID()));
+        EXPECT_FALSE(DisplayMirror::unmirrorAll(displays, display->displayID()));
 
         // Mirroring a display of another size needs scaling, which this driver refuses; the desktop stays as it was.
-        ASSERT_TRUE(display.setMode({1280, 720}));
+        ASSERT_TRUE(display->setMode({1280, 720}));
         const auto layout = displays.list();
-        EXPECT_FALSE(DisplayMirror::configure(displays, panel, display.displayID()));
+        EXPECT_FALSE(DisplayMirror::configure(displays, panel, display->displayID()));
         EXPECT_THAT(DisplayMirror::lastFailure().value_or(""), testing::StartsWith("mirror "));
         EXPECT_EQ(displays.list(), layout);
     }
@@ -93,7 +94,7 @@ struct Received {
 
 TEST_F(Desktop, CaptureScalesTheDisplayToTheStreamAndStopsWhenItGoes) {
     constexpr Size stream{1920, 1080};
-    std::optional<VirtualDisplay> display(std::in_place, displays, farScreen);
+    auto display = test::addedNow(displays, farScreen);
     ASSERT_TRUE(display->setMode({1280, 720}));
     X11TestWindow window(display->bounds());
     window.fill({0, 0, 640, 720}, 0x0000ff);

@@ -1,12 +1,14 @@
 #include "LumivarSenderKit/capture/display/DisplayMirror.h"
 #include "LumivarSenderKit/capture/display/VirtualDisplay.h"
 #include "support/FakeDisplays.h"
+#include "support/VirtualDisplayNow.h"
 
 #include <gtest/gtest.h>
 
 namespace lumivar::sender {
 namespace {
 
+using test::addedNow;
 using test::FakeDisplays;
 
 const VirtualDisplay::Settings retina{
@@ -15,32 +17,32 @@ const VirtualDisplay::Settings retina{
 TEST(VirtualDisplay, StartsInTheStreamsSizeSwitchesOnlyWhenNeededAndGoesWithItsOwner) {
     FakeDisplays displays;
     {
-        VirtualDisplay display(displays, retina);
-        EXPECT_TRUE(display.setMode({2560, 1440}));
-        EXPECT_FALSE(display.setMode({5120, 2880}));
+        const auto display = addedNow(displays, retina);
+        EXPECT_TRUE(display->setMode({2560, 1440}));
+        EXPECT_FALSE(display->setMode({5120, 2880}));
         EXPECT_EQ(displays.modeSwitches, 0);
 
-        EXPECT_TRUE(display.setMode({2048, 1152}));
-        EXPECT_EQ(display.bounds(), (Rect{1920, 0, 4096, 2304}));
+        EXPECT_TRUE(display->setMode({2048, 1152}));
+        EXPECT_EQ(display->bounds(), (Rect{1920, 0, 4096, 2304}));
         displays.refusal = "no";
-        EXPECT_FALSE(display.setMode({2560, 1440}));
-        EXPECT_EQ(display.points(), (PixelSize{2048, 1152}));
+        EXPECT_FALSE(display->setMode({2560, 1440}));
+        EXPECT_EQ(display->points(), (PixelSize{2048, 1152}));
     }
     EXPECT_EQ(displays.list().size(), 1u);
 }
 
 TEST(VirtualDisplay, WithoutModesShowsTheStreamsSize) {
     FakeDisplays displays;
-    VirtualDisplay display(displays, {.name = "Bare", .streamPixels = {1280, 720}});
+    const auto display = addedNow(displays, {.name = "Bare", .streamPixels = {1280, 720}});
     EXPECT_EQ(displays.requests.back().modes, (std::vector{Size{1280, 720}}));
-    EXPECT_EQ(display.points(), (PixelSize{1280, 720}));
+    EXPECT_EQ(display->points(), (PixelSize{1280, 720}));
 }
 
 TEST(VirtualDisplay, SaysWhyItCouldNotBeMade) {
     FakeDisplays displays;
     const auto failure = [&]() -> std::optional<VirtualDisplayError::Kind> {
         try {
-            VirtualDisplay display(displays, retina);
+            addedNow(displays, retina);
             return std::nullopt;
         } catch (const VirtualDisplayError& error) {
             return error.kind();
@@ -50,6 +52,29 @@ TEST(VirtualDisplay, SaysWhyItCouldNotBeMade) {
     EXPECT_EQ(failure(), VirtualDisplayError::Kind::create);
     displays.offersVirtual = false;
     EXPECT_EQ(failure(), VirtualDisplayError::Kind::unavailable);
+}
+
+TEST(VirtualDisplay, OneThatArrivesAfterItsOwnerHasGoneGoesAgain) {
+    FakeDisplays displays;
+    displays.addsLater = true;
+    std::shared_ptr<VirtualDisplay> kept;
+    bool owner = true;
+    const auto add = [&] {
+        VirtualDisplay::add(displays, retina, [&](std::shared_ptr<VirtualDisplay> display, const auto&) {
+            if (owner) kept = std::move(display);
+        });
+    };
+    add();
+    EXPECT_EQ(displays.list().size(), 2u);
+    displays.finishAdding();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(displays.find(kept->displayID()));
+
+    owner = false;
+    add();
+    EXPECT_EQ(displays.list().size(), 3u);
+    displays.finishAdding();
+    EXPECT_EQ(displays.list().size(), 2u);
 }
 
 TEST(VirtualDisplay, PicksTheFirstFastestExactModeElseTheSharpest) {
@@ -66,15 +91,15 @@ TEST(VirtualDisplay, PicksTheFirstFastestExactModeElseTheSharpest) {
 TEST(DisplayMirror, PrefersAPartnerThatMirrorsThenTheMainThenTheBuiltIn) {
     FakeDisplays displays;
     const auto external = displays.plugIn("External", {{.pixels = {800, 600}}}).id;
-    const VirtualDisplay added(displays, retina);
-    const auto partner = [&] { return DisplayMirror::partnerDisplay(displays, added.displayID()); };
+    const auto added = addedNow(displays, retina);
+    const auto partner = [&] { return DisplayMirror::partnerDisplay(displays, added->displayID()); };
     std::swap(displays.displays[0], displays.displays[1]);
 
-    displays.setMain(added.displayID());
+    displays.setMain(added->displayID());
     EXPECT_EQ(partner(), FakeDisplays::panel);
     displays.setMain(external);
     EXPECT_EQ(partner(), external);
-    displays.setMirror(FakeDisplays::panel, added.displayID());
+    displays.setMirror(FakeDisplays::panel, added->displayID());
     EXPECT_EQ(partner(), FakeDisplays::panel);
     displays.displays.erase(displays.displays.begin(), displays.displays.begin() + 2);
     EXPECT_EQ(partner(), std::nullopt);
@@ -82,23 +107,23 @@ TEST(DisplayMirror, PrefersAPartnerThatMirrorsThenTheMainThenTheBuiltIn) {
 
 TEST(DisplayMirror, UndoesMirroringAndRemembersARefusal) {
     FakeDisplays displays;
-    const VirtualDisplay added(displays, retina);
-    EXPECT_FALSE(DisplayMirror::unmirrorAll(displays, added.displayID()));
+    const auto added = addedNow(displays, retina);
+    EXPECT_FALSE(DisplayMirror::unmirrorAll(displays, added->displayID()));
 
     displays.refusal = "scaling";
-    EXPECT_FALSE(DisplayMirror::configure(displays, FakeDisplays::panel, added.displayID()));
+    EXPECT_FALSE(DisplayMirror::configure(displays, FakeDisplays::panel, added->displayID()));
     EXPECT_EQ(DisplayMirror::lastFailure(), "mirror scaling");
     EXPECT_TRUE(DisplayMirror::makeMain(displays, FakeDisplays::panel));
 
     displays.refusal.reset();
-    EXPECT_TRUE(DisplayMirror::configure(displays, FakeDisplays::panel, added.displayID()));
+    EXPECT_TRUE(DisplayMirror::configure(displays, FakeDisplays::panel, added->displayID()));
     EXPECT_FALSE(DisplayMirror::lastFailure());
     { const DisplayMirror mirror(displays, FakeDisplays::panel); }
     EXPECT_FALSE(displays.main()->mirrors);
 
-    displays.setMirror(added.displayID(), FakeDisplays::panel);
-    EXPECT_TRUE(DisplayMirror::unmirrorAll(displays, added.displayID()));
-    EXPECT_FALSE(displays.find(added.displayID())->mirrors);
+    displays.setMirror(added->displayID(), FakeDisplays::panel);
+    EXPECT_TRUE(DisplayMirror::unmirrorAll(displays, added->displayID()));
+    EXPECT_FALSE(displays.find(added->displayID())->mirrors);
 }
 
 } // namespace

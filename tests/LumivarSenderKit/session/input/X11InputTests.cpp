@@ -2,6 +2,7 @@
 #include "Platform/displays/X11Displays.h"
 #include "Platform/input/X11InputIdle.h"
 #include "Platform/input/X11InputSink.h"
+#include "support/AddedNow.h"
 #include "support/FakePower.h"
 #include "support/X11TestWindow.h"
 
@@ -47,7 +48,7 @@ struct X11InputTest : testing::Test {
 
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     X11Displays displays{queue};
-    const Rect area = displays.find(displays.addVirtual({.name = "Driven", .modes = {{801, 601}}}))->frame;
+    const Rect area = displays.find(test::addedNow(displays, {.name = "Driven", .modes = {{801, 601}}}))->frame;
     test::X11TestWindow window{area};
     X11InputSink sink;
     test::FakePower power;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Base/Queue.h"
+#include "Platform/dbus/Bus.h"
 #include "Platform/displays/Displays.h"
-#include "Platform/displays/MutterDisplayConfig.h"
+#include "Platform/gnome/MutterDisplayConfig.h"
 
 #include <map>
 #include <memory>
@@ -10,9 +11,10 @@
 
 namespace lumivar::platform {
 
-/// The monitors of a GNOME desktop on Wayland, as its compositor lays them out. It reads them all, and switches a
-/// monitor's mode only for the session: the user's stored layout stays as it is, and comes back at the latest with the
-/// next login. Mirroring, the main monitor and displays of our own are not for a display's panel to change here.
+/// The monitors of a GNOME desktop on Wayland, as Mutter lays them out, for the display's own panel. It reads them all,
+/// and switches a monitor's mode only for the login: the user's stored layout stays as it is, and comes back at the
+/// latest with the next login. Mirroring, the main monitor and displays of our own are not for a display's panel to
+/// change here. Main queue.
 class MutterMonitors final : public Displays {
 public:
     explicit MutterMonitors(QueueRef queue);
@@ -25,17 +27,18 @@ public:
     void setMirror(DisplayID display, std::optional<DisplayID> master) override;
     void setMain(DisplayID display) override;
     bool canAddVirtual() const override { return false; }
-    DisplayID addVirtual(const VirtualDisplayRequest& request) override;
+    void addVirtual(const VirtualDisplayRequest& request, Added done) override;
     void removeVirtual(DisplayID) override {}
 
 private:
-    const MutterDisplayState& state() const;
+    const MonitorsState& state() const;
     void layoutChanged();
 
     QueueRef queue_;
+    std::unique_ptr<Bus> bus_;
     std::unique_ptr<MutterDisplayConfig> config_;
-    mutable std::optional<MutterDisplayState> cached_;
-    /// For each monitor whose mode was switched here, its mode before, by the compositor's name.
+    mutable std::optional<MonitorsState> cached_;
+    /// For each monitor whose mode was switched here, its mode before, counted from 1.
     std::map<DisplayID, std::uint32_t> switched_;
     std::vector<DisplayInfo> announced_;
     Subscription changes_;

@@ -1,17 +1,25 @@
-#include "Platform/displays/MutterMonitors.h"
+#include "Platform/gnome/MutterMonitors.h"
 
 #include "Base/Log.h"
 
 namespace lumivar::platform {
 
 MutterMonitors::MutterMonitors(QueueRef queue) : queue_(std::move(queue)) {
+    const auto none = [this](const std::string& cause) {
+        logLine("displays: none found: " + cause + "; GNOME Shell must be running in this session");
+        changes_.cancel();
+        config_.reset();
+        bus_.reset();
+    };
     try {
-        config_ = std::make_unique<MutterDisplayConfig>(queue_);
+        bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
+        config_ = std::make_unique<MutterDisplayConfig>(*bus_);
         changes_ = config_->changed().connect([this] { layoutChanged(); });
         announced_ = list();
+    } catch (const BusError& error) {
+        none(std::string("there is no session bus to reach the compositor on: ") + error.what());
     } catch (const DisplayError& error) {
-        logLine(std::string("displays: none found: ") + error.what() + "; GNOME Shell must be running in this session");
-        config_.reset();
+        none(error.what());
     }
 }
 
@@ -26,8 +34,8 @@ MutterMonitors::~MutterMonitors() {
     }
 }
 
-const MutterDisplayState& MutterMonitors::state() const {
-    static const MutterDisplayState none;
+const MonitorsState& MutterMonitors::state() const {
+    static const MonitorsState none;
     if (!config_) return none;
     if (!cached_) {
         try {
@@ -53,18 +61,21 @@ std::vector<DisplayInfo> MutterMonitors::list() const {
 }
 
 std::vector<DisplayMode> MutterMonitors::modes(DisplayID display) const {
-    return state().modes(display);
+    const auto connector = state().connectorOf(display);
+    return connector ? state().modes(*connector) : std::vector<DisplayMode>{};
 }
 
 void MutterMonitors::setMode(DisplayID display, const DisplayMode& mode) {
     if (!config_) throw DisplayError("GNOME Shell does not answer on the session bus");
-    const MutterDisplayState current = config_->read();
-    const auto placements = current.withMode(display, mode.id);
-    if (!placements) throw DisplayError("the monitor or its mode is gone");
-    const MutterDisplayState::Monitor* monitor = current.find(display);
-    const auto before =
-        monitor->currentMode() ? std::optional(monitor->currentMode() - monitor->modes.data() + 1) : std::nullopt;
-    config_->applyTemporarily(current, *placements);
+    MonitorsState changed = config_->read();
+    const auto connector = changed.connectorOf(display);
+    const auto* monitor = connector ? changed.monitor(*connector) : nullptr;
+    if (!monitor || mode.id == 0 || mode.id > monitor->modes.size())
+        throw DisplayError("the monitor or its mode is gone");
+    const auto* current = monitor->currentMode();
+    const auto before = current ? std::optional(current - monitor->modes.data() + 1) : std::nullopt;
+    changed.setMode(*connector, mode.id - 1);
+    config_->apply(changed);
     layoutChanged();
     if (!before) return;
     // Switching back to the first mode ends the record; a second switch keeps the first mode to go back to.
@@ -83,8 +94,8 @@ void MutterMonitors::setMain(DisplayID) {
     throw DisplayError("a display's panel does not change GNOME's main monitor");
 }
 
-DisplayID MutterMonitors::addVirtual(const VirtualDisplayRequest&) {
-    throw DisplayError("a display's panel adds no monitor to GNOME");
+void MutterMonitors::addVirtual(const VirtualDisplayRequest&, Added done) {
+    done(std::nullopt, std::make_exception_ptr(DisplayError("a display's panel adds no monitor to GNOME")));
 }
 
 } // namespace lumivar::platform

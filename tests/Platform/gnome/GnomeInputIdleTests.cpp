@@ -1,11 +1,11 @@
-#include "Platform/input/MutterInputIdle.h"
+#include "Platform/gnome/GnomeInputIdle.h"
 
 #include <gtest/gtest.h>
 
 namespace lumivar::platform {
 namespace {
 
-TEST(MutterInputIdle, TellsOnlyOfUseSinceItBeganToWatch) {
+TEST(GnomeInputIdle, TellsOnlyOfUseSinceItBeganToWatch) {
     const Instant since{std::chrono::seconds(100)};
     const Instant now = since + std::chrono::seconds(10);
     const std::pair<Duration, std::optional<Duration>> cases[] = {
@@ -15,7 +15,7 @@ TEST(MutterInputIdle, TellsOnlyOfUseSinceItBeganToWatch) {
         {Duration::zero(), Duration::zero()},
     };
     for (const auto& [idle, answer] : cases)
-        EXPECT_EQ(MutterInputIdle::sinceUse(idle, since, now), answer) << idle.count();
+        EXPECT_EQ(GnomeInputIdle::sinceUse(idle, since, now), answer) << idle.count();
 }
 
 } // namespace
