@@ -7,14 +7,27 @@
 
 namespace lumivar::sender {
 
+bool QuietGate::passes(int rate, int channels, std::span<const std::int16_t> samples) {
+    if (std::any_of(samples.begin(), samples.end(), [](std::int16_t sample) { return sample != 0; })) {
+        quietFrames_ = 0;
+        return true;
+    }
+    const std::int64_t before = quietFrames_;
+    quietFrames_ += static_cast<std::int64_t>(samples.size()) / std::max(channels, 1);
+    return before < std::chrono::duration_cast<std::chrono::microseconds>(quietBeforeRest).count() * rate / 1'000'000;
+}
+
 std::unique_ptr<AudioTap> AudioTap::make(platform::SoundTaps& taps, QueueRef queue, OnPacket onPacket,
                                          std::function<void()> onChange) {
     std::unique_ptr<AudioTap> tap(new AudioTap);
     const auto changed = tap->lifetime_.guard(std::move(onChange));
     tap->tap_ = taps.start(
         Product::name(),
-        [onPacket = std::move(onPacket)](int rate, int channels, std::span<const float> samples) {
-            if (!samples.empty()) onPacket(rate, channels, convert(samples));
+        [onPacket = std::move(onPacket), gate = QuietGate()](int rate, int channels,
+                                                             std::span<const float> samples) mutable {
+            if (samples.empty()) return;
+            auto converted = convert(samples);
+            if (gate.passes(rate, channels, converted)) onPacket(rate, channels, std::move(converted));
         },
         [queue = std::move(queue), changed] { queue->post(changed); });
     if (!tap->tap_) return nullptr;
