@@ -95,44 +95,46 @@ std::shared_ptr<Instance> Instance::make(Validator validator) {
 
 Instance::Instance(Validator validator) : validator_(std::move(validator)) {
     // Listing the extensions already loads every driver.
-    DriverPages::track([&] {
-        std::vector<const char*> extensions;
-        const auto offered = enumerate<VkExtensionProperties>(vkEnumerateInstanceExtensionProperties, nullptr);
-        for (const char* extension : windowExtensions)
-            if (contains(offered, extension)) extensions.push_back(extension);
-        reachesWindows_ = !extensions.empty();
-        if (reachesWindows_) extensions.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
-        if (validator_)
-            extensions.insert(extensions.end(),
-                              {VK_EXT_DEBUG_UTILS_EXTENSION_NAME, VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME});
+    DriverPages::track([this] { open(); });
+}
 
-        const auto hazards = VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT;
-        const VkValidationFeaturesEXT validation{.sType = VK_STRUCTURE_TYPE_VALIDATION_FEATURES_EXT,
-                                                 .enabledValidationFeatureCount = 1,
-                                                 .pEnabledValidationFeatures = &hazards};
-        const VkApplicationInfo application{.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO, .apiVersion = VK_API_VERSION_1_1};
-        const VkInstanceCreateInfo info{.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO,
-                                        .pNext = validator_ ? &validation : nullptr,
-                                        .pApplicationInfo = &application,
-                                        .enabledLayerCount = validator_ ? 1u : 0u,
-                                        .ppEnabledLayerNames = &validationLayer,
-                                        .enabledExtensionCount = static_cast<std::uint32_t>(extensions.size()),
-                                        .ppEnabledExtensionNames = extensions.data()};
-        check(vkCreateInstance(&info, nullptr, &instance_), "starting Vulkan");
+void Instance::open() {
+    std::vector<const char*> extensions;
+    const auto offered = enumerate<VkExtensionProperties>(vkEnumerateInstanceExtensionProperties, nullptr);
+    for (const char* extension : windowExtensions)
+        if (contains(offered, extension)) extensions.push_back(extension);
+    reachesWindows_ = !extensions.empty();
+    if (reachesWindows_) extensions.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
+    if (validator_)
+        extensions.insert(extensions.end(),
+                          {VK_EXT_DEBUG_UTILS_EXTENSION_NAME, VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME});
 
-        if (validator_) {
-            const VkDebugUtilsMessengerCreateInfoEXT messenger{
-                .sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT,
-                .messageSeverity =
-                    VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT,
-                .messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT,
-                .pfnUserCallback = relayComplaint,
-                .pUserData = &validator_};
-            lookUp<PFN_vkCreateDebugUtilsMessengerEXT>(instance_, "vkCreateDebugUtilsMessengerEXT")(instance_, &messenger,
-                                                                                                    nullptr, &messenger_);
-        }
-        devices_ = enumerate<VkPhysicalDevice>(vkEnumeratePhysicalDevices, instance_);
-    });
+    const auto hazards = VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT;
+    const VkValidationFeaturesEXT validation{.sType = VK_STRUCTURE_TYPE_VALIDATION_FEATURES_EXT,
+                                             .enabledValidationFeatureCount = 1,
+                                             .pEnabledValidationFeatures = &hazards};
+    const VkApplicationInfo application{.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO, .apiVersion = VK_API_VERSION_1_1};
+    const VkInstanceCreateInfo info{.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO,
+                                    .pNext = validator_ ? &validation : nullptr,
+                                    .pApplicationInfo = &application,
+                                    .enabledLayerCount = validator_ ? 1u : 0u,
+                                    .ppEnabledLayerNames = &validationLayer,
+                                    .enabledExtensionCount = static_cast<std::uint32_t>(extensions.size()),
+                                    .ppEnabledExtensionNames = extensions.data()};
+    check(vkCreateInstance(&info, nullptr, &instance_), "starting Vulkan");
+
+    if (validator_) {
+        const VkDebugUtilsMessengerCreateInfoEXT messenger{
+            .sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT,
+            .messageSeverity =
+                VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT,
+            .messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT,
+            .pfnUserCallback = relayComplaint,
+            .pUserData = &validator_};
+        lookUp<PFN_vkCreateDebugUtilsMessengerEXT>(instance_, "vkCreateDebugUtilsMessengerEXT")(instance_, &messenger,
+                                                                                                nullptr, &messenger_);
+    }
+    devices_ = enumerate<VkPhysicalDevice>(vkEnumeratePhysicalDevices, instance_);
 }
 
 Instance::~Instance() {
