@@ -7,16 +7,6 @@
 
 namespace lumivar::sender {
 
-bool QuietGate::passes(int rate, int channels, std::span<const std::int16_t> samples) {
-    if (std::any_of(samples.begin(), samples.end(), [](std::int16_t sample) { return sample != 0; })) {
-        quietFrames_ = 0;
-        return true;
-    }
-    const std::int64_t before = quietFrames_;
-    quietFrames_ += static_cast<std::int64_t>(samples.size()) / std::max(channels, 1);
-    return before < std::chrono::duration_cast<std::chrono::microseconds>(quietBeforeRest).count() * rate / 1'000'000;
-}
-
 std::unique_ptr<AudioTap> AudioTap::make(platform::SoundTaps& taps, QueueRef queue, OnPacket onPacket,
                                          std::function<void()> onChange) {
     std::unique_ptr<AudioTap> tap(new AudioTap);

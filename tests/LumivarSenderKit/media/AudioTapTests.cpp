@@ -12,7 +12,7 @@ TEST(AudioTapTest, ConvertsFloatSamplesSymmetricallyAndClamped) {
     EXPECT_THAT(AudioTap::convert(samples), ElementsAre(32767, -32767, 16384, 32767, -32767, 0, -32767, -16384));
 }
 
-TEST(AudioTapTest, SendsSilenceForAWhileAfterSoundThenOnlySoundAgain) {
+TEST(QuietGateTest, SendsSilenceForAWhileAfterSoundThenOnlySoundAgain) {
     QuietGate gate;
     const std::vector<std::int16_t> sound = {0, 7, 0, 0};
     const std::vector<std::int16_t> silence(960 * 2); // 20 ms of stereo at 48 kHz
