@@ -8,6 +8,7 @@
 #include "LumivarReceiverKit/render/StageLog.h"
 #include "LumivarReceiverKit/render/StreamPicture.h"
 #include "LumivarReceiverKit/render/present/WindowOutput.h"
+#include "Platform/gpu/DriverPages.h"
 
 namespace lumivar::receiver {
 namespace {
@@ -129,6 +130,13 @@ void StreamRenderer::redraw() {
     });
 }
 
+void StreamRenderer::restAfterWave() {
+    redraw();
+    // A software device has compiled what the wave needed; drawing runs that, and its compiler is wanted again only
+    // for a new pipeline, while its pages would stay resident.
+    if (gpu().isCPU()) gpu::DriverPages::release();
+}
+
 void StreamRenderer::drawStream(Drawing& drawing) {
     const Settings settings = settings_.get();
     const Instant now = queue_->now();
@@ -169,7 +177,7 @@ void StreamRenderer::drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> 
         });
         // The wave's last frame was shaded, and what shading holds, several pictures' worth, goes only with a frame
         // drawn without it: on a desktop at rest that would not come until the desktop changed.
-        afterWave_ = queue_->after(redrawInterval, weakly(weak_from_this(), [this] { redraw(); }));
+        afterWave_ = queue_->after(redrawInterval, weakly(weak_from_this(), [this] { restAfterWave(); }));
     }
 }
 

@@ -134,6 +134,8 @@ private:
     void drawFrame(Drawing& drawing, Scene scene, std::vector<Rect> changed, const Settings& settings, Instant now);
     bool present(Drawing& drawing, Scene scene, std::vector<Rect> changed, Instant now);
     void scheduleSettling(Drawing& drawing);
+    /// Draws once more without the wave, and lets go of what only it needed.
+    void restAfterWave();
     void settle();
     void refresh();
     Instant noteFlash();

@@ -29,6 +29,7 @@ public:
     bool isOver() const { return state_ == State::leaving || state_ == State::ended; }
 
     Connection& connection() const { return *connection_; }
+    const ConnectionRef& connectionRef() const { return connection_; }
 
     /// Says goodbye and ends when the connection has closed, or at once when it is already lost. The first goodbye is
     /// the one that counts.

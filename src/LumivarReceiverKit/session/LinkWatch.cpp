@@ -37,7 +37,15 @@ void LinkWatch::tick() {
 }
 
 bool LinkWatch::linkIsDown() {
-    if (auto name = session_.link.connection().localInterfaceName()) linkName_ = std::move(name);
+    // A connection keeps its local address, and with it the interface: reading all interfaces four times a second was
+    // most of what a stream at rest cost this queue.
+    const ConnectionRef& connection = session_.link.connectionRef();
+    if (!linkName_ || named_.lock() != connection) {
+        if (auto name = connection->localInterfaceName()) {
+            linkName_ = std::move(name);
+            named_ = connection;
+        }
+    }
     const bool inactive = linkName_ && network_.isActive(*linkName_) == false;
     downChecks_ = inactive ? std::min(downChecks_ + 1, checksUntilDown) : 0;
     return downChecks_ == checksUntilDown;

@@ -28,6 +28,8 @@ private:
     Instant lastHeard_;
     /// Remembered, because an interface that has lost its address can no longer be told from the connection.
     std::optional<std::string> linkName_;
+    /// The connection that `linkName_` was read from.
+    std::weak_ptr<Connection> named_;
     int downChecks_ = 0;
     bool waiting_ = false;
     Timer timer_;

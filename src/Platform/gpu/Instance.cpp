@@ -1,5 +1,6 @@
 #include "Platform/gpu/Instance.h"
 
+#include "Platform/gpu/DriverPages.h"
 #include "Platform/posix/Files.h"
 
 #include <fmt/core.h>
@@ -93,6 +94,11 @@ std::shared_ptr<Instance> Instance::make(Validator validator) {
 }
 
 Instance::Instance(Validator validator) : validator_(std::move(validator)) {
+    // Listing the extensions already loads every driver.
+    DriverPages::track([this] { open(); });
+}
+
+void Instance::open() {
     std::vector<const char*> extensions;
     const auto offered = enumerate<VkExtensionProperties>(vkEnumerateInstanceExtensionProperties, nullptr);
     for (const char* extension : windowExtensions)

@@ -28,6 +28,8 @@ public:
     bool reachesWindows() const { return reachesWindows_; }
 
 private:
+    void open();
+
     Validator validator_;
     VkInstance instance_{};
     VkDebugUtilsMessengerEXT messenger_{};
