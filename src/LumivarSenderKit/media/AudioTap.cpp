@@ -13,11 +13,8 @@ std::unique_ptr<AudioTap> AudioTap::make(platform::SoundTaps& taps, QueueRef que
     const auto changed = tap->lifetime_.guard(std::move(onChange));
     tap->tap_ = taps.start(
         Product::name(),
-        [onPacket = std::move(onPacket), gate = QuietGate()](int rate, int channels,
-                                                             std::span<const float> samples) mutable {
-            if (samples.empty()) return;
-            auto converted = convert(samples);
-            if (gate.passes(rate, channels, converted)) onPacket(rate, channels, std::move(converted));
+        [onPacket = std::move(onPacket)](int rate, int channels, std::span<const float> samples) {
+            if (!samples.empty()) onPacket(rate, channels, convert(samples));
         },
         [queue = std::move(queue), changed] { queue->post(changed); });
     if (!tap->tap_) return nullptr;

@@ -2,7 +2,6 @@
 
 #include "Base/Lifetime.h"
 #include "Base/Queue.h"
-#include "LumivarSenderKit/media/QuietGate.h"
 #include "Platform/audio/SoundTap.h"
 
 #include <cstdint>
@@ -15,7 +14,7 @@ namespace lumivar::sender {
 
 /// Captures everything that this computer plays, except this app's own sound, as 16-bit packets for the receiver.
 /// Meanwhile none of it is heard here. Made, stopped and told of changes on the owner's queue; the packets come on the
-/// tap's own thread, once a cycle while there is sound and for `QuietGate::quietBeforeRest` after it.
+/// tap's own thread, once a cycle.
 class AudioTap {
 public:
     using OnPacket = std::function<void(int rate, int channels, std::vector<std::int16_t> samples)>;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace lumivar {
 namespace {
@@ -27,7 +26,6 @@ AudioJitterBuffer AudioJitterBuffer::forRate(std::int64_t rate, std::int64_t cha
     buffer.catchUpMargin = buffer.minTarget;
     const auto trim = static_cast<std::int64_t>(static_cast<double>(rate) * 0.12);
     buffer.trimMargin = trim < 2 ? 1 : trim;
-    buffer.restFrames = static_cast<std::int64_t>(static_cast<double>(rate) * 0.1);
     return buffer;
 }
 
@@ -53,9 +51,7 @@ void AudioJitterBuffer::pull(std::span<std::int16_t> output) {
     if (!primed) {
         if (fill() < target) return std::fill(output.begin(), output.end(), std::int16_t{0});
         primed = true;
-        // A stream's first sound may have come in a burst, and is cut back to the target; what ends a rest came in
-        // step, and none of its onset is lost.
-        if (!std::exchange(resting, false)) head = static_cast<std::int64_t>(samples.size()) - target * channels;
+        head = static_cast<std::int64_t>(samples.size()) - target * channels;
         phase = 0;
     }
     const std::int64_t filled = fill();
@@ -66,13 +62,8 @@ void AudioJitterBuffer::pull(std::span<std::int16_t> output) {
     for (std::int64_t frame = 0; frame < frames;) {
         const std::int64_t left = fill();
         if (left == 0 || (left == 1 && phase != 0)) {
-            noteQuiet({output.data(), place});
             std::fill(place, output.data() + output.size(), std::int16_t{0});
             primed = false;
-            if (quiet >= restFrames) {
-                resting = true;
-                return;
-            }
             ++underruns;
             target = std::min(maxTarget, target + std::max<std::int64_t>(1, target / 2));
             calm = 0;
@@ -102,16 +93,9 @@ void AudioJitterBuffer::pull(std::span<std::int16_t> output) {
         phase -= whole;
         ++frame;
     }
-    noteQuiet({output.data(), place});
     // A span of a part frame leaves its tail as it was.
     std::fill(place, output.data() + output.size(), std::int16_t{0});
     adapt(frames);
-}
-
-void AudioJitterBuffer::noteQuiet(std::span<const std::int16_t> played) {
-    const auto sound = std::find_if(played.rbegin(), played.rend(), [](std::int16_t sample) { return sample != 0; });
-    const std::int64_t silent = (sound - played.rbegin()) / channels;
-    quiet = sound == played.rend() ? quiet + silent : silent;
 }
 
 void AudioJitterBuffer::adapt(std::int64_t frames) {

@@ -10,10 +10,6 @@ namespace lumivar {
 /// steers the fill towards that by playing very slightly faster or slower (interpolating between frames); an underrun
 /// raises the target, and a long calm lowers it again. Counts are frames; a frame is one sample of each channel.
 ///
-/// A sender stops sending a while after its sound has fallen silent. Running dry after `restFrames` of silence is
-/// therefore a rest, not an underrun: nothing that was heard is missing, so the target stays, and the sound that ends
-/// the rest plays from its first frame once `target` is buffered, as a stream's first sound does.
-///
 /// A plain value: its owner guards it.
 struct AudioJitterBuffer {
     std::int64_t channels = 2;
@@ -29,12 +25,6 @@ struct AudioJitterBuffer {
     std::int64_t trimMargin = 0;
     std::int64_t calm = 0;
     std::int64_t underruns = 0;
-    /// Silence that ran dry after this many silent frames was a rest.
-    std::int64_t restFrames = 0;
-    /// Silent frames played since the last sound.
-    std::int64_t quiet = 0;
-    /// Ran dry after silence; cleared when the next sound starts.
-    bool resting = false;
     /// Interleaved; what lies before `head` has been played.
     std::vector<std::int16_t> samples;
     /// A multiple of `channels`.
@@ -46,8 +36,7 @@ struct AudioJitterBuffer {
 
     bool operator==(const AudioJitterBuffer&) const = default;
 
-    /// 30 ms to start with, at most 150 ms, cut back after 120 ms too much, calm after 30 s, a rest after 100 ms of
-    /// silence.
+    /// 30 ms to start with, at most 150 ms, cut back after 120 ms too much, calm after 30 s.
     static AudioJitterBuffer forRate(std::int64_t rate, std::int64_t channels);
 
     std::int64_t fill() const;
@@ -57,9 +46,6 @@ struct AudioJitterBuffer {
     void pull(std::span<std::int16_t> output);
     /// After a complete pull of `frames`: lowers the target after a calm stretch.
     void adapt(std::int64_t frames);
-
-private:
-    void noteQuiet(std::span<const std::int16_t> played);
 };
 
 } // namespace lumivar

@@ -8,7 +8,6 @@ namespace lumivar {
 namespace {
 
 using testing::Each;
-using testing::ElementsAre;
 using testing::Eq;
 
 /// Mono frames numbered from `first`, so that what plays tells where it came from.
@@ -96,30 +95,6 @@ TEST(AudioJitterBufferTest, ShrinksItsTargetByATenthAfterACalmStretchButNotBelow
     tiny.target = 9;
     tiny.adapt(tiny.calmFrames);
     EXPECT_EQ(tiny.target, 8);
-}
-
-TEST(AudioJitterBufferTest, RunningDryAfterEnoughSilenceIsARestThatKeepsTheTargetAndTheNextOnset) {
-    // 48 kHz mono: a rest follows 4,800 silent frames (100 ms).
-    for (const int silentCycles : {10, 5, 0}) {
-        const bool rests = silentCycles == 10;
-        auto buffer = AudioJitterBuffer::forRate(48'000, 1);
-        buffer.primed = true;
-        buffer.target = 2;
-        buffer.push(ramp(100));
-        pull(buffer, 100);
-        for (int cycle = 0; cycle < silentCycles; ++cycle) {
-            buffer.push(std::vector<std::int16_t>(480));
-            pull(buffer, 480);
-        }
-        EXPECT_THAT(pull(buffer, 480), Each(Eq(0)));
-        EXPECT_FALSE(buffer.primed);
-        EXPECT_EQ(buffer.underruns, rests ? 0 : 1) << silentCycles;
-        EXPECT_EQ(buffer.target, rests ? 2 : 3) << silentCycles;
-
-        // The sound that ends a rest plays from its first frame; a stream that starts afresh is cut back to the target.
-        buffer.push(ramp(100));
-        EXPECT_THAT(pull(buffer, 3), rests ? ElementsAre(1, 2, 3) : ElementsAre(98, 99, 100)) << silentCycles;
-    }
 }
 
 TEST(AudioJitterBufferTest, CutsABurstBackToTheTargetAtOnce) {
