@@ -7,15 +7,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <semaphore>
 
 namespace lumivar::platform {
 namespace {
 
+using Areas = std::vector<Rect>;
+
 /// From the moment the server has drawn `painted` until the frame is in hand. The newest frame stays held, as it does
 /// in the frame streamer. With `thenPainted`, every second frame paints that instead, as a painter that draws a picture
 /// and then its caption does, so that each buffer has a frame to catch up with.
-void capture(benchmark::State& state, Size displaySize, Size streamSize, Size painted, Size thenPainted = {}) {
+void capture(benchmark::State& state, Size displaySize, Size streamSize, Areas painted, Areas thenPainted = {}) {
     X11Displays displays(std::make_shared<ManualQueue>());
     const DisplayID display = displays.addVirtual({.name = "Benchmark", .modes = {displaySize}});
     test::X11TestWindow window(displays.find(display)->frame);
@@ -37,7 +40,7 @@ void capture(benchmark::State& state, Size displaySize, Size streamSize, Size pa
     for (auto _ : state) {
         std::this_thread::sleep_for(8ms);
         ++color;
-        window.fill(Rect::of(color % 2 == 0 && !thenPainted.empty() ? thenPainted : painted), color);
+        window.fill(color % 2 == 0 && !thenPainted.empty() ? thenPainted : painted, color);
         const Instant drawn = Clock::now();
         frames.acquire();
         state.SetIterationTime(toSeconds(std::max(arrived.load() - drawn, Duration::zero())));
@@ -50,19 +53,38 @@ constexpr Size hd{1920, 1080};
 constexpr Size qhd{2560, 1440};
 constexpr Size fiveK{5120, 2880};
 
+Areas whole(Size size) {
+    return {Rect::of(size)};
+}
+
+/// Characters strewn over the screen, as many windows that each change a little do: more changes than are read one
+/// by one, two of them in opposite corners.
+Areas strewn(Size screen) {
+    Areas characters{
+        {0, 0, character.width, character.height},
+        {screen.width - character.width, screen.height - character.height, character.width, character.height}};
+    std::mt19937 random(5);
+    while (characters.size() < 64)
+        characters.push_back({static_cast<int>(random() % (screen.width - character.width)),
+                              static_cast<int>(random() % (screen.height - character.height)), character.width,
+                              character.height});
+    return characters;
+}
+
 void configure(benchmark::internal::Benchmark* benchmark) {
     benchmark->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(capture, character_1080p, hd, hd, character)->Apply(configure);
-BENCHMARK_CAPTURE(capture, character_5K, fiveK, fiveK, character)->Apply(configure);
-BENCHMARK_CAPTURE(capture, character_5K_as_1440p, fiveK, qhd, character)->Apply(configure);
-BENCHMARK_CAPTURE(capture, whole_1080p, hd, hd, hd)->Apply(configure);
-BENCHMARK_CAPTURE(capture, whole_1440p, qhd, qhd, qhd)->Apply(configure);
-BENCHMARK_CAPTURE(capture, whole_5K, fiveK, fiveK, fiveK)->Apply(configure);
-BENCHMARK_CAPTURE(capture, whole_and_character_1080p, hd, hd, hd, character)->Apply(configure);
-BENCHMARK_CAPTURE(capture, whole_and_character_5K, fiveK, fiveK, fiveK, character)->Apply(configure);
-BENCHMARK_CAPTURE(capture, whole_1440p_as_1080p, qhd, hd, qhd)->Apply(configure);
+BENCHMARK_CAPTURE(capture, character_1080p, hd, hd, whole(character))->Apply(configure);
+BENCHMARK_CAPTURE(capture, character_5K, fiveK, fiveK, whole(character))->Apply(configure);
+BENCHMARK_CAPTURE(capture, character_5K_as_1440p, fiveK, qhd, whole(character))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_1080p, hd, hd, whole(hd))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_1440p, qhd, qhd, whole(qhd))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_5K, fiveK, fiveK, whole(fiveK))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_and_character_1080p, hd, hd, whole(hd), whole(character))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_and_character_5K, fiveK, fiveK, whole(fiveK), whole(character))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_1440p_as_1080p, qhd, hd, whole(qhd))->Apply(configure);
+BENCHMARK_CAPTURE(capture, strewn_5K, fiveK, fiveK, strewn(fiveK))->Apply(configure);
 
 } // namespace
 } // namespace lumivar::platform
