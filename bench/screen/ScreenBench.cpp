@@ -7,21 +7,58 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <semaphore>
+#include <thread>
 
 namespace lumivar::platform {
 namespace {
 
 using Areas = std::vector<Rect>;
 
+/// Another program that draws on the computer's own screen as fast as the server lets it, as a painter that is behind
+/// its frames does: the server's one thread is then never idle, and each request of the capture waits for its turn.
+class BusyPainter {
+public:
+    explicit BusyPainter(Rect frame) : thread_([this, frame] { paint(frame); }) {}
+
+    ~BusyPainter() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void paint(Rect frame) {
+        test::X11TestWindow window(frame);
+        window.fill(Rect::of(frame.size()), 0x336699);
+        const GC context = DefaultGC(window.display(), DefaultScreen(window.display()));
+        for (int step = 0; !stop_; ++step) {
+            XCopyArea(window.display(), window.id(), window.id(), context, step % 2, 0,
+                      static_cast<unsigned>(frame.width - 1), static_cast<unsigned>(frame.height), 1 - step % 2, 0);
+            XSync(window.display(), False);
+        }
+    }
+
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
 /// From the moment the server has drawn `painted` until the frame is in hand. The newest frame stays held, as it does
 /// in the frame streamer. With `thenPainted`, every second frame paints that instead, as a painter that draws a picture
 /// and then its caption does, so that each buffer has a frame to catch up with.
-void capture(benchmark::State& state, Size displaySize, Size streamSize, Areas painted, Areas thenPainted = {}) {
+void capture(benchmark::State& state, Size displaySize, Size streamSize, Areas painted, Areas thenPainted = {},
+             bool besideAPainter = false) {
     X11Displays displays(std::make_shared<ManualQueue>());
     const DisplayID display = displays.addVirtual({.name = "Benchmark", .modes = {displaySize}});
     test::X11TestWindow window(displays.find(display)->frame);
+    std::optional<BusyPainter> painter;
+    if (besideAPainter) {
+        const auto screens = displays.list();
+        painter.emplace(
+            std::ranges::find_if(screens, [&](const DisplayInfo& info) { return info.id != display; })->frame);
+    }
 
     std::counting_semaphore<> frames(0);
     std::atomic<Instant> arrived;
@@ -85,6 +122,8 @@ BENCHMARK_CAPTURE(capture, whole_and_character_1080p, hd, hd, whole(hd), whole(c
 BENCHMARK_CAPTURE(capture, whole_and_character_5K, fiveK, fiveK, whole(fiveK), whole(character))->Apply(configure);
 BENCHMARK_CAPTURE(capture, whole_1440p_as_1080p, qhd, hd, whole(qhd))->Apply(configure);
 BENCHMARK_CAPTURE(capture, strewn_5K, fiveK, fiveK, strewn(fiveK))->Apply(configure);
+BENCHMARK_CAPTURE(capture, whole_5K_beside_a_painter, fiveK, fiveK, whole(fiveK), {}, true)->Apply(configure);
+BENCHMARK_CAPTURE(capture, character_5K_beside_a_painter, fiveK, fiveK, whole(character), {}, true)->Apply(configure);
 
 } // namespace
 } // namespace lumivar::platform
