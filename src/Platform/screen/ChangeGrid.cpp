@@ -6,8 +6,8 @@
 namespace lumivar::platform {
 namespace {
 
-/// Unchanged cells between two changed ones in a row that are read with them when the changes are too many to read
-/// one by one: a request costs the X server about as much as copying that many cells.
+/// Unchanged cells between two changed ones in a row that are first read with them when the changes are too many to
+/// read one by one; each further try bridges twice as many.
 constexpr int bridgedCells = 8;
 
 constexpr int cellsFor(int pixels) {
@@ -62,13 +62,13 @@ std::vector<Rect> ChangeGrid::changedIn(Frame first, Frame last) const {
 }
 
 /// Each read is a round trip to the X server, and every pixel read is a copy on the one thread that also serves the
-/// programs that draw. So the changes are read as they are while they are few, then with the small gaps of each row
-/// bridged, then as one band for each row, from its first change to its last; only changes that reach across most rows
+/// programs that draw. So the changes are read as they are while they are few, then with ever wider gaps of each row
+/// bridged, until each row is one band from its first change to its last; only changes that reach across most rows
 /// from one side to the other read the whole picture.
 std::vector<Rect> ChangeGrid::readsFor(Frame frame, std::size_t most) const {
     auto reads = runsIn(frame, frame, 0);
-    if (reads.size() > most) reads = runsIn(frame, frame, bridgedCells);
-    if (reads.size() > most) reads = runsIn(frame, frame, columns_);
+    for (int gap = bridgedCells; reads.size() > most && gap < columns_ * 2; gap *= 2)
+        reads = runsIn(frame, frame, gap);
     uniteBands(reads, most);
     return reads;
 }
