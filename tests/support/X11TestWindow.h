@@ -48,10 +48,17 @@ public:
         return frame;
     }
 
-    void fill(Rect area, std::uint32_t rgb) {
+    void fill(Rect area, std::uint32_t rgb) { fill(std::vector{area}, rgb); }
+
+    /// In one request, so that the server has drawn all of them before it answers another client.
+    void fill(const std::vector<Rect>& areas, std::uint32_t rgb) {
         const GC context = DefaultGC(display(), DefaultScreen(display()));
         XSetForeground(display(), context, rgb);
-        XFillRectangle(display(), window_, context, area.x, area.y, area.width, area.height);
+        std::vector<XRectangle> rectangles;
+        for (const Rect& area : areas)
+            rectangles.push_back({static_cast<short>(area.x), static_cast<short>(area.y),
+                                  static_cast<unsigned short>(area.width), static_cast<unsigned short>(area.height)});
+        XFillRectangles(display(), window_, context, rectangles.data(), static_cast<int>(rectangles.size()));
         connection_.check("drawing");
     }
 

@@ -12,9 +12,13 @@
 namespace lumivar::sender {
 namespace {
 
-/// One being written, one waiting behind it, and one being encoded.
-constexpr std::size_t uploadBuffers = 3;
+/// One being written and one waiting behind it, so that the writer does not idle while the next is encoded; a third
+/// would only wait, and a receiver that cannot keep up would show it as delay. Where the link takes longer than a frame
+/// interval for a frame, only one is in flight (`PathPolicy::framesInFlight`), and the kernel's unsent bytes keep the
+/// link busy meanwhile.
 constexpr std::size_t mostFramesInFlight = 2;
+/// Those in flight and the one being encoded.
+constexpr std::size_t uploadBuffers = mostFramesInFlight + 1;
 
 TileGeometry geometryOf(const StreamConfig& config) {
     return {saturate<int>(config.streamPixels.width), saturate<int>(config.streamPixels.height)};
@@ -51,7 +55,8 @@ std::shared_ptr<FrameStreamer> FrameStreamer::create(const StreamConfig& config,
 
 FrameStreamer::FrameStreamer(const StreamConfig& config, Encoders encoders)
     : encoders_(std::move(encoders)), queue_(encoders_.makeSerialQueue("lumivar.frames")), color_(config.color),
-      gate_(config.frameRate), outbox_(*queue_, geometryOf(config)), gpuMeter_(queue_->now()) {
+      frameRate_(config.frameRate), gate_(config.frameRate), outbox_(*queue_, geometryOf(config)),
+      gpuMeter_(queue_->now()) {
     try {
         tiles_.emplace(encoders_, geometryOf(config), uploadBuffers);
     } catch (const TileEncoderError& error) {
@@ -126,6 +131,7 @@ void FrameStreamer::configure(const StreamConfig& config, std::optional<double> 
     linkGbps_ = capacityGbps;
     limitUnsent();
     gate_.setFrameRate(config.frameRate);
+    frameRate_ = config.frameRate;
     outbox_.setCompression({capacityGbps, config.frameRate});
     sampler_.forgetFrames();
 
@@ -165,8 +171,10 @@ void FrameStreamer::resume() {
 
 void FrameStreamer::pump() {
     if (connection_->isClosed() || !gate_.holdsFrame() || isPaused()) return;
-    if (connection_->queuedFrames() >= mostFramesInFlight) outbox_.queueWasFull = true;
-    if (framesInFlight() >= mostFramesInFlight) return;
+    const std::size_t limit =
+        PathPolicy::framesInFlight(linkGbps_, outbox_.lastFrameBytes(), frameRate_, mostFramesInFlight);
+    if (connection_->queuedFrames() >= limit) outbox_.queueWasFull = true;
+    if (framesInFlight() >= limit) return;
 
     const Instant now = queue_->now();
     if (const Duration wait = gate_.wait(now); wait > Duration::zero())

@@ -107,6 +107,7 @@ private:
     ConnectionRef switching_;
     bool held_ = false;
     std::optional<double> linkGbps_;
+    double frameRate_ = 0;
 
     FrameGate gate_;
     /// None once stopped.

@@ -60,7 +60,10 @@ void Outbox::write(const Outgoing& frame, Connection& connection, int lossyTiles
     connection.send(MessageType::tileFrame, frame.refinement ? TileFlags::refinement : 0, std::move(packed.parts));
 
     const Instant now = clock_.now();
-    if (!frame.refinement) sent_.tick(now);
+    if (!frame.refinement) {
+        sent_.tick(now);
+        lastFrameBytes_ = videoBytes + packed.wireBytes;
+    }
     counters_.with([&](FrameCounters& counters) {
         counters.bytes += std::int64_t(videoBytes + packed.wireBytes);
         counters.rawTileBytes += std::int64_t(rawBytes);

@@ -53,6 +53,8 @@ public:
     void flush(Connection& connection, int lossyTiles);
 
     RateCounter& sent() { return sent_; }
+    /// The bytes of the last frame written, video included; refinements do not count.
+    std::size_t lastFrameBytes() const { return lastFrameBytes_; }
     FrameCounters takeCounters() { return counters_.exchange({}); }
 
 private:
@@ -64,6 +66,7 @@ private:
     TilePacker packer_;
     CompressionPolicy compression_{std::nullopt, 0};
     RateCounter sent_{1s};
+    std::size_t lastFrameBytes_ = 0;
     Guarded<FrameCounters> counters_;
 };
 

@@ -154,6 +154,14 @@ std::optional<std::int64_t> unsentLimit(std::optional<double> capacityGbps) {
     return std::max(bytes, leastUnsentBytes);
 }
 
+std::size_t framesInFlight(std::optional<double> capacityGbps, std::size_t frameBytes, double fps, std::size_t most) {
+    most = std::max<std::size_t>(most, 1);
+    if (!(capacityGbps > 0.0)) return most;
+    const double perInterval = *capacityGbps * 1e9 * 0.125 / fps;
+    return std::clamp(saturate<std::size_t>(perInterval / double(std::max<std::size_t>(frameBytes, 1))), std::size_t{1},
+                      most);
+}
+
 std::int64_t bc7MotionTiles(std::optional<double> capacityGbps, int tileBytes, double fps) {
     return tilesPerFrame(capacityGbps.value_or(0) * 5e8, tileBytes, fps);
 }

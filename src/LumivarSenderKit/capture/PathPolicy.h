@@ -5,6 +5,7 @@
 #include "LumivarSenderKit/common/DisplaySize.h"
 #include "LumivarSenderKit/common/StreamResolution.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -62,6 +63,10 @@ std::vector<PixelSize> videoBoxes(std::int64_t bitrate, VideoCodec codec, double
 
 /// The most bytes that may wait unsent in the socket; none on a link so fast that they do no harm.
 std::optional<std::int64_t> unsentLimit(std::optional<double> capacityGbps);
+
+/// How many encoded frames may wait for the link, counting those that the connection has not yet handed to the kernel:
+/// as many of `frameBytes` as the link carries in one frame interval, from 1 to `most`; `most` while it is unmeasured.
+std::size_t framesInFlight(std::optional<double> capacityGbps, std::size_t frameBytes, double fps, std::size_t most);
 
 /// How many moving tiles of a frame may still go as BC7: what half the link carries.
 std::int64_t bc7MotionTiles(std::optional<double> capacityGbps, int tileBytes, double fps);

@@ -2,6 +2,7 @@
 
 #include "Base/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +23,13 @@ public:
     void mark(Rect area, Frame frame);
     /// The cells whose last change was in one of the frames `first` to `last`, joined into rectangles.
     std::vector<Rect> changedIn(Frame first, Frame last) const;
+    /// At most `most` rectangles that hold every cell last changed in `frame`, and as few others as that allows.
+    std::vector<Rect> readsFor(Frame frame, std::size_t most) const;
 
 private:
+    /// As `changedIn`, with the unchanged cells of a row bridged where fewer than `gap` lie between changed ones.
+    std::vector<Rect> runsIn(Frame first, Frame last, int gap) const;
+
     Size picture_;
     int columns_;
     int rows_;

@@ -11,7 +11,7 @@ namespace {
 /// One that waits to be encoded, one being encoded, one kept for refinement, and one to capture into.
 constexpr std::size_t mostBuffers = 4;
 
-/// Each rectangle is a round trip to the server; beyond this many, one that holds them all is cheaper.
+/// Each rectangle is a round trip to the server; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
 
 std::uint8_t* pixelAt(const X11SharedImage& image, Point point) {
@@ -98,13 +98,11 @@ X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {
 }
 
 std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
-    auto parts = grid.changedIn(next_, next_);
-    if (parts.size() <= mostReads) return parts;
-    Rect all;
+    auto parts = grid.readsFor(next_, mostReads);
+    // What is read counts as changed, so that the other buffers take all of it from this one.
     for (const Rect& part : parts)
-        all = all.united(part);
-    grid.mark(all, next_);
-    return {all};
+        grid.mark(part, next_);
+    return parts;
 }
 
 void X11FrameGrabber::read(std::span<const Rect> parts, X11SharedImage& image) {

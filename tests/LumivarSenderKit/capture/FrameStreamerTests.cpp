@@ -57,7 +57,7 @@ protected:
         encoders.makeSerialQueue = [this](const std::string& label) {
             return label == "lumivar.video" ? coding : queue;
         };
-        streamer = FrameStreamer::create(config, slowLink, link, encoders);
+        streamer = FrameStreamer::create(config, capacity, link, encoders);
     }
 
     void start(const StreamConfig& config) {
@@ -114,6 +114,7 @@ protected:
     const MemoryConnection::Ref link = MemoryConnection::make(), nextLink = MemoryConnection::make();
     ScriptedCompressor::Script codec;
     bool kernelsFail = false;
+    double capacity = slowLink;
     PixelBuffer desktop = flatPicture(size, 0);
     std::uint32_t shade = 0;
     Viewer viewer{size};
@@ -179,16 +180,23 @@ TEST(FrameGate, TooManyRectanglesMeanTheWholeFrame) {
     EXPECT_EQ(merged(Rects(1), std::nullopt), -1);
 }
 
-TEST_F(Streamer, AFullLinkHoldsTwoFramesAndThenOnlyTheNewest) {
-    start(tilesOnly);
-    link->stall();
-    for (const int tile : {0, 1, 2, 3, 4})
-        touch(tile, 200ms);
-    EXPECT_EQ(link->queuedFrames(), 2u);
-    EXPECT_GT(streamer->drops().ratePerSecond(queue->now()), 0);
+TEST_F(Streamer, AFullLinkHoldsWhatItCarriesInAFrameIntervalAndThenOnlyTheNewest) {
+    // A whole frame of noise is far more than a slow link carries in an interval, and a fast one carries many.
+    for (const auto& [gbps, held, sent] : {std::tuple{slowLink, 1u, "t24 t4"}, {10.0, 2u, "t24 t1 t3"}}) {
+        capacity = gbps;
+        desktop = noisePicture(size, 1);
+        start(tilesOnly);
+        link->stall();
+        for (const int tile : {0, 1, 2, 3, 4})
+            touch(tile, 200ms);
+        EXPECT_EQ(link->queuedFrames(), held) << gbps;
+        EXPECT_GT(streamer->drops().ratePerSecond(queue->now()), 0) << gbps;
 
-    link->stall(false);
-    EXPECT_EQ(written(), "t24 t1 t3");
+        link->stall(false);
+        EXPECT_EQ(written(), sent) << gbps;
+        streamer->stop();
+        queue->drain();
+    }
 }
 
 TEST_F(Streamer, RefinesOnlyOnAnIdleLink) {

@@ -103,6 +103,16 @@ TEST(PathPolicy, LimitsFollowTheCapacityHoweverAbsurd) {
     EXPECT_EQ(bitrate(std::numeric_limits<double>::quiet_NaN()), 20'000'000);
 }
 
+TEST(PathPolicy, FramesInFlightAreWhatTheLinkCarriesInAFrameInterval) {
+    constexpr std::size_t megabyte = 1'000'000;
+    EXPECT_EQ(framesInFlight({}, megabyte, 60, 2), 2u);
+    EXPECT_EQ(framesInFlight(1.0, megabyte, 60, 3), 2u);
+    EXPECT_EQ(framesInFlight(1.0, 5 * megabyte, 60, 2), 1u);
+    EXPECT_EQ(framesInFlight(10.0, megabyte, 60, 2), 2u);
+    EXPECT_EQ(framesInFlight(1.0, 0, 60, 2), 2u);
+    EXPECT_EQ(framesInFlight(1e300, megabyte, 60, 0), 1u);
+}
+
 TEST(PathPolicy, AStreamThatIsNotThePanelAddsItsOwnDesktopSize) {
     const std::vector<PixelSize> five{{1920, 1080}, {2048, 1152}, {2560, 1440}, {2880, 1620}, {3200, 1800}};
     EXPECT_EQ(candidateSizes(retina, fiveK, DisplaySize::more).chosen, five[3]);

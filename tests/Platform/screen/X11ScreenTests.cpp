@@ -21,8 +21,8 @@ using test::eventually;
 using test::X11TestWindow;
 using Pixels = std::vector<std::uint32_t>;
 
-/// No multiple of the capture's cells.
-constexpr Size displaySize{600, 420};
+/// No multiple of the capture's cells, and more of them than the capture reads one by one.
+constexpr Size displaySize{1000, 700};
 
 std::uint32_t colorAt(const PixelBuffer& picture, int x, int y) {
     std::uint32_t pixel = 0;
@@ -92,7 +92,7 @@ protected:
 
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
     X11Displays displays{queue};
-    const DisplayID display = test::addedNow(displays, {.name = "Captured", .modes = {displaySize, {300, 210}}});
+    const DisplayID display = test::addedNow(displays, {.name = "Captured", .modes = {displaySize, {500, 350}}});
     X11TestWindow window{displays.find(display)->frame};
     Pixels painted = Pixels(displaySize.width * displaySize.height);
 
@@ -139,6 +139,34 @@ TEST_F(X11ScreenTest, HeldFramesStayAsTheyAreAndChangesWaitForABuffer) {
     ASSERT_TRUE(until([&] { return frames == 5; }));
     stream.reset();
     EXPECT_EQ(colorAt(held.back(), 5, 5), 4u);
+}
+
+TEST_F(X11ScreenTest, ManyScatteredChangesAreReadInPartsThatAddUpToTheWhole) {
+    open(displaySize);
+    for (const std::uint32_t color : {1, 2, 3})
+        paint({0, 0, 10, 10}, color, 4);
+    // Every other cell of the left half, and one at the far corner: more changes than reads.
+    std::vector<Rect> dots{{990, 690, 4, 4}};
+    for (int y = 0; y < displaySize.height; y += 64)
+        for (int x = (y / 64 % 2) * 64; x < 640; x += 128)
+            dots.push_back({x + 20, y + 20, 4, 4});
+    ASSERT_GT(dots.size(), 48u);
+    for (const Rect& dot : dots) {
+        window.fill(dot, 0xff8000);
+        for (int y = dot.y; y < dot.bottom(); ++y)
+            std::fill_n(&painted[y * displaySize.width + dot.x], dot.width, 0xff8000);
+    }
+    int turns = 0;
+    until([&] { return ++turns == 50; });
+    std::thread([first = std::exchange(held.front(), {})] {}).join();
+    ASSERT_TRUE(until([&] { return frames == 5; }));
+
+    EXPECT_TRUE(colorsOf(held.back()) == painted);
+    EXPECT_TRUE(patched == painted);
+    std::int64_t read = 0;
+    for (const Rect& part : changed)
+        read += std::int64_t{part.width} * part.height;
+    EXPECT_LT(read, std::int64_t{displaySize.width} * displaySize.height * 3 / 4);
 }
 
 TEST_F(X11ScreenTest, ScaledPartsAddUpToTheScaledWhole) {
