@@ -46,6 +46,8 @@ struct GnomeDisplays::Cast {
 struct GnomeDisplays::Added {
     Cast cast;
     std::unique_ptr<MonitorSizeOffer> size;
+    /// The captures that read the cast now.
+    int readers = 0;
     Subscription closed;
     std::string name;
     std::vector<DisplayMode> modes;
@@ -201,6 +203,7 @@ void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
             if (!offer->agreed())
                 throw DisplayError(
                     fmt::format("Mutter did not take the size {}x{}", mode.pixels.width, mode.pixels.height));
+            offer->setActive(added->second->readers == 0);
             added->second->size = std::move(offer);
         } catch (const BusError& error) {
             throw DisplayError(error.what());
@@ -370,6 +373,16 @@ std::optional<CastStream> GnomeDisplays::takeCast(DisplayID display) {
     // Each reader needs a connection of its own: the next one is made now.
     queue_->post(lifetime_.guard([this, display] { prepareCast(display); }));
     return taken;
+}
+
+void GnomeDisplays::noteReader(DisplayID display, bool reading) {
+    queue_->post(lifetime_.guard([this, display, reading] {
+        const auto added = added_.find(display);
+        if (added == added_.end()) return;
+        Added& shown = *added->second;
+        shown.readers = std::max(0, shown.readers + (reading ? 1 : -1));
+        if (shown.size) shown.size->setActive(shown.readers == 0);
+    }));
 }
 
 std::optional<GnomeDisplays::Target> GnomeDisplays::inputTarget(Point point) {
