@@ -26,7 +26,8 @@ const char* sourceName(std::uint32_t source) {
 }
 
 // Every line at once, since the lab reads them while we run.
-template <typename... Values> void say(const char* format, Values... values) {
+template <typename... Values>
+void say(const char* format, Values... values) {
     std::printf(format, values...);
     std::fflush(stdout);
 }
