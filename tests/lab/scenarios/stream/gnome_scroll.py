@@ -6,21 +6,17 @@ down what the compositor tells it."""
 
 import re
 
+from desktop import added_display
 from lab import BUILD, computer, scenario, until
 from scripted_receiver import ScriptedReceiver
 
-PANEL = "Meta-0"
 IDENTITY = "5D3F0C1E-7A52-4E0B-9C61-2B8E4F7A9D10"
 # Where on the picture the pointer stays, and so the pixel of the added monitor under it.
 AT = (0.25, 0.5)
 UNDER = (480, 540)
-# The compositor passes a smooth scroll on in steps of a tenth of a pixel.
+# The compositor passes a smooth scroll on through units of its own and Wayland's fixed point, a few hundredths of a
+# pixel off (7.25 came as 7.27).
 ROUNDING = 0.05
-
-
-def added():
-    others = [box for name, box in computer.monitors().items() if name != PANEL]
-    return others[0] if others else None
 
 
 def scrolled(reader, since):
@@ -35,7 +31,7 @@ def gnome_scroll():
     receiver = ScriptedReceiver("display", IDENTITY)
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
     receiver.stream(IDENTITY)
-    box = until(added, "the added monitor")
+    box = added_display()
     reader = computer.start(BUILD / "bin/wayland_probe", "listen", box[0], box[1], 600)
     reader.await_log("^shown$")
     receiver.input(kind="move", x=AT[0], y=AT[1])
