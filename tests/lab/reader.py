@@ -13,7 +13,7 @@ class EventReader:
 
     def __init__(self, host, left, top):
         self._process = host.start("xev", "-geometry", f"500x300+{left}+{top}", "-event", "keyboard",
-                                   "-event", "button", "-event", "mouse", "-event", "structure")
+                                   "-event", "button", "-event", "mouse", "-event", "structure", "-event", "focus")
         until(lambda: "MapNotify" in self._process.log(), "the window")
 
     def _events(self, kind):
@@ -21,6 +21,11 @@ class EventReader:
         blocks = self._process.log().split("\n\n")
         return [(int(re.search(r"state (0x[0-9a-f]+)", block)[1], 16), block)
                 for block in blocks if block.lstrip().startswith(kind + " event") and "state 0x" in block]
+
+    def focused(self):
+        """The window has the keyboard."""
+        changes = re.findall(r"^(FocusIn|FocusOut) event", self._process.log(), re.M)
+        return bool(changes) and changes[-1] == "FocusIn"
 
     def presses(self):
         """The number of each button that went down."""

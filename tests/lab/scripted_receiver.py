@@ -1,10 +1,13 @@
 """A receiver that a scenario scripts, message by message, on the display host. It shares no code with the app."""
 
 import json
+import threading
 
 from lab import PATIENCE, display
 from peer import HEADER, TYPES, _socket_on
 
+# What it says beyond what the lab's sender speaks.
+TYPES = {**TYPES, "input": 0x2A, "pong": 0x41}
 NAMES = {number: name for name, number in TYPES.items()}
 
 
@@ -51,6 +54,36 @@ class ScriptedReceiver:
         """Reads until the sender closes the connection."""
         while self.next():
             pass
+
+    def stream(self, identity):
+        """Takes the sender's stream over the cable, as a receiver that shows nothing would, and then keeps it: reads
+        everything in the background and answers the pings, so that messages of its own can go in between."""
+        self.accept()
+        self.expect("hello")
+        self.send("welcome", **welcome("display", identity))
+        # The last probe is the empty one.
+        while (message := self.next()) and (message[0] != "probe" or message[1]):
+            pass
+        self.send("probeResult", **PROBE_RESULT)
+        self.expect("config")
+        self._writing = threading.Lock()
+        threading.Thread(target=self._keep, daemon=True).start()
+
+    def _keep(self):
+        try:
+            while message := self.next():
+                if message[0] == "ping":
+                    with self._writing:
+                        self.send("pong", message[1])
+        except OSError:
+            pass
+
+    def input(self, **event):
+        """An `InputEvent` from the display, each member 0 or false but those given."""
+        record = {"kind": "move", "x": 0.5, "y": 0.5, "button": 0, "clicks": 0, "buttons": 0, "dx": 0.0, "dy": 0.0,
+                  "precise": False, "keyCode": 0, "isRepeat": False, "flags": 0, **event}
+        with self._writing:
+            self.send("input", json.dumps(record).encode())
 
     def close(self):
         if self._connection:

@@ -1,16 +1,19 @@
 #include "WaylandPainter.h"
 
 #include "../FrameMark.h"
+#include "WaylandPointer.h"
 #include "xdg-shell-client.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +48,7 @@ void shellPing(void*, xdg_wm_base* shell, std::uint32_t serial) {
 }
 constexpr xdg_wm_base_listener shellListener = {.ping = shellPing};
 
-void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     auto& self = *static_cast<WaylandPainter*>(data);
     const std::string_view kind = interface;
     if (kind == wl_compositor_interface.name) {
@@ -60,6 +63,9 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
         auto* output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
         self.outputs_.push_back({output});
         wl_output_add_listener(output, &outputListener, &self);
+    } else if (kind == wl_seat_interface.name && !self.seat_) {
+        // Version 5 tells where scrolling comes from, and when a finger's ends.
+        self.seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
     }
 }
 constexpr wl_registry_listener registryListener = {.global = global,
@@ -195,6 +201,21 @@ void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
     }
     std::fflush(stdout);
     sleepUntil(end + static_cast<std::int64_t>(hold * 1e9));
+}
+
+void WaylandPainter::listen(double seconds) {
+    if (!seat_) fail("the desktop has no seat");
+    const WaylandPointer pointer(seat_, compositor_, shm_);
+    show({0, 0, width_, height_});
+    std::puts("shown");
+    std::fflush(stdout);
+    const std::int64_t end = nowNanoseconds() + static_cast<std::int64_t>(seconds * 1e9);
+    pollfd events{.fd = wl_display_get_fd(display_), .events = POLLIN};
+    for (std::int64_t now = nowNanoseconds(); now < end; now = nowNanoseconds()) {
+        wl_display_flush(display_);
+        if (poll(&events, 1, static_cast<int>((end - now) / 1'000'000) + 1) > 0 && wl_display_dispatch(display_) < 0)
+            fail("the desktop went away");
+    }
 }
 
 void WaylandPainter::paint(std::uint32_t number, QRect& changed) {

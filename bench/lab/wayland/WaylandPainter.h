@@ -13,6 +13,7 @@ struct wl_compositor;
 struct wl_display;
 struct wl_output;
 struct wl_registry;
+struct wl_seat;
 struct wl_shm;
 struct wl_surface;
 struct xdg_surface;
@@ -35,6 +36,9 @@ public:
     /// Paints for `seconds` at the rate (a typed character goes at a tenth of it), then keeps the last picture up for
     /// `hold` seconds. Prints "NUMBER NANOSECONDS" once the compositor has each frame.
     void run(double seconds, double hold, double framesPerSecond);
+    /// Shows a still white page for `seconds`, with a cursor of its own, and writes down what the pointer does over it
+    /// (see WaylandPointer).
+    void listen(double seconds);
 
     // For the protocol's listeners.
     struct Output {
@@ -51,6 +55,7 @@ public:
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     xdg_wm_base* shell_ = nullptr;
+    wl_seat* seat_ = nullptr;
     std::vector<Output> outputs_;
     int configuredWidth_ = 0, configuredHeight_ = 0;
     bool configured_ = false;

@@ -4,6 +4,12 @@
 //
 //   wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]
 //
+// For the lab's scenarios it also stands full screen on an output with a cursor of its own, and writes down what the
+// pointer does over it: "enter X Y", "motion X Y", "button CODE down|up", and of scrolling "source wheel|finger|…",
+// "axis vertical|horizontal AMOUNT", "discrete vertical|horizontal STEPS" and "stop vertical|horizontal".
+//
+//   wayland_probe listen X Y SECONDS
+//
 // X and Y name the output by its top-left corner on the desktop.
 
 #include "WaylandPainter.h"
@@ -17,9 +23,11 @@
 int main(int count, char** words) {
     using namespace lumivar::bench;
     const std::string_view command = count > 1 ? words[1] : "";
-    const auto motion = count > 4 ? motionNamed(words[4]) : std::nullopt;
-    if (command != "paint" || (count != 7 && count != 8) || !motion) {
-        std::fputs("usage: wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]\n",
+    const bool listening = command == "listen" && count == 5;
+    const auto motion = listening ? Motion::type : count > 4 ? motionNamed(words[4]) : std::nullopt;
+    if (!listening && (command != "paint" || (count != 7 && count != 8) || !motion)) {
+        std::fputs("usage: wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]\n"
+                   "       wayland_probe listen X Y SECONDS\n",
                    stderr);
         return 2;
     }
@@ -31,6 +39,10 @@ int main(int count, char** words) {
 
     const auto number = [&](int index) { return std::atof(words[index]); };
     WaylandPainter painter(std::atoi(words[2]), std::atoi(words[3]), *motion);
+    if (listening) {
+        painter.listen(number(4));
+        return 0;
+    }
     painter.run(number(5), number(6), count == 8 ? number(7) : 60);
     return 0;
 }

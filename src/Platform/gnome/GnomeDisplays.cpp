@@ -33,6 +33,8 @@ struct GnomeDisplays::Cast {
 struct GnomeDisplays::Ours {
     Cast cast;
     std::unique_ptr<MonitorSizeOffer> size;
+    /// The captures that read the cast now.
+    int readers = 0;
     Subscription closed;
     std::string name;
     std::vector<DisplayMode> modes;
@@ -172,6 +174,7 @@ void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
             if (!offer->agreed())
                 throw DisplayError(
                     fmt::format("Mutter did not take the size {}x{}", mode.pixels.width, mode.pixels.height));
+            offer->setActive(added->second->readers == 0);
             added->second->size = std::move(offer);
         } catch (const BusError& error) {
             throw DisplayError(error.what());
@@ -420,6 +423,16 @@ std::optional<CastStream> GnomeDisplays::takeCast(DisplayID display) {
     // Each reader needs a connection of its own: the next one is made now.
     queue_->post(lifetime_.guard([this, display] { prepareCast(display); }));
     return taken;
+}
+
+void GnomeDisplays::noteReader(DisplayID display, bool reading) {
+    queue_->post(lifetime_.guard([this, display, reading] {
+        const auto added = added_.find(display);
+        if (added == added_.end()) return;
+        Ours& shown = *added->second;
+        shown.readers = std::max(0, shown.readers + (reading ? 1 : -1));
+        if (shown.size) shown.size->setActive(shown.readers == 0);
+    }));
 }
 
 std::optional<GnomeDisplays::Target> GnomeDisplays::inputTarget(Point point) {

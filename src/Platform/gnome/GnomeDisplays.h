@@ -46,6 +46,9 @@ public:
     /// A connection to the cast that shows `display`, for a reader; absent while there is none yet, and then one is
     /// made, for a display of the desktop while one of ours shows. Any thread.
     std::optional<CastStream> takeCast(DisplayID display);
+    /// A reader of the cast of `display` began, or ended; while one reads, nothing else of ours takes its frames.
+    /// Any thread.
+    void noteReader(DisplayID display, bool reading);
     /// The session and stream that take input for the display that holds `point`, with the point in that display's
     /// own pixels; absent where no display is.
     struct Target {

@@ -5,13 +5,15 @@ namespace lumivar::platform {
 /// A reading that takes its cursor with it when it goes.
 class GnomeScreenSource::Stream final : public ScreenStream {
 public:
-    Stream(CastReading reading, DisplayID display, std::shared_ptr<Shared> shared)
-        : reading_(std::move(reading)), shared_(std::move(shared)) {
+    Stream(CastReading reading, GnomeDisplays& displays, DisplayID display, std::shared_ptr<Shared> shared)
+        : reading_(std::move(reading)), displays_(displays), display_(display), shared_(std::move(shared)) {
+        displays_.noteReader(display_, true);
         const std::scoped_lock lock(shared_->mutex);
         shared_->newest = {display, reading_.cursor};
     }
 
     ~Stream() override {
+        displays_.noteReader(display_, false);
         const std::scoped_lock lock(shared_->mutex);
         if (shared_->newest.cursor == reading_.cursor) shared_->newest = {};
     }
@@ -20,6 +22,8 @@ public:
 
 private:
     CastReading reading_;
+    GnomeDisplays& displays_;
+    const DisplayID display_;
     std::shared_ptr<Shared> shared_;
 };
 
@@ -30,7 +34,7 @@ std::unique_ptr<ScreenStream> GnomeScreenSource::open(ScreenRequest request, Que
     // The caller looks again shortly, by which time the connection has been made.
     if (!cast) return nullptr;
     auto reading = readCast(std::move(*cast), std::move(request), std::move(queue));
-    return std::make_unique<Stream>(std::move(reading), display, shared_);
+    return std::make_unique<Stream>(std::move(reading), displays_, display, shared_);
 }
 
 GnomeScreenSource::ShownCursor GnomeScreenSource::cursor() const {

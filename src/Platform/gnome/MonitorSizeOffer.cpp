@@ -1,5 +1,7 @@
 #include "Platform/gnome/MonitorSizeOffer.h"
 
+#include "Platform/screen/CastBuffers.h"
+
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 
@@ -29,6 +31,12 @@ struct MonitorSizeOffer::State {
     static void formatChanged(void* data, std::uint32_t id, const spa_pod* format) {
         auto& state = *static_cast<State*>(data);
         if (id != SPA_PARAM_Format || !format) return;
+        // This reader links first, so the buffers are made as it asks, and the capture that follows shares them: its
+        // count, and the cursor and damage that the capture reads, are asked here as the capture asks them.
+        std::array<std::uint8_t, 1024> space{};
+        spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
+        auto parameters = castBufferParameters(builder, false);
+        pw_stream_update_params(state.stream, parameters.data(), parameters.size());
         state.agreed = true;
         state.settle();
     }
@@ -105,6 +113,13 @@ MonitorSizeOffer::~MonitorSizeOffer() {
     if (state.running) pw_thread_loop_stop(state.loop);
     if (state.context) pw_context_destroy(state.context);
     if (state.loop) pw_thread_loop_destroy(state.loop);
+}
+
+void MonitorSizeOffer::setActive(bool active) {
+    if (!state_->loop) return;
+    pw_thread_loop_lock(state_->loop);
+    if (state_->stream) pw_stream_set_active(state_->stream, active);
+    pw_thread_loop_unlock(state_->loop);
 }
 
 bool MonitorSizeOffer::agreed() const {

@@ -2,6 +2,7 @@
 
 #include "Base/Log.h"
 #include "Platform/audio/PipeWireLoop.h"
+#include "Platform/screen/CastBuffers.h"
 #include "Platform/screen/CursorPNG.h"
 
 #include <fmt/format.h>
@@ -34,23 +35,6 @@ constexpr std::uint64_t linearModifier = 0;
 /// Without a minimum interval, as fast as the compositor composes.
 constexpr int preferredFramesPerSecond = 60;
 constexpr int mostFramesPerSecond = 1000;
-
-/// One that we read from, one that the compositor draws into, and room for it to run ahead.
-constexpr int preferredBuffers = 4;
-constexpr int fewestBuffers = 2;
-constexpr int mostBuffers = 16;
-
-/// Damaged rectangles that a buffer may carry; beyond them the compositor says "all of it".
-constexpr int preferredDamage = 32;
-constexpr int mostDamage = 64;
-
-/// A cursor's size, in pixels, that its metadata has room for.
-constexpr int preferredCursor = 64;
-constexpr int largestCursor = 1024;
-
-constexpr int cursorMetaSize(int side) {
-    return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
-}
 
 constexpr int framesPerSecond(Duration interval) {
     if (interval <= Duration::zero()) return preferredFramesPerSecond;
@@ -106,14 +90,6 @@ const spa_pod* videoFormat(spa_pod_builder& builder, std::optional<Size> size, i
     return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
 }
 
-const spa_pod* metaParam(spa_pod_builder& builder, std::uint32_t type, int preferred, int least, int most) {
-    return static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type, SPA_POD_Id(type), SPA_PARAM_META_size,
-        SPA_POD_CHOICE_RANGE_Int(preferred, least, most)));
-}
-
-constexpr int regionBytes = sizeof(spa_meta_region);
-
 /// Bitmap layouts whose bytes we turn into straight RGBA: the offsets of red, green, blue and alpha.
 std::optional<std::array<int, 4>> channelsOf(std::uint32_t format) {
     switch (format) {
@@ -140,7 +116,7 @@ std::optional<CastCursorRecord::Bitmap> bitmapOf(const spa_meta& meta, const spa
     const auto channels = channelsOf(bitmap->format);
     const std::size_t width = bitmap->size.width, height = bitmap->size.height;
     const std::size_t stride = bitmap->stride;
-    if (!channels || width > largestCursor || height > largestCursor || stride < width * 4) return std::nullopt;
+    if (!channels || width > largestCastCursor || height > largestCastCursor || stride < width * 4) return std::nullopt;
     const std::size_t start = cursor.bitmap_offset + std::size_t{bitmap->offset};
     if (bitmap->offset < sizeof *bitmap || start > room || (room - start) / stride < height) return std::nullopt;
 
@@ -284,18 +260,8 @@ void PipeWireCast::acceptFormat(const spa_pod* parameter) {
 
     std::array<std::uint8_t, 1024> space{};
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-    const int dataTypes = dmabuf_ ? 1 << SPA_DATA_DmaBuf : 1 << SPA_DATA_MemFd | 1 << SPA_DATA_MemPtr;
-    const spa_pod* parameters[] = {
-        static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
-            SPA_POD_CHOICE_RANGE_Int(preferredBuffers, fewestBuffers, mostBuffers), SPA_PARAM_BUFFERS_blocks,
-            SPA_POD_Int(1), SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(dataTypes))),
-        metaParam(builder, SPA_META_Header, sizeof(spa_meta_header), sizeof(spa_meta_header), sizeof(spa_meta_header)),
-        metaParam(builder, SPA_META_VideoDamage, regionBytes * preferredDamage, regionBytes, regionBytes * mostDamage),
-        metaParam(builder, SPA_META_Cursor, cursorMetaSize(preferredCursor), cursorMetaSize(1),
-                  cursorMetaSize(largestCursor)),
-    };
-    pw_stream_update_params(stream_, parameters, std::size(parameters));
+    auto parameters = castBufferParameters(builder, dmabuf_);
+    pw_stream_update_params(stream_, parameters.data(), parameters.size());
 }
 
 void PipeWireCast::addBuffer(void*, pw_buffer* buffer) {
