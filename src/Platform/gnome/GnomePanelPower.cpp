@@ -7,8 +7,7 @@
 namespace lumivar::platform {
 namespace {
 
-constexpr BusObject sessionManager{"org.gnome.SessionManager", "/org/gnome/SessionManager",
-                                   "org.gnome.SessionManager"};
+constexpr BusObject sessionManager{"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager"};
 /// The session manager's flag that keeps the session from counting as idle, which is what blanks and locks it.
 constexpr std::uint32_t inhibitIdle = 8;
 /// We have no X window to name, and the session manager takes none.
