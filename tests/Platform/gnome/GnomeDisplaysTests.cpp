@@ -98,13 +98,35 @@ TEST_F(GnomeDisplaysTest, AnAddedDisplayStandsAtTheRightInItsSizeAndGoesAgain) {
     EXPECT_FALSE(shown.main);
     EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
 
-    displays->setMode(added, displays->modes(added).at(1));
+    // Mutter switches it on its own turns, while the queue runs on.
+    std::optional<std::exception_ptr> switched;
+    displays->setVirtualMode(added, displays->modes(added).at(1),
+                             [&](std::exception_ptr refusal) { switched = refusal; });
+    EXPECT_FALSE(switched);
+    ASSERT_TRUE(eventually(*queue, [&] { return switched.has_value(); }));
+    EXPECT_FALSE(*switched) << "refused";
     EXPECT_EQ(displays->find(added)->frame, (Rect{main.frame.right(), main.frame.y, 1280, 720}));
+    EXPECT_THROW(displays->setMode(added, displays->modes(added).at(0)), DisplayError);
 
+    // It is gone for us at once, and for Mutter on its next turn, which the test's end checks.
     changes = 0;
     displays->removeVirtual(added);
     EXPECT_FALSE(displays->find(added));
     EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
+}
+
+TEST_F(GnomeDisplaysTest, ADisplayAskedForWhileOneGoesComesOnceThatHasGone) {
+    const auto main = displays->main().value();
+    const std::size_t count = displays->list().size();
+    const DisplayID first = add({1600, 900});
+    displays->removeVirtual(first);
+    EXPECT_EQ(displays->list().size(), count);
+
+    // Mutter gives the new monitor the old one's name, and neither is taken for the other.
+    const DisplayID second = add({1600, 900});
+    EXPECT_EQ(displays->list().size(), count + 1);
+    EXPECT_EQ(displays->find(second)->frame, (Rect{main.frame.right(), main.frame.y, 1600, 900}));
+    displays->removeVirtual(second);
 }
 
 TEST_F(GnomeDisplaysTest, MutterMakesTheDisplayWhileTheQueueRunsOn) {
@@ -237,7 +259,8 @@ public:
     static constexpr std::uint32_t cookie = 7;
 
     SessionManagerMock()
-        : pid_(startDetached({{"/usr/bin/python3", "-m", "dbusmock", "--session", "-l", log_.string(), name, path, name}})) {
+        : pid_(startDetached(
+              {{"/usr/bin/python3", "-m", "dbusmock", "--session", "-l", log_.string(), name, path, name}})) {
         if (!runProcess({{"gdbus", "wait", "--session", "-t", "10", name}}).succeeded())
             throw std::runtime_error("the mock session manager did not come");
         addMethod("Inhibit", "susu", "u", fmt::format("ret = {}", cookie));
@@ -262,10 +285,10 @@ private:
     static constexpr const char* path = "/org/gnome/SessionManager";
 
     void addMethod(const char* method, const char* takes, const char* answers, const std::string& code) {
-        const auto result = runProcess({{"gdbus", "call", "--session", "--dest", name, "--object-path", path,
-                                         "--method", "org.freedesktop.DBus.Mock.AddMethod", name, method,
-                                         fmt::format("'{}'", takes), fmt::format("'{}'", answers),
-                                         fmt::format("'{}'", code)}});
+        const auto result =
+            runProcess({{"gdbus", "call", "--session", "--dest", name, "--object-path", path, "--method",
+                         "org.freedesktop.DBus.Mock.AddMethod", name, method, fmt::format("'{}'", takes),
+                         fmt::format("'{}'", answers), fmt::format("'{}'", code)}});
         if (!result.succeeded()) throw std::runtime_error(result.errors);
     }
 
