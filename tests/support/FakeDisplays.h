@@ -58,6 +58,18 @@ public:
         ++modeSwitches;
     }
 
+    /// At once, unless `switchesLater` holds the switch back until `finishSwitching`.
+    void setVirtualMode(platform::DisplayID id, const platform::DisplayMode& mode, Switched done) override {
+        if (!switchesLater) return Displays::setVirtualMode(id, mode, std::move(done));
+        unfinishedSwitches_.push_back([this, id, mode, done] { Displays::setVirtualMode(id, mode, done); });
+    }
+
+    bool switchesLater = false;
+    void finishSwitching() {
+        for (const auto& finish : std::exchange(unfinishedSwitches_, {}))
+            finish();
+    }
+
     void setMirror(platform::DisplayID id, std::optional<platform::DisplayID> master) override {
         changing(id).mirrors = master;
     }
@@ -102,6 +114,7 @@ private:
 
     platform::DisplayID nextID_ = panel;
     std::vector<std::function<void()>> unfinished_;
+    std::vector<std::function<void()>> unfinishedSwitches_;
 };
 
 } // namespace lumivar::test

@@ -2,6 +2,7 @@
 
 #include "LumivarSenderKit/capture/display/VirtualDisplay.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace lumivar::test {
@@ -20,6 +21,14 @@ inline std::shared_ptr<sender::VirtualDisplay> addedNow(platform::Displays& disp
     if (!answered) throw std::logic_error("the desktop did not add the display at once");
     if (refusal) throw *refusal;
     return added;
+}
+
+/// Whether the display took the size, from a desktop that switches at once.
+inline bool modeSetNow(sender::VirtualDisplay& display, PixelSize points) {
+    std::optional<bool> shown;
+    display.setMode(points, [&](bool switched) { shown = switched; });
+    if (!shown) throw std::logic_error("the desktop did not switch the display at once");
+    return *shown;
 }
 
 } // namespace lumivar::test

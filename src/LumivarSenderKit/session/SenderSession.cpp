@@ -283,7 +283,7 @@ std::optional<DisplaySize> SenderSession::shownDisplaySize() const {
 
 void SenderSession::setDisplaySize(DisplaySize size) {
     context_.options.displaySize = size;
-    if (stages_->display.setSize(size)) stages_->stream.resendCursor();
+    stages_->display.setSize(size, [this] { stages_->stream.resendCursor(); });
 }
 
 void SenderSession::setSound(bool on) {

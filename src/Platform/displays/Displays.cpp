@@ -12,6 +12,15 @@ std::optional<DisplayInfo> first(std::vector<DisplayInfo> displays, Test matches
 
 } // namespace
 
+void Displays::setVirtualMode(DisplayID display, const DisplayMode& mode, Switched done) {
+    try {
+        setMode(display, mode);
+    } catch (const DisplayError&) {
+        return done(std::current_exception());
+    }
+    done(nullptr);
+}
+
 std::optional<DisplayInfo> Displays::find(DisplayID display) const {
     return first(list(), [&](const DisplayInfo& info) { return info.id == display; });
 }

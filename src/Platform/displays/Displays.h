@@ -53,11 +53,21 @@ public:
     /// `DisplaySizeError` among them), for `std::rethrow_exception`.
     using Added = std::function<void(std::optional<DisplayID> display, std::exception_ptr refusal)>;
 
+    /// How a change of a display's mode ended: null, or the `DisplayError` that refused it, for
+    /// `std::rethrow_exception`.
+    using Switched = std::function<void(std::exception_ptr refusal)>;
+    /// Switches a display that `addVirtual` made to another of its modes, and calls `done` on this queue once the
+    /// desktop shows it or has refused it, which may be before this returns. A desktop that takes its time keeps the
+    /// queue free meanwhile; `done` is not called for a display removed before then. By default, `setMode` at once.
+    virtual void setVirtualMode(DisplayID display, const DisplayMode& mode, Switched done);
+
     virtual bool canAddVirtual() const = 0;
     /// Adds a display to the right of all others, and calls `done` on this queue once the desktop shows it or has
     /// refused it, which may be before this returns. A desktop that takes its time to make one keeps the queue free
     /// meanwhile.
     virtual void addVirtual(const VirtualDisplayRequest& request, Added done) = 0;
+    /// Takes a display that `addVirtual` made off the desktop. It is listed no more from now on, even where the desktop
+    /// takes its time to let it go; when this object goes, it waits for that.
     virtual void removeVirtual(DisplayID display) = 0;
 
     /// A display came, went, moved or changed its mode. Changes made here are announced too, on a later turn.

@@ -54,6 +54,18 @@ struct GnomeDisplays::Adding {
     Timer deadline;
 };
 
+/// A display of ours on its way to another mode: Mutter takes the size that its new reader asks for, then shows the
+/// monitor in it, each within its patience.
+struct GnomeDisplays::Switching {
+    std::uint64_t key = 0;
+    Size size;
+    /// Its reader until Mutter agrees, and then the display's.
+    std::unique_ptr<MonitorSizeOffer> offer;
+    bool sized = false;
+    Displays::Switched done;
+    Timer deadline;
+};
+
 GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
     const auto none = [this](const char* cause) {
         logLine(fmt::format("displays: none found: Mutter's display configuration does not answer on the session bus "
@@ -76,6 +88,7 @@ GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
             // On a turn of its own, since finishing an addition calls back whoever waits for it, who may well call
             // Mutter, which a call from within this signal could not wait for.
             if (!adding_.empty()) queue_->post(lifetime_.guard([this] { findAddedMonitors(); }));
+            if (!switching_.empty()) queue_->post(lifetime_.guard([this] { findSwitchedMonitors(); }));
             announceSoon();
         });
         refresh();
@@ -92,12 +105,23 @@ GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
 GnomeDisplays::~GnomeDisplays() {
     lifetime_.renew();
     // Our monitors go with their sessions, and Mutter arranges what is left as it was before they came.
+    waitingToAdd_.clear();
     adding_.clear();
+    switching_.clear();
+    for (const auto& [id, ours] : added_)
+        leaving_.insert(ours->cast.connector);
     added_.clear();
     monitorCasts_.clear();
-    if (!bus_ || !original_) return;
+    if (!bus_) return;
     try {
-        refresh();
+        // The app ends only once they have gone, so that nothing of ours is left on the desktop after it.
+        bus_->waitUntil(
+            [&] {
+                refresh();
+                return leaving_.empty();
+            },
+            monitorPatience);
+        if (!original_) return;
         MonitorsState restored = *original_;
         restored.serial = state_.serial;
         if (std::ranges::all_of(restored.monitors,
@@ -111,6 +135,14 @@ GnomeDisplays::~GnomeDisplays() {
 
 void GnomeDisplays::refresh() {
     state_ = config_->read();
+    std::erase_if(leaving_, [&](const std::string& connector) { return !state_.monitor(connector); });
+    for (const auto& connector : leaving_) {
+        std::erase_if(state_.monitors, [&](const auto& monitor) { return monitor.connector == connector; });
+        for (auto& logical : state_.logicalMonitors)
+            std::erase(logical.connectors, connector);
+    }
+    std::erase_if(state_.logicalMonitors, [](const auto& logical) { return logical.connectors.empty(); });
+    if (leaving_.empty() && !waitingToAdd_.empty()) queue_->post(lifetime_.guard([this] { startWaitingAdditions(); }));
 }
 
 void GnomeDisplays::announceSoon() {
@@ -163,35 +195,81 @@ void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
 }
 
 void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
-    if (const auto added = added_.find(display); added != added_.end()) {
-        // Our monitor has the one mode that its reader asked for, and takes another when asked again.
-        Cast& cast = added->second->cast;
-        // A reader that stays holds the size that it agreed.
-        added->second->size.reset();
-        try {
-            auto offer = std::make_unique<MonitorSizeOffer>(cast.session->openPipeWireRemote(), cast.stream.node,
-                                                            mode.pixels, sizePatience);
-            if (!offer->agreed())
-                throw DisplayError(
-                    fmt::format("Mutter did not take the size {}x{}", mode.pixels.width, mode.pixels.height));
-            offer->setActive(added->second->readers == 0);
-            added->second->size = std::move(offer);
-        } catch (const BusError& error) {
-            throw DisplayError(error.what());
-        }
-        bus_->waitUntil(
-            [&] {
-                refresh();
-                const auto* monitor = state_.monitor(cast.connector);
-                return monitor && monitor->currentMode() && monitor->currentMode()->pixels == mode.pixels;
-            },
-            monitorPatience);
-        announceSoon();
-        return;
-    }
+    if (added_.contains(display))
+        throw DisplayError(fmt::format("display {} is ours, and takes another mode on Mutter's turns", display));
     const auto connector = state_.connectorOf(display);
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     change([&](MonitorsState& state) { state.setMode(*connector, mode.id - 1); });
+}
+
+void GnomeDisplays::setVirtualMode(DisplayID display, const DisplayMode& mode, Switched done) {
+    const auto added = added_.find(display);
+    if (added == added_.end()) return Displays::setVirtualMode(display, mode, std::move(done));
+    // Our monitor has the one mode that its reader asked for, and takes another when asked again.
+    const Cast& cast = added->second->cast;
+    auto switching = std::make_unique<Switching>();
+    switching->key = nextKey_++;
+    switching->size = mode.pixels;
+    switching->done = std::move(done);
+    // A reader that stays holds the size that it agreed.
+    added->second->size.reset();
+    auto settled = lifetime_.guard([this, display, key = switching->key] { switchSized(display, key); });
+    try {
+        switching->offer =
+            std::make_unique<MonitorSizeOffer>(cast.session->openPipeWireRemote(), cast.stream.node, mode.pixels, 0s,
+                                               [queue = queue_, settled] { queue->post(settled); });
+    } catch (const BusError& error) {
+        return switching->done(std::make_exception_ptr(DisplayError(error.what())));
+    }
+    switching->deadline = queue_->after(sizePatience, settled);
+    if (const auto earlier = switching_.find(display); earlier != switching_.end())
+        finishSwitch(display, std::make_exception_ptr(DisplayError("another mode was asked for meanwhile")));
+    switching_[display] = std::move(switching);
+}
+
+void GnomeDisplays::switchSized(DisplayID display, std::uint64_t key) {
+    const auto found = switching_.find(display);
+    if (found == switching_.end() || found->second->key != key || found->second->sized) return;
+    Switching& switching = *found->second;
+    if (!switching.offer->agreed())
+        return finishSwitch(
+            display, std::make_exception_ptr(DisplayError(fmt::format("Mutter did not take the size {}x{}",
+                                                                      switching.size.width, switching.size.height))));
+    switching.sized = true;
+    Ours& ours = *added_.at(display);
+    switching.offer->setActive(ours.readers == 0);
+    ours.size = std::move(switching.offer);
+    // As long as it ever took, a monitor that Mutter is slow to show in its size keeps it, since the reader holds it.
+    switching.deadline = queue_->after(monitorPatience, lifetime_.guard([this, display] {
+        logLine(fmt::format("displays: Mutter has not shown display {} in its new size yet", display));
+        finishSwitch(display, nullptr);
+    }));
+    try {
+        refresh();
+    } catch (const DisplayError&) {
+        return finishSwitch(display, std::current_exception());
+    }
+    findSwitchedMonitors();
+}
+
+void GnomeDisplays::findSwitchedMonitors() {
+    std::vector<DisplayID> shown;
+    for (const auto& [display, switching] : switching_) {
+        const auto* monitor = switching->sized ? state_.monitor(added_.at(display)->cast.connector) : nullptr;
+        if (monitor && monitor->currentMode() && monitor->currentMode()->pixels == switching->size)
+            shown.push_back(display);
+    }
+    for (const DisplayID display : shown)
+        finishSwitch(display, nullptr);
+}
+
+void GnomeDisplays::finishSwitch(DisplayID display, std::exception_ptr refusal) {
+    const auto found = switching_.find(display);
+    if (found == switching_.end()) return;
+    const Switched done = std::move(found->second->done);
+    switching_.erase(found);
+    announceSoon();
+    done(std::move(refusal));
 }
 
 void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master) {
@@ -220,6 +298,8 @@ void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done)
     if (!bus_) return done(std::nullopt, std::make_exception_ptr(DisplayError("no Mutter on the session bus")));
     if (request.modes.empty() || request.modes.front().empty())
         return done(std::nullopt, std::make_exception_ptr(DisplaySizeError("a display needs a size")));
+    if (!leaving_.empty())
+        return waitingToAdd_.push_back([this, request, done = std::move(done)] { addVirtual(request, done); });
     auto adding = std::make_unique<Adding>();
     auto& ours = *(adding->ours = std::make_unique<Ours>());
     ours.name = printable(request.name).substr(0, longestName);
@@ -232,7 +312,7 @@ void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done)
     adding->size = request.modes.front();
     adding->done = std::move(done);
 
-    const auto key = nextAdding_++;
+    const auto key = nextKey_++;
     try {
         refresh();
         adding->before = state_;
@@ -362,7 +442,8 @@ void GnomeDisplays::removeVirtual(DisplayID display) {
         const std::scoped_lock lock(castsMutex_);
         ready_.erase(display);
     }
-    const auto connector = added->second->cast.connector;
+    switching_.erase(display);
+    leaving_.insert(added->second->cast.connector);
     added_.erase(added);
     if (added_.empty()) {
         // Casts of the desktop's own monitors serve a stream to a display of ours, and GNOME shows that the screen is
@@ -372,15 +453,24 @@ void GnomeDisplays::removeVirtual(DisplayID display) {
             ready_.erase(id);
         monitorCasts_.clear();
     }
-    // The monitor goes with the session, on Mutter's next turn.
-    if (bus_)
-        bus_->waitUntil(
-            [&] {
-                refresh();
-                return !state_.monitor(connector);
-            },
-            monitorPatience);
+    // The monitor goes with the session, on Mutter's next turn, and is gone for our readers already.
+    try {
+        refresh();
+    } catch (const DisplayError& error) {
+        logLine(fmt::format("displays: {}", error.what()));
+    }
+    leavingPatience_ = queue_->after(monitorPatience, lifetime_.guard([this] {
+        if (leaving_.empty()) return;
+        logLine(fmt::format("displays: Mutter still shows {} of our monitors that went", leaving_.size()));
+        leaving_.clear();
+        startWaitingAdditions();
+    }));
     announceSoon();
+}
+
+void GnomeDisplays::startWaitingAdditions() {
+    for (const auto& add : std::exchange(waitingToAdd_, {}))
+        add();
 }
 
 void GnomeDisplays::prepareCast(DisplayID display) {

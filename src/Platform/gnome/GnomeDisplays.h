@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace lumivar::platform {
 
@@ -30,12 +32,17 @@ public:
 
     std::vector<DisplayInfo> list() const override;
     std::vector<DisplayMode> modes(DisplayID display) const override;
+    /// One of ours takes its modes through `setVirtualMode`; asked here, it is refused.
     void setMode(DisplayID display, const DisplayMode& mode) override;
+    /// Mutter takes the size that our monitor's reader asks for, and then shows the monitor in it, on its own turns.
+    void setVirtualMode(DisplayID display, const DisplayMode& mode, Switched done) override;
     void setMirror(DisplayID display, std::optional<DisplayID> master) override;
     void setMain(DisplayID display) override;
     bool canAddVirtual() const override { return bus_ != nullptr; }
-    /// Mutter makes the monitor on its own turns, in a few steps, while this queue runs on.
+    /// Mutter makes the monitor on its own turns, in a few steps, while this queue runs on. One asked for while a
+    /// monitor of ours is going starts once it has gone, so that Mutter cannot give the new one the name of the old.
     void addVirtual(const VirtualDisplayRequest& request, Added done) override;
+    /// The monitor goes with its session, on Mutter's next turn.
     void removeVirtual(DisplayID display) override;
 
     /// The bus on which Mutter knows this process as one client; null without one.
@@ -62,7 +69,9 @@ private:
     struct Cast;
     struct Ours;
     struct Adding;
+    struct Switching;
 
+    /// Reads the layout, in which monitors of ours that are going count as gone already.
     void refresh();
     void announceSoon();
     /// Applies `edit` to a copy of the layout and makes it real, or throws `DisplayError` leaving all as it was.
@@ -73,6 +82,12 @@ private:
     void findAddedMonitors();
     void finishAdding(std::uint64_t key, const std::string& connector);
     void failAdding(std::uint64_t key, std::exception_ptr refusal);
+    void switchSized(DisplayID display, std::uint64_t key);
+    /// Finishes each switch whose monitor Mutter now shows in its new size.
+    void findSwitchedMonitors();
+    void finishSwitch(DisplayID display, std::exception_ptr refusal);
+    /// Starts the additions that waited for our going monitors, once none is left or Mutter has had its time.
+    void startWaitingAdditions();
     void prepareCast(DisplayID display);
     void forgetGoneCasts();
 
@@ -82,8 +97,15 @@ private:
     Subscription layoutChanged_;
     MonitorsState state_;
     std::map<std::uint64_t, std::unique_ptr<Adding>> adding_;
-    std::uint64_t nextAdding_ = 0;
+    /// Names each step of an addition or switch, so that a late answer to one that has ended finds nothing.
+    std::uint64_t nextKey_ = 0;
     std::map<DisplayID, std::unique_ptr<Ours>> added_;
+    /// A display of ours has one switch of its mode at a time.
+    std::map<DisplayID, std::unique_ptr<Switching>> switching_;
+    /// The connectors of our monitors that we let go, until Mutter shows them no more.
+    std::set<std::string> leaving_;
+    Timer leavingPatience_;
+    std::vector<std::function<void()>> waitingToAdd_;
     /// Casts of the desktop's own monitors, made when a reader or input asks for one.
     std::map<DisplayID, std::unique_ptr<Cast>> monitorCasts_;
     /// Who mirrors whom, as we asked: Mutter only knows monitors that share a region.

@@ -10,7 +10,7 @@
 namespace lumivar::platform {
 
 /// The panels' power on GNOME's Wayland, as Mutter switches all monitors at once through its display configuration's
-/// `PowerSaveMode`. Main queue.
+/// `PowerSaveMode`; GNOME's blanking is held off through its session manager. Main queue.
 class GnomePanelPower final : public PanelPower {
 public:
     explicit GnomePanelPower(QueueRef queue);
@@ -19,11 +19,13 @@ public:
     bool asleep() override;
     void sleep() override;
     bool wake() override;
-    /// Mutter keeps no blanking timer of its own to hold off: GNOME's is its settings daemon's, beyond Mutter.
-    PowerHold keepAwake() override { return {}; }
+    /// GNOME blanks after its idle delay unless the session manager holds an inhibitor of idleness; empty without a
+    /// session manager, as in a bare GNOME Shell.
+    PowerHold keepAwake(const std::string& appName, const std::string& reason) override;
 
 private:
-    std::unique_ptr<Bus> bus_;
+    /// Shared with the holds, which may outlive this object.
+    std::shared_ptr<Bus> bus_;
     std::unique_ptr<MutterDisplayConfig> config_;
     bool canSleep_ = false;
 };

@@ -102,7 +102,8 @@ PowerHold LogindPower::keepSystemAwake(const std::string& reason) {
 }
 
 PowerHold LogindPower::keepDisplayAwake(const std::string& reason) {
-    std::array holds = {keepSystemAwake(reason), panels_->keepAwake(), inhibitScreenSaver(session_, appName_, reason)};
+    std::array holds = {keepSystemAwake(reason), panels_->keepAwake(appName_, reason),
+                        inhibitScreenSaver(session_, appName_, reason)};
     if (!holds[0] && !holds[1] && !holds[2]) return {};
     return PowerHold(std::make_shared<decltype(holds)>(std::move(holds)));
 }

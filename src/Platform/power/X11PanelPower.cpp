@@ -72,7 +72,7 @@ bool X11PanelPower::wake() {
     return true;
 }
 
-PowerHold X11PanelPower::keepAwake() {
+PowerHold X11PanelPower::keepAwake(const std::string&, const std::string&) {
     return canSuspend_ ? PowerHold(std::make_shared<Suspension>(connection_)) : PowerHold();
 }
 

@@ -18,7 +18,8 @@ public:
     void sleep() override;
     /// Also restarts the server's screen saver timer.
     bool wake() override;
-    PowerHold keepAwake() override;
+    /// The X server keeps no list of holders, so nothing is named to it.
+    PowerHold keepAwake(const std::string& appName, const std::string& reason) override;
 
 private:
     void restoreSettings();

@@ -102,6 +102,26 @@ TEST_F(Stream, TheCursorTakesItsOwnChannelWhileThereIsOneAndIsScaledToTheStream)
     EXPECT_EQ(CursorWire::parseImage(receiver.main->last(Type::cursorImage)).width, 40);
 }
 
+TEST_F(Stream, ADesktopThatTakesItsTimeToSwitchTheSizeGetsTheCursorAgainOnlyOnceItHas) {
+    options.displaySize = DisplaySize::most;
+    streamOver({LinkKind::thunderbolt});
+    cursor.at = displays.displays[1].frame.origin();
+    cursor.show({{.size = {40, 40}, .hotSpot = {10, 5}, .png = {1}}});
+    receiver.cursor->ownEnd->close("gone");
+    queue->advance(1s);
+    const auto images = receiver.main->count(Type::cursorImage);
+
+    displays.switchesLater = true;
+    session->setDisplaySize(DisplaySize::standard);
+    queue->advance(1s);
+    EXPECT_EQ(session->shownDisplaySize(), DisplaySize::most);
+    EXPECT_EQ(receiver.main->count(Type::cursorImage), images);
+    displays.finishSwitching();
+    queue->advance(1s);
+    EXPECT_EQ(session->shownDisplaySize(), DisplaySize::standard);
+    EXPECT_EQ(receiver.main->count(Type::cursorImage), images + 1);
+}
+
 TEST_F(Stream, AutomaticResolutionStaysWithItsLastChoiceNearTheThreshold) {
     plugIn(LinkKind::thunderbolt);
     for (const auto& [gbps, width] : {std::pair{0.011, 640}, {0.009, 640}, {0.008, 512}, {0.011, 512}}) {

@@ -4,14 +4,19 @@
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
 #include "Platform/gnome/MutterMonitors.h"
+#include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
 #include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
 #include "support/PrintGeometry.h"
+#include "support/TemporaryFolder.h"
 #include "support/X11TestWindow.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +29,7 @@ namespace {
 using test::eventually;
 using test::X11TestWindow;
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 constexpr KeyCode keyA = 0;
 constexpr KeyCode keyS = 1;
@@ -92,13 +98,35 @@ TEST_F(GnomeDisplaysTest, AnAddedDisplayStandsAtTheRightInItsSizeAndGoesAgain) {
     EXPECT_FALSE(shown.main);
     EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
 
-    displays->setMode(added, displays->modes(added).at(1));
+    // Mutter switches it on its own turns, while the queue runs on.
+    std::optional<std::exception_ptr> switched;
+    displays->setVirtualMode(added, displays->modes(added).at(1),
+                             [&](std::exception_ptr refusal) { switched = refusal; });
+    EXPECT_FALSE(switched);
+    ASSERT_TRUE(eventually(*queue, [&] { return switched.has_value(); }));
+    EXPECT_FALSE(*switched) << "refused";
     EXPECT_EQ(displays->find(added)->frame, (Rect{main.frame.right(), main.frame.y, 1280, 720}));
+    EXPECT_THROW(displays->setMode(added, displays->modes(added).at(0)), DisplayError);
 
+    // It is gone for us at once, and for Mutter on its next turn, which the test's end checks.
     changes = 0;
     displays->removeVirtual(added);
     EXPECT_FALSE(displays->find(added));
     EXPECT_TRUE(eventually(*queue, [&] { return changes > 0; }));
+}
+
+TEST_F(GnomeDisplaysTest, ADisplayAskedForWhileOneGoesComesOnceThatHasGone) {
+    const auto main = displays->main().value();
+    const std::size_t count = displays->list().size();
+    const DisplayID first = add({1600, 900});
+    displays->removeVirtual(first);
+    EXPECT_EQ(displays->list().size(), count);
+
+    // Mutter gives the new monitor the old one's name, and neither is taken for the other.
+    const DisplayID second = add({1600, 900});
+    EXPECT_EQ(displays->list().size(), count + 1);
+    EXPECT_EQ(displays->find(second)->frame, (Rect{main.frame.right(), main.frame.y, 1600, 900}));
+    displays->removeVirtual(second);
 }
 
 TEST_F(GnomeDisplaysTest, MutterMakesTheDisplayWhileTheQueueRunsOn) {
@@ -222,6 +250,71 @@ TEST(GnomePanelPowerTest, MutterSwitchesThePanelsOffAndOnAndThePowerTellsOfIt) {
     queue->drain();
     EXPECT_THAT(told, ElementsAre(true, false));
     EXPECT_FALSE(power.displaysAsleep());
+}
+
+/// GNOME's session manager, which a bare GNOME Shell runs without: a mock on the session bus that answers each
+/// inhibition with one cookie and logs the calls that it takes.
+class SessionManagerMock {
+public:
+    static constexpr std::uint32_t cookie = 7;
+
+    SessionManagerMock()
+        : pid_(startDetached(
+              {{"/usr/bin/python3", "-m", "dbusmock", "--session", "-l", log_.string(), name, path, name}})) {
+        if (!runProcess({{"gdbus", "wait", "--session", "-t", "10", name}}).succeeded())
+            throw std::runtime_error("the mock session manager did not come");
+        addMethod("Inhibit", "susu", "u", fmt::format("ret = {}", cookie));
+        addMethod("Uninhibit", "u", "", "");
+    }
+    ~SessionManagerMock() { kill(pid_, SIGTERM); }
+    SessionManagerMock(const SessionManagerMock&) = delete;
+    SessionManagerMock& operator=(const SessionManagerMock&) = delete;
+
+    /// Each call of a method with its arguments, as the mock writes them; reading the properties, as gdbus does on
+    /// every call, is left out.
+    std::vector<std::string> calls() const {
+        std::vector<std::string> calls;
+        std::ifstream log(log_);
+        for (std::string line; std::getline(log, line);)
+            if (auto call = line.substr(line.find(' ') + 1); !call.starts_with("GetAll ")) calls.push_back(call);
+        return calls;
+    }
+
+private:
+    static constexpr const char* name = "org.gnome.SessionManager";
+    static constexpr const char* path = "/org/gnome/SessionManager";
+
+    void addMethod(const char* method, const char* takes, const char* answers, const std::string& code) {
+        const auto result =
+            runProcess({{"gdbus", "call", "--session", "--dest", name, "--object-path", path, "--method",
+                         "org.freedesktop.DBus.Mock.AddMethod", name, method, fmt::format("'{}'", takes),
+                         fmt::format("'{}'", answers), fmt::format("'{}'", code)}});
+        if (!result.succeeded()) throw std::runtime_error(result.errors);
+    }
+
+    test::TemporaryFolder folder_;
+    const std::filesystem::path log_ = folder_ / "calls.log";
+    const int pid_;
+};
+
+TEST(GnomePanelPowerTest, TheSessionManagerHoldsOffIdlenessWhileTheDisplayIsKeptAwake) {
+    const auto queue = std::make_shared<ManualQueue>();
+    LogindPower power(queue, "App", std::make_unique<GnomePanelPower>(queue));
+
+    // A bare GNOME Shell has no session manager, and nothing is held of the desktop's own.
+    testing::internal::CaptureStderr();
+    auto hold = power.keepDisplayAwake("Showing a stream");
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::ranges::count(told, '\n'), 1) << told;
+    EXPECT_THAT(told, HasSubstr("org.gnome.SessionManager"));
+    hold.release();
+
+    const SessionManagerMock manager;
+    hold = power.keepDisplayAwake("Showing a stream");
+    EXPECT_THAT(manager.calls(), ElementsAre(R"(Inhibit "App" 0 "Showing a stream" 8)"));
+    hold.release();
+    EXPECT_THAT(manager.calls(),
+                ElementsAre(R"(Inhibit "App" 0 "Showing a stream" 8)", fmt::format("Uninhibit {}", manager.cookie)));
 }
 
 /// Input reaches another program's window on our display, through Xwayland.

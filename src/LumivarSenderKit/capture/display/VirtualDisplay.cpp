@@ -120,17 +120,14 @@ std::optional<PixelSize> VirtualDisplay::points() const {
     return display ? std::optional(toPixelSize(display->mode.points())) : std::nullopt;
 }
 
-bool VirtualDisplay::setMode(PixelSize points) {
+void VirtualDisplay::setMode(PixelSize points, Switched done) {
     const auto modes = displays_.modes(displayID_);
     const auto index = pickMode(modes, points, settings_.hiDPI);
-    if (!index) return false;
-    if (const auto display = displays_.find(displayID_); display && display->mode.id == modes[*index].id) return true;
-    try {
-        displays_.setMode(displayID_, modes[*index]);
-        return true;
-    } catch (const platform::DisplayError&) {
-        return false;
-    }
+    if (!index) return done(false);
+    if (const auto display = displays_.find(displayID_); display && display->mode.id == modes[*index].id)
+        return done(true);
+    displays_.setVirtualMode(displayID_, modes[*index],
+                             [done = std::move(done)](std::exception_ptr refusal) { done(!refusal); });
 }
 
 } // namespace lumivar::sender

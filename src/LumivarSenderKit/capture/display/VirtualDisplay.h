@@ -72,8 +72,10 @@ public:
     Rect bounds() const;
     std::optional<PixelSize> points() const;
 
-    /// Whether the display has that size afterwards.
-    bool setMode(PixelSize points);
+    /// Whether the display has that size afterwards, told once the desktop shows it or has refused it, which may be
+    /// before this returns. Nothing is told once the display has gone.
+    using Switched = std::function<void(bool shown)>;
+    void setMode(PixelSize points, Switched done);
 
 private:
     platform::Displays& displays_;

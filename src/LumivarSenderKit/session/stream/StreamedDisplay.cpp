@@ -79,12 +79,16 @@ void StreamedDisplay::addOwnDisplay() {
 
 void StreamedDisplay::setMode(PixelSize points, Instant deadline) {
     if (context_.isStopping()) return;
-    if (!added_->setMode(points)) {
+    added_->setMode(points, context_.guard([this, points, deadline](bool shown) {
+        if (context_.isStopping()) return;
+        if (shown) return arrange();
         if (context_.now() >= deadline)
             return context_.session.stop(VirtualDisplayError(VirtualDisplayError::Kind::mode).what());
-        return context_.after(modePause, [this, points, deadline] { setMode(points, deadline); });
-    }
+        context_.after(modePause, [this, points, deadline] { setMode(points, deadline); });
+    }));
+}
 
+void StreamedDisplay::arrange() {
     sizedByChoice_ = PathPolicy::wholeBlocks(peer().panelPixels) == config_.streamPixels;
     if (context_.options.role == DisplayRole::mirror)
         arrangement_.mirror(added_->displayID());
@@ -141,8 +145,11 @@ void StreamedDisplay::release(const Keep& keep) {
     lidSwitch_.release();
 }
 
-bool StreamedDisplay::setSize(DisplaySize size) {
-    return added_ && !mirrorSource_ && added_->setMode(points(size, peer().panelPoints));
+void StreamedDisplay::setSize(DisplaySize size, std::function<void()> shown) {
+    if (!added_ || mirrorSource_) return;
+    added_->setMode(points(size, peer().panelPoints), context_.guard([shown = std::move(shown)](bool switched) {
+        if (switched) shown();
+    }));
 }
 
 std::optional<DisplaySize> StreamedDisplay::shownSize() const {

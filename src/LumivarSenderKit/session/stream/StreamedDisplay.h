@@ -31,14 +31,16 @@ public:
     /// A hidden display stands by to carry the desktop when the lid closes.
     bool hasLidKeeper() const { return mirrorSource_ && added_; }
 
-    /// Whether the display has that size afterwards.
-    bool setSize(DisplaySize size);
+    /// Calls `shown` once the display has that size, which may be before this returns; nothing where it does not.
+    void setSize(DisplaySize size, std::function<void()> shown);
     std::optional<DisplaySize> shownSize() const;
 
 private:
     void addOwnDisplay();
     void addLidKeeper();
     void setMode(PixelSize points, Instant deadline);
+    /// Places the display of the right size as the role asks, and hands it to the capture.
+    void arrange();
     CaptureTarget captureTarget() const;
     const Welcome& peer() const;
 

@@ -67,7 +67,7 @@ TEST_F(Desktop, AnAddedDisplayTakesAMaximisedWindowIsMirroredAndGoesAway) {
         EXPECT_FALSE(DisplayMirror::unmirrorAll(displays, display->displayID()));
 
         // Mirroring a display of another size needs scaling, which this driver refuses; the desktop stays as it was.
-        ASSERT_TRUE(display->setMode({1280, 720}));
+        ASSERT_TRUE(test::modeSetNow(*display, {1280, 720}));
         const auto layout = displays.list();
         EXPECT_FALSE(DisplayMirror::configure(displays, panel, display->displayID()));
         EXPECT_THAT(DisplayMirror::lastFailure().value_or(""), testing::StartsWith("mirror "));
@@ -95,7 +95,7 @@ struct Received {
 TEST_F(Desktop, CaptureScalesTheDisplayToTheStreamAndStopsWhenItGoes) {
     constexpr Size stream{1920, 1080};
     auto display = test::addedNow(displays, farScreen);
-    ASSERT_TRUE(display->setMode({1280, 720}));
+    ASSERT_TRUE(test::modeSetNow(*display, {1280, 720}));
     X11TestWindow window(display->bounds());
     window.fill({0, 0, 640, 720}, 0x0000ff);
     window.fill({640, 0, 640, 720}, 0x000000);

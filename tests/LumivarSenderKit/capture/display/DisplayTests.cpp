@@ -10,6 +10,7 @@ namespace {
 
 using test::addedNow;
 using test::FakeDisplays;
+using test::modeSetNow;
 
 const VirtualDisplay::Settings retina{
     .name = "Far", .streamPixels = {5120, 2880}, .hiDPI = true, .modes = {{2048, 1152}, {2560, 1440}}};
@@ -18,14 +19,14 @@ TEST(VirtualDisplay, StartsInTheStreamsSizeSwitchesOnlyWhenNeededAndGoesWithItsO
     FakeDisplays displays;
     {
         const auto display = addedNow(displays, retina);
-        EXPECT_TRUE(display->setMode({2560, 1440}));
-        EXPECT_FALSE(display->setMode({5120, 2880}));
+        EXPECT_TRUE(modeSetNow(*display, {2560, 1440}));
+        EXPECT_FALSE(modeSetNow(*display, {5120, 2880}));
         EXPECT_EQ(displays.modeSwitches, 0);
 
-        EXPECT_TRUE(display->setMode({2048, 1152}));
+        EXPECT_TRUE(modeSetNow(*display, {2048, 1152}));
         EXPECT_EQ(display->bounds(), (Rect{1920, 0, 4096, 2304}));
         displays.refusal = "no";
-        EXPECT_FALSE(display->setMode({2560, 1440}));
+        EXPECT_FALSE(modeSetNow(*display, {2560, 1440}));
         EXPECT_EQ(display->points(), (PixelSize{2048, 1152}));
     }
     EXPECT_EQ(displays.list().size(), 1u);
