@@ -25,6 +25,8 @@ using ReadPermit = std::shared_ptr<void>;
 
 struct IncomingMessage : Message {
     ReadPermit permit;
+    /// When its last byte had been read, on the system clock; zero when unknown.
+    Instant arrived{};
 };
 
 /// Framed messages to and from one peer.

@@ -84,7 +84,7 @@ std::string SocketConnection::read(TcpSocket& socket, Queue& queue, const declty
     try {
         while (auto next = reader.next()) {
             if (isClosed()) break;
-            IncomingMessage message{std::move(*next), nullptr};
+            IncomingMessage message{std::move(*next), nullptr, Clock::now()};
             if (gate) {
                 setLastRead(std::nullopt);
                 message.permit = gate(message);

@@ -96,6 +96,12 @@ bool StreamRenderer::showTiles(const TileFrame& frame, bool present, bool refine
     });
 }
 
+void StreamRenderer::noteWaiting(Duration waiting) {
+    if (!options_.logStages) return;
+    const std::lock_guard lock(drawingMutex_);
+    drawing_->stages.addWaiting(waiting);
+}
+
 /// A picture shown 1:1 from main memory is expanded into the window's memory as well, which saves copying it there.
 void StreamRenderer::mirror(Drawing& drawing, const TileGeometry& geometry) {
     StreamPicture& stream = drawing.stream;

@@ -26,7 +26,10 @@ void FrameIntake::handleTileFrame(const IncomingMessage& message) {
     if (!config) return session_.link.refuse("tile frame before the stream config");
     const TileGeometry geometry{static_cast<int>(config->streamPixels.width),
                                 static_cast<int>(config->streamPixels.height)};
-    decode(message.permit, [this, frame = Message(message), geometry] { decodeTiles(frame, geometry); });
+    decode(message.permit, [this, frame = Message(message), geometry, arrived = message.arrived] {
+        if (arrived != Instant{}) session_.display.noteWaiting(Clock::now() - arrived);
+        decodeTiles(frame, geometry);
+    });
 }
 
 void FrameIntake::decodeTiles(const Message& message, TileGeometry geometry) {
