@@ -200,8 +200,12 @@ bool StreamRenderer::present(Drawing& drawing, Scene scene, std::vector<Rect> ch
 
 void StreamRenderer::scheduleSettling(Drawing& drawing) {
     const auto delay = drawing.stream.tiles().settleDelay();
-    if (delay && !settling_.pending())
-        settling_ = queue_->after(*delay, weakly(weak_from_this(), [this] { settle(); }));
+    if (!delay) return;
+    // A typed word's debanding is due at once, also when a large change's is due only later.
+    const Instant due = queue_->now() + *delay;
+    if (settling_.pending() && settlingDue_ <= due) return;
+    settlingDue_ = due;
+    settling_ = queue_->after(*delay, weakly(weak_from_this(), [this] { settle(); }));
 }
 
 void StreamRenderer::settle() {

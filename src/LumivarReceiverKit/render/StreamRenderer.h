@@ -170,6 +170,7 @@ private:
     std::atomic<bool> busy_ = false;
     std::unique_ptr<Drawing> drawing_;
     Timer settling_;
+    Instant settlingDue_{};
     Timer retry_;
     Timer afterWave_;
 };

@@ -8,8 +8,8 @@
 namespace lumivar::receiver {
 namespace {
 
-/// What is debanded before a draw, such as a typed word, and what in one step afterwards. Neither delays a frame
-/// noticeably.
+/// What is debanded at once after a draw, such as a typed word, and what in one step afterwards. Neither delays a frame:
+/// debanding even one tile before the draw cost a typed character a fifth of a millisecond.
 constexpr std::size_t promptTiles = 8;
 constexpr std::size_t debandStepTiles = 32;
 constexpr Duration restPause = 100ms;
@@ -26,8 +26,8 @@ std::unique_ptr<std::uint32_t[]> allocate(const TileGeometry& geometry, const gp
 
 PixelTexture::PixelTexture(const TileGeometry& geometry, const gpu::Device& device)
     : TileTexture(geometry), expanded_(allocate(geometry, device)), debanded_(allocate(geometry, device)),
-      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), moving_(geometry), stale_(geometry),
-      mirrored_(geometry) {
+      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), prompt_(geometry), moving_(geometry),
+      stale_(geometry), mirrored_(geometry) {
     view(expanded_).fill(Rect::of(sizeOf(geometry)), opaqueBlack);
 }
 
@@ -76,22 +76,28 @@ void PixelTexture::deband(Debanding debanding, gpu::CommandQueue&, TileSet& chan
         stale_.insert(showsDebanded_);
         showsDebanded_.clear();
         pending_.clear();
+        prompt_.clear();
         return;
     }
 
     const TileSet reached = fresh_.widened(debandRings * range);
     pending_.insert(reached);
     moving_.insert(reached);
-    if (const auto tiles = fresh_.indices(); tiles.size() <= promptTiles) debandTiles(tiles, changed);
+    if (fresh_.indices().size() <= promptTiles) prompt_.insert(fresh_);
     fresh_.clear();
 }
 
 std::optional<Duration> PixelTexture::settleDelay() const {
+    if (!prompt_.empty()) return Duration::zero();
     if (pending_.empty()) return std::nullopt;
     return settling_ ? stepPause : restPause;
 }
 
 void PixelTexture::settle(TileSet& changed) {
+    if (!prompt_.empty()) {
+        debandTiles(std::exchange(prompt_, TileSet(geometry())).indices(), changed);
+        return;
+    }
     TileSet resting = pending_;
     resting.erase(moving_);
     std::vector<std::uint32_t> tiles = resting.indices();
