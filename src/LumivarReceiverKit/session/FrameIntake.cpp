@@ -26,15 +26,16 @@ void FrameIntake::handleTileFrame(const IncomingMessage& message) {
     if (!config) return session_.link.refuse("tile frame before the stream config");
     const TileGeometry geometry{static_cast<int>(config->streamPixels.width),
                                 static_cast<int>(config->streamPixels.height)};
-    decode(message.permit, [this, frame = Message(message), geometry, arrived = message.arrived] {
-        if (arrived != Instant{}) session_.display.noteWaiting(Clock::now() - arrived);
-        decodeTiles(frame, geometry);
+    decode(message.permit, [this, message, geometry] {
+        if (message.arrived != Instant{}) session_.display.noteWaiting(Clock::now() - message.arrived);
+        decodeTiles(message, geometry);
     });
 }
 
-void FrameIntake::decodeTiles(const Message& message, TileGeometry geometry) {
+void FrameIntake::decodeTiles(const IncomingMessage& message, TileGeometry geometry) {
     try {
-        const TileFrame frame(message.payload, geometry);
+        // Its blocks may still be arriving; the picture takes each as it comes.
+        const TileFrame frame(message.payload, geometry, message.arrival);
         received_.tick(session_.queues.now());
         // Every frame's tiles are needed, but a picture that the next frame is about to replace is not worth drawing.
         const bool present = inFlight_ < 2;
