@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/Clock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -10,7 +12,8 @@ namespace lumivar {
 /// and see the bytes before that point as they were written.
 class PayloadArrival {
 public:
-    PayloadArrival(std::size_t size, std::size_t arrived) : size_(size), arrived_(arrived) {}
+    PayloadArrival(std::size_t size, std::size_t arrived)
+        : size_(size), began_(Clock::now()), first_(arrived), arrived_(arrived) {}
 
     std::size_t size() const { return size_; }
     /// How many bytes have come so far; all of them once the stream has failed, since the rest is then never waited
@@ -21,6 +24,9 @@ public:
     /// stream ends first.
     void waitFor(std::size_t bytes) const;
     void waitForAll() const { waitFor(size_); }
+    /// Blocks until the rest looks due within `rest`, at the pace that the payload has come so far, or has come, or
+    /// will not come.
+    void waitUntilDueWithin(Duration rest) const;
 
     /// On the reading thread.
     void advance(std::size_t arrived);
@@ -31,6 +37,8 @@ private:
     static constexpr std::size_t failed = ~std::size_t{0};
 
     const std::size_t size_;
+    const Instant began_;
+    const std::size_t first_;
     std::atomic<std::size_t> arrived_;
 };
 

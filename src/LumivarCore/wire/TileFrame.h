@@ -50,7 +50,7 @@ public:
                         std::span<const ChunkSizes> chunks);
 
     /// Throws `FramingError`. Copies no block data. A payload that is still arriving is waited for up to the chunk
-    /// bodies; `arrived` and `decode` wait for the rest.
+    /// bodies; `awaitRaw`, `awaitAll` and `decode` wait for the rest.
     explicit TileFrame(Bytes payload, const std::optional<TileGeometry>& expecting = std::nullopt,
                        std::shared_ptr<const PayloadArrival> arrival = nullptr);
 
