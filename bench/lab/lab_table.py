@@ -22,7 +22,7 @@ def setting(record):
             + (" on GNOME" if record.get("gnome") else ""))
 
 
-STAGES = ("capture", "encode", "pack", "wire", "unpack", "expand", "deband", "present")
+STAGES = ("capture", "wait", "encode", "pack", "wire", "unpack", "queue", "expand", "deband", "present")
 
 
 def stages(record, motion):

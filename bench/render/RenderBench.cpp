@@ -118,6 +118,42 @@ void fullFrameAtRest(State& state) {
     }
 }
 
+/// A whole frame that comes over a link of 10 Gbit/s in the reader's pieces of 256 KiB, timed from its last byte until
+/// it is shown: handed on `early`, as the display does, or once it is whole.
+void arrivingFrame(State& state, bool early) {
+    constexpr std::size_t piece = 256 << 10;
+    constexpr Duration pieceTime = std::chrono::nanoseconds(piece * 8 / 10);
+    const Size size = sizeOf(state);
+    Stage stage(size, size);
+    const Bytes payload = wholeFrame(size).payload();
+    const auto buffer = std::make_shared<std::vector<std::uint8_t>>(payload.size());
+    for (auto _ : state) {
+        const auto arrival = std::make_shared<PayloadArrival>(payload.size(), 0);
+        Instant last;
+        std::thread reading([&] {
+            for (std::size_t filled = 0; filled < payload.size();) {
+                const std::size_t count = std::min(piece, payload.size() - filled);
+                std::copy_n(payload.data() + filled, count, buffer->data() + filled);
+                filled += count;
+                const Instant due = Clock::now() + pieceTime;
+                while (Clock::now() < due) {
+                }
+                last = Clock::now();
+                arrival->advance(filled);
+            }
+        });
+        if (!early) reading.join();
+        stage.renderer->showTiles(TileFrame(Bytes(buffer, ByteSpan(*buffer)), std::nullopt, arrival), true, false);
+        const Instant shown = Clock::now();
+        if (early) reading.join();
+        state.SetIterationTime(toSeconds(shown - last));
+        state.PauseTiming();
+        stage.queue->advance(20ms);
+        std::this_thread::sleep_for(20ms);
+        state.ResumeTiming();
+    }
+}
+
 void oneTile(State& state) {
     const Size size = sizeOf(state);
     Stage(size, size).measure(state, noise(size, {{8, 8, 1}}));
@@ -171,6 +207,11 @@ void atPanelSizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(1080)->Arg(1440)->Arg(2880)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
+/// Timed from the frame's last byte, by the benchmark itself.
+void byArrival(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(1080)->Arg(1440)->Arg(2880)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 BENCHMARK_CAPTURE(expandOnOneCore, bc7, TileFormat::bc7)->Apply(atPanelSizes);
 BENCHMARK_CAPTURE(expandOnOneCore, bc7EveryMode, TileFormat::bc7, true)->Apply(atPanelSizes);
 BENCHMARK_CAPTURE(expandOnOneCore, bc1, TileFormat::bc1)->Apply(atPanelSizes);
@@ -180,6 +221,8 @@ BENCHMARK_CAPTURE(upload, lz4, 8)->Apply(atPanelSizes);
 BENCHMARK(present)->Apply(atPanelSizes);
 BENCHMARK(fullFrame)->Apply(atPanelSizes);
 BENCHMARK(fullFrameAtRest)->Apply(atPanelSizes);
+BENCHMARK_CAPTURE(arrivingFrame, whole, false)->Apply(byArrival);
+BENCHMARK_CAPTURE(arrivingFrame, early, true)->Apply(byArrival);
 BENCHMARK(oneTile)->Apply(atPanelSizes);
 BENCHMARK(cursorMove)->Apply(atPanelSizes);
 BENCHMARK(fullFrameEnlarged)->Apply(atPanelSizes);

@@ -5,6 +5,7 @@
 #include "LumivarCore/wire/JSONWire.h"
 #include "LumivarCore/wire/LinkKind.h"
 #include "LumivarCore/wire/Message.h"
+#include "LumivarCore/wire/PayloadArrival.h"
 #include "Platform/network/TCPInfo.h"
 
 #include <cstddef>
@@ -25,6 +26,10 @@ using ReadPermit = std::shared_ptr<void>;
 
 struct IncomingMessage : Message {
     ReadPermit permit;
+    /// When it was handed on, on the system clock; zero when unknown.
+    Instant arrived{};
+    /// For a message of the connection's `earlyType` whose payload is still being read: how much of it has come.
+    std::shared_ptr<const PayloadArrival> arrival;
 };
 
 /// Framed messages to and from one peer.
@@ -43,6 +48,8 @@ public:
     /// Runs on the reading thread before each message is handed on. While it blocks, nothing more is read, TCP slows
     /// the peer down and the watchdog counts no idle time.
     std::function<ReadPermit(const Message&)> readGate;
+    /// A large payload of this type is handed on before all of it has come, with its `arrival`. Set before `start`.
+    std::optional<MessageType> earlyType;
 
     /// Begins reading. With a time-out, a peer that stays silent for longer is given up.
     virtual void start(QueueRef queue, std::optional<Duration> idleTimeout = std::nullopt) = 0;

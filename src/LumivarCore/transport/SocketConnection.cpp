@@ -15,8 +15,9 @@ namespace {
 
 using platform::TcpSocket;
 
-/// A large payload arrives in pieces of this size, so that the watchdog sees it make progress.
-constexpr std::size_t longestReceive = 1 << 20;
+/// A large payload arrives in pieces of this size, so that the watchdog sees it make progress, and a picture that is
+/// drawn as it arrives can follow it closely.
+constexpr std::size_t longestReceive = 256 << 10;
 constexpr Duration longestWatchdogInterval = 500ms;
 /// How long the reader may go on after a write has failed.
 constexpr Duration lastWordsGrace = 250ms;
@@ -81,10 +82,11 @@ std::string SocketConnection::read(TcpSocket& socket, Queue& queue, const declty
         if (count > 0) setLastRead(queue.now());
         return count;
     });
+    reader.early = earlyType;
     try {
         while (auto next = reader.next()) {
             if (isClosed()) break;
-            IncomingMessage message{std::move(*next), nullptr};
+            IncomingMessage message{std::move(*next), nullptr, Clock::now(), reader.arrival()};
             if (gate) {
                 setLastRead(std::nullopt);
                 message.permit = gate(message);

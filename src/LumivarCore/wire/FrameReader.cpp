@@ -6,13 +6,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace lumivar {
 
 FrameReader::FrameReader(BufferPool& pool, Source source)
     : pool_(pool), source_(std::move(source)), ahead_(readAhead) {}
 
+FrameReader::~FrameReader() {
+    if (pending_.arrival) pending_.arrival->fail();
+}
+
 std::optional<Message> FrameReader::next() {
+    finishPending();
     if (!buffer(Framing::headerSize)) {
         if (buffered() == 0) return std::nullopt;
         throw FramingError::truncated();
@@ -28,7 +34,8 @@ std::optional<Message> FrameReader::next() {
     if (length > Framing::maxPayload) throw FramingError::oversized(length);
     const auto type = messageType(typeByte);
     if (!type) throw FramingError::unknownType(typeByte);
-    return Message{*type, flags, length > readAhead ? largePayload(length) : smallPayload(length)};
+    if (length <= readAhead) return Message{*type, flags, smallPayload(length)};
+    return Message{*type, flags, type == early ? earlyPayload(length) : largePayload(length)};
 }
 
 /// Reads ahead until `count` bytes lie in one piece; false when the stream ends first.
@@ -74,6 +81,37 @@ Bytes FrameReader::largePayload(std::size_t length) {
         }
         return filled;
     });
+}
+
+/// Takes what was read ahead, and leaves the rest for `finishPending`. The buffer counts as written in full, since the
+/// payload that shows it is handed on before its end has come.
+Bytes FrameReader::earlyPayload(std::size_t length) {
+    Bytes bytes = pool_.data(length, [this](std::span<std::uint8_t> payload) {
+        const std::size_t filled = buffered();
+        std::memcpy(payload.data(), consume(filled).data(), filled);
+        pending_ = {payload, filled, std::make_shared<PayloadArrival>(payload.size(), filled)};
+        return payload.size();
+    });
+    // Whoever gets the message may drop it before its end has come, and the buffer must not go to anyone else
+    // meanwhile.
+    pending_.holder = bytes;
+    return bytes;
+}
+
+void FrameReader::finishPending() {
+    if (!pending_.arrival) return;
+    const Pending pending = std::exchange(pending_, {});
+    try {
+        for (std::size_t filled = pending.filled; filled < pending.payload.size();) {
+            const std::size_t received = receive(pending.payload.subspan(filled));
+            if (received == 0) throw FramingError::truncated();
+            filled += received;
+            pending.arrival->advance(filled);
+        }
+    } catch (...) {
+        pending.arrival->fail();
+        throw;
+    }
 }
 
 } // namespace lumivar

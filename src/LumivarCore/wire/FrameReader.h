@@ -2,10 +2,12 @@
 
 #include "LumivarCore/wire/BufferPool.h"
 #include "LumivarCore/wire/Message.h"
+#include "LumivarCore/wire/PayloadArrival.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -23,12 +25,31 @@ public:
     static constexpr std::size_t readAhead = std::size_t{64} << 10;
 
     FrameReader(BufferPool& pool, Source source);
+    /// What is still to come of an early payload will not.
+    ~FrameReader();
+
+    /// A large payload of this type is handed on as soon as its first bytes are in, and read on by the next call to
+    /// `next`: a picture can then be drawn while the rest of it is still on its way.
+    std::optional<MessageType> early;
 
     /// The next message, or none when the stream ended between two frames. Throws `FramingError`, after which the
     /// reader is spent: the stream has no marks to find its way back by.
     std::optional<Message> next();
 
+    /// How much of the last message's payload has come, while it is still being read; otherwise null.
+    std::shared_ptr<const PayloadArrival> arrival() const { return pending_.arrival; }
+
 private:
+    /// The rest of an early payload.
+    struct Pending {
+        std::span<std::uint8_t> payload;
+        std::size_t filled = 0;
+        std::shared_ptr<PayloadArrival> arrival;
+        Bytes holder;
+    };
+
+    void finishPending();
+    Bytes earlyPayload(std::size_t length);
     std::size_t buffered() const { return end_ - start_; }
     bool buffer(std::size_t count);
     ByteSpan consume(std::size_t count);
@@ -41,6 +62,7 @@ private:
     std::vector<std::uint8_t> ahead_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    Pending pending_;
 };
 
 } // namespace lumivar

@@ -57,7 +57,10 @@ Bytes TileFrame::header(std::uint32_t frameIndex, const TileGeometry& geometry, 
     return writer.finish();
 }
 
-TileFrame::TileFrame(Bytes payload, const std::optional<TileGeometry>& expecting) : payload_(std::move(payload)) {
+TileFrame::TileFrame(Bytes payload, const std::optional<TileGeometry>& expecting,
+                     std::shared_ptr<const PayloadArrival> arrival)
+    : payload_(std::move(payload)), arrival_(std::move(arrival)) {
+    await(fixedBytes);
     ByteReader reader(payload_);
     frameIndex_ = reader.u32();
     geometry_.width = reader.u16();
@@ -69,6 +72,7 @@ TileFrame::TileFrame(Bytes payload, const std::optional<TileGeometry>& expecting
     require(isWellFormed(geometry_) && chunkCount <= maxChunks, "tile frame header");
     require(!expecting || *expecting == geometry_, "tile frame geometry");
     require(runCount <= geometry_.tileCount(), "tile run count");
+    await(fixedBytes + entryBytes * (runCount + chunkCount));
     readRuns(reader, runCount);
     readChunks(reader, chunkCount);
 }
@@ -116,9 +120,30 @@ TileFrame::BC1Span TileFrame::bc1Span() const {
     return span;
 }
 
+void TileFrame::awaitRaw(std::size_t bytes) const {
+    if (!arrival_) return;
+    const bool stored = std::ranges::none_of(chunks_, &Chunk::compressed);
+    await(stored ? dataOffset_ + bytes : payload_.size());
+}
+
+std::size_t TileFrame::rawArrived() const {
+    if (!arrival_) return rawBytes_;
+    if (std::ranges::any_of(chunks_, &Chunk::compressed)) return arrival_->arrived() >= payload_.size() ? rawBytes_ : 0;
+    return std::clamp(arrival_->arrived(), dataOffset_, dataOffset_ + rawBytes_) - dataOffset_;
+}
+
+void TileFrame::awaitAll() const {
+    await(payload_.size());
+}
+
+void TileFrame::await(std::size_t payloadBytes) const {
+    if (arrival_) arrival_->waitFor(payloadBytes);
+}
+
 void TileFrame::decode(std::size_t chunk, std::span<std::uint8_t> stream) const {
     if (stream.size() < rawBytes_) throw std::length_error("no room for the raw block stream");
     const auto& [rawOffset, rawSize, data, compressed] = chunks_.at(chunk);
+    if (arrival_) await(std::size_t(data.data() + data.size() - payload_.data()));
     const auto destination = stream.subspan(rawOffset, rawSize);
     if (compressed) {
         LZ4::decode(data, destination);
@@ -133,6 +158,7 @@ Bytes TileFrame::decodeAll() const {
         if (chunk.rawSize > chunk.data.size() * LZ4::maxExpansion) throw LZ4::sizeMismatch(0, chunk.rawSize);
     }
     std::vector<std::uint8_t> stream(rawBytes_);
+    awaitAll();
     for (std::size_t chunk = 0; chunk < chunks_.size(); ++chunk)
         decode(chunk, stream);
     return stream;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Base/Bytes.h"
+#include "LumivarCore/wire/PayloadArrival.h"
 #include "LumivarCore/wire/TileGeometry.h"
 #include "LumivarCore/wire/TileRun.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,8 +49,10 @@ public:
     static Bytes header(std::uint32_t frameIndex, const TileGeometry& geometry, std::span<const TileRun> runs,
                         std::span<const ChunkSizes> chunks);
 
-    /// Throws `FramingError`. Copies no block data.
-    explicit TileFrame(Bytes payload, const std::optional<TileGeometry>& expecting = std::nullopt);
+    /// Throws `FramingError`. Copies no block data. A payload that is still arriving is waited for up to the chunk
+    /// bodies; `awaitRaw`, `awaitAll` and `decode` wait for the rest.
+    explicit TileFrame(Bytes payload, const std::optional<TileGeometry>& expecting = std::nullopt,
+                       std::shared_ptr<const PayloadArrival> arrival = nullptr);
 
     std::uint32_t frameIndex() const { return frameIndex_; }
     const TileGeometry& geometry() const { return geometry_; }
@@ -61,11 +65,17 @@ public:
 
     /// Where in the payload the first chunk body begins: a multiple of 16.
     std::size_t dataOffset() const { return dataOffset_; }
+    /// Blocks until the payload holds the first `bytes` of the raw block stream, or the whole payload for a frame with
+    /// a compressed chunk. Throws `FramingError` when the stream ends first.
+    void awaitRaw(std::size_t bytes) const;
+    void awaitAll() const;
+    /// How much of the raw block stream has come so far; all of it once the payload is whole.
+    std::size_t rawArrived() const;
 
     BC1Span bc1Span() const;
 
-    /// Writes one chunk to its place in `stream`, which has room for `rawBytes()`. Different chunks may be decoded at
-    /// the same time. Throws `FramingError`.
+    /// Writes one chunk to its place in `stream`, which has room for `rawBytes()`, once it has come. Different chunks
+    /// may be decoded at the same time. Throws `FramingError`.
     void decode(std::size_t chunk, std::span<std::uint8_t> stream) const;
 
     /// The whole raw block stream. Throws `FramingError`.
@@ -75,7 +85,10 @@ private:
     void readRuns(ByteReader& reader, int count);
     void readChunks(ByteReader& reader, std::size_t count);
 
+    void await(std::size_t payloadBytes) const;
+
     Bytes payload_;
+    std::shared_ptr<const PayloadArrival> arrival_;
     std::uint32_t frameIndex_ = 0;
     TileGeometry geometry_;
     std::vector<TileRun> runs_;

@@ -9,7 +9,16 @@ namespace {
 
 constexpr Duration interval = 1s;
 
+double meanMs(Duration sum, int count) {
+    return count > 0 ? toMilliseconds(sum) / count : 0;
+}
+
 } // namespace
+
+void StageLog::addWaiting(Duration waiting) {
+    waiting_ += waiting;
+    ++waited_;
+}
 
 void StageLog::add(Duration debanding, Duration presenting, Instant now) {
     debanding_ += debanding;
@@ -17,8 +26,8 @@ void StageLog::add(Duration debanding, Duration presenting, Instant now) {
     ++frames_;
     if (now - since_ < interval) return;
     if (since_ != Instant{})
-        logLine(fmt::format("[receiver] stages deband {:.2f} ms  present {:.2f} ms",
-                            toMilliseconds(debanding_) / frames_, toMilliseconds(presenting_) / frames_));
+        logLine(fmt::format("[receiver] stages queue {:.2f} ms  deband {:.2f} ms  present {:.2f} ms",
+                            meanMs(waiting_, waited_), meanMs(debanding_, frames_), meanMs(presenting_, frames_)));
     *this = {};
     since_ = now;
 }

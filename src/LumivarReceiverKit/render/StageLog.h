@@ -8,9 +8,13 @@ namespace lumivar::receiver {
 /// benchmark and for whoever tunes the pipeline. Under the renderer's drawing lock.
 class StageLog {
 public:
+    /// A frame that was read and waited this long for its decoding: the read gate, the session and the decode queue.
+    void addWaiting(Duration waiting);
     void add(Duration debanding, Duration presenting, Instant now);
 
 private:
+    Duration waiting_{};
+    int waited_ = 0;
     Duration debanding_{};
     Duration presenting_{};
     int frames_ = 0;

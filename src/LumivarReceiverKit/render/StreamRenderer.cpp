@@ -97,6 +97,12 @@ bool StreamRenderer::showTiles(const TileFrame& frame, bool present, bool refine
     });
 }
 
+void StreamRenderer::noteWaiting(Duration waiting) {
+    if (!options_.logStages) return;
+    const std::lock_guard lock(drawingMutex_);
+    drawing_->stages.addWaiting(waiting);
+}
+
 /// A picture shown 1:1 from main memory is expanded into the window's memory as well, which saves copying it there.
 void StreamRenderer::mirror(Drawing& drawing, const TileGeometry& geometry) {
     StreamPicture& stream = drawing.stream;
@@ -202,8 +208,12 @@ bool StreamRenderer::present(Drawing& drawing, Scene scene, std::vector<Rect> ch
 
 void StreamRenderer::scheduleSettling(Drawing& drawing) {
     const auto delay = drawing.stream.tiles().settleDelay();
-    if (delay && !settling_.pending())
-        settling_ = queue_->after(*delay, weakly(weak_from_this(), [this] { settle(); }));
+    if (!delay) return;
+    // A typed word's debanding is due at once, also when a large change's is due only later.
+    const Instant due = queue_->now() + *delay;
+    if (settling_.pending() && settlingDue_ <= due) return;
+    settlingDue_ = due;
+    settling_ = queue_->after(*delay, weakly(weak_from_this(), [this] { settle(); }));
 }
 
 void StreamRenderer::settle() {

@@ -46,6 +46,8 @@ public:
 
     /// Takes the frame's tiles, and draws when `present` and visible. False when they were not taken.
     bool showTiles(const TileFrame& frame, bool present, bool refinement);
+    /// For the stage log: how long the next frame waited before its decoding began.
+    void noteWaiting(Duration waiting);
     /// Keeps the decoder when nothing differs, and also when the parameter sets are refused.
     bool makeVideoDecoder(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets);
     /// The picture shows with the next draw.
@@ -170,6 +172,7 @@ private:
     std::atomic<bool> busy_ = false;
     std::unique_ptr<Drawing> drawing_;
     Timer settling_;
+    Instant settlingDue_{};
     Timer retry_;
     Timer afterWave_;
 };

@@ -11,6 +11,9 @@ namespace lumivar::receiver {
 
 namespace {
 
+/// How long the drawing may wait for the end of a frame that it has begun, which also holds back the cursor's drawing:
+/// about what expanding the frame takes, so that on a fast link the two overlap, and on a slow one the cursor moves on.
+constexpr Duration mostDrawingWait = 1ms;
 constexpr Duration failureMemory = 10s;
 constexpr std::size_t fatalFailureCount = 3;
 constexpr Duration keyRequestInterval = 500ms;
@@ -26,12 +29,17 @@ void FrameIntake::handleTileFrame(const IncomingMessage& message) {
     if (!config) return session_.link.refuse("tile frame before the stream config");
     const TileGeometry geometry{static_cast<int>(config->streamPixels.width),
                                 static_cast<int>(config->streamPixels.height)};
-    decode(message.permit, [this, frame = Message(message), geometry] { decodeTiles(frame, geometry); });
+    decode(message.permit, [this, message, geometry] {
+        if (message.arrived != Instant{}) session_.display.noteWaiting(Clock::now() - message.arrived);
+        decodeTiles(message, geometry);
+    });
 }
 
-void FrameIntake::decodeTiles(const Message& message, TileGeometry geometry) {
+void FrameIntake::decodeTiles(const IncomingMessage& message, TileGeometry geometry) {
     try {
-        const TileFrame frame(message.payload, geometry);
+        // Its blocks may still be arriving; the picture takes each as it comes.
+        if (message.arrival) message.arrival->waitUntilDueWithin(mostDrawingWait);
+        const TileFrame frame(message.payload, geometry, message.arrival);
         received_.tick(session_.queues.now());
         // Every frame's tiles are needed, but a picture that the next frame is about to replace is not worth drawing.
         const bool present = inFlight_ < 2;

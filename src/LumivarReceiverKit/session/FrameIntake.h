@@ -24,7 +24,7 @@ public:
 private:
     /// Runs the work on the decode queue; the frame keeps its slot, and counts as in flight, until that is done.
     void decode(ReadPermit slot, Task work);
-    void decodeTiles(const Message& message, TileGeometry geometry);
+    void decodeTiles(const IncomingMessage& message, TileGeometry geometry);
     void refuseFromDecoder(std::string reason);
     void noteDecodeFailure();
 

@@ -144,6 +144,8 @@ void ReceiverSession::listen(Connection& connection, std::optional<Duration> tim
         sides_.handleClose(connection);
     });
     slots_.gate(connection);
+    // Drawn while the rest of it is still on the wire.
+    connection.earlyType = MessageType::tileFrame;
     connection.start(queues_.session(), timeout);
 }
 

@@ -243,6 +243,10 @@ bool ReceiverScreen::showTiles(const TileFrame& frame, bool present, bool refine
     return true;
 }
 
+void ReceiverScreen::noteWaiting(Duration waiting) {
+    renderer_->noteWaiting(waiting);
+}
+
 bool ReceiverScreen::setVideoParams(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets) {
     return renderer_->makeVideoDecoder(codec, tenBit, parameterSets);
 }

@@ -90,6 +90,7 @@ public:
     void useColor(StreamColor color) override;
     void prepare(const StreamConfig& config) override;
     bool showTiles(const TileFrame& frame, bool present, bool refinement) override;
+    void noteWaiting(Duration waiting) override;
     bool setVideoParams(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets) override;
     bool decodeVideo(const Bytes& avcc) override;
     void redraw() override;

@@ -16,8 +16,10 @@ struct FrameCounters {
     std::int64_t totalTiles = 0;
     /// Summed over the frames: from the start of encoding until the connection had them.
     double encodeMs = 0;
-    /// Summed over the same frames: reading them from the screen, before that, and packing them, within it.
+    /// Summed over the same frames: reading them from the screen and then waiting for the encoder, both before that,
+    /// and packing them, within it.
     double captureMs = 0;
+    double waitMs = 0;
     double packMs = 0;
     /// Refinements are not frames here, nor in the three sums above.
     std::int64_t encodedFrames = 0;

@@ -184,7 +184,9 @@ void FrameStreamer::pump() {
 }
 
 void FrameStreamer::encode(CapturedFrame frame) {
-    Outgoing outgoing{.created = queue_->now(), .reading = frame.reading};
+    Outgoing outgoing{.created = queue_->now(),
+                      .reading = frame.reading,
+                      .waiting = frame.read == Instant{} ? Duration{} : Clock::now() - frame.read};
     const bool forced = keyframeRequested_.exchange(false);
     try {
         const FrameConditions conditions{.now = outgoing.created,

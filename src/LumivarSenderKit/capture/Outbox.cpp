@@ -74,6 +74,7 @@ void Outbox::write(const Outgoing& frame, Connection& connection, int lossyTiles
         counters.totalTiles += geometry_.tileCount();
         counters.encodeMs += toMilliseconds(now - frame.created);
         counters.captureMs += toMilliseconds(frame.reading);
+        counters.waitMs += toMilliseconds(frame.waiting);
         counters.packMs += toMilliseconds(packTime);
         ++counters.encodedFrames;
     });

@@ -24,8 +24,9 @@ struct Outgoing {
     int changedTiles = 0;
     /// When its encoding began.
     Instant created;
-    /// How long reading it from the screen took.
+    /// How long reading it from the screen took, and how long it then waited until its encoding began.
     Duration reading{};
+    Duration waiting{};
 };
 
 /// Keeps encoded frames in order until their video is ready, then packs, writes and counts them. Runs on the

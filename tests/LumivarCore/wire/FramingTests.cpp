@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 
 namespace lumivar {
 namespace {
@@ -129,6 +130,44 @@ TEST(FrameReader, LargePayloadsReuseOneBuffer) {
     const void* first = stream.reader.next()->payload.data();
     EXPECT_TRUE(stream.pool.capacity(first));
     EXPECT_EQ(stream.reader.next()->payload.data(), first);
+}
+
+TEST(FrameReader, HandsOnAnEarlyPayloadAtOnceAndFillsItOnTheNextCall) {
+    const Message tiles{MessageType::tileFrame, 0, noise(300'000, 1)};
+    const Message camera{MessageType::camera, 0, noise(100'000, 2)};
+    Stream stream(joined({framed(tiles), framed(camera), framed({MessageType::ping})}), 65'536);
+    stream.reader.early = MessageType::tileFrame;
+
+    const auto early = stream.reader.next();
+    const auto arrival = stream.reader.arrival();
+    ASSERT_TRUE(arrival);
+    EXPECT_LT(arrival->arrived(), tiles.payload.size());
+    auto waiter = std::async(std::launch::async, [&] { arrival->waitForAll(); });
+    EXPECT_EQ(waiter.wait_for(20ms), std::future_status::timeout);
+
+    EXPECT_EQ(stream.reader.next(), camera) << "another type comes whole";
+    EXPECT_FALSE(stream.reader.arrival());
+    waiter.get();
+    EXPECT_EQ(*early, tiles);
+    EXPECT_EQ(stream.reader.next(), (Message{MessageType::ping}));
+}
+
+TEST(FrameReader, AnEarlyPayloadThatNeverEndsFailsWhoeverWaitsForIt) {
+    const Bytes whole = framed({MessageType::tileFrame, 0, noise(300'000, 3)});
+    for (const bool readOn : {true, false}) {
+        std::shared_ptr<const PayloadArrival> arrival;
+        {
+            Stream stream(whole.slice(0, 200'000), 65'536);
+            stream.reader.early = MessageType::tileFrame;
+            stream.reader.next();
+            arrival = stream.reader.arrival();
+            ASSERT_TRUE(arrival);
+            if (readOn) {
+                EXPECT_EQ(outcome<FramingError>([&] { stream.reader.next(); }), "truncated");
+            }
+        }
+        EXPECT_EQ(outcome<FramingError>([&] { arrival->waitFor(250'000); }), "truncated") << readOn;
+    }
 }
 
 } // namespace

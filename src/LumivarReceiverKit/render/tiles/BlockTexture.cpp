@@ -52,6 +52,8 @@ BlockTexture::BlockTexture(const TileGeometry& geometry, const Kernels& kernels,
 
 Duration BlockTexture::upload(const TileFrame& frame, gpu::CommandQueue& commands) {
     if (frame.rawBytes() == 0) return {};
+    // The GPU takes the frame in one piece.
+    frame.awaitAll();
     const auto inPlace = kernels_.payloads->blocksOf(frame);
     const gpu::Slice stream = inPlace ? *inPlace : commands.stage(frame.rawBytes());
     const Duration unpacking = inPlace ? Duration::zero() : unpack(frame, {stream.data(), stream.size});

@@ -8,8 +8,8 @@
 namespace lumivar::receiver {
 namespace {
 
-/// What is debanded before a draw, such as a typed word, and what in one step afterwards. Neither delays a frame
-/// noticeably.
+/// What is debanded at once after a draw, such as a typed word, and what in one step afterwards. Neither delays a
+/// frame: debanding even one tile before the draw cost a typed character a fifth of a millisecond.
 constexpr std::size_t promptTiles = 8;
 constexpr std::size_t debandStepTiles = 32;
 constexpr Duration restPause = 100ms;
@@ -26,8 +26,8 @@ std::unique_ptr<std::uint32_t[]> allocate(const TileGeometry& geometry, const gp
 
 PixelTexture::PixelTexture(const TileGeometry& geometry, const gpu::Device& device)
     : TileTexture(geometry), expanded_(allocate(geometry, device)), debanded_(allocate(geometry, device)),
-      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), moving_(geometry), stale_(geometry),
-      mirrored_(geometry) {
+      showsDebanded_(geometry), fresh_(geometry), pending_(geometry), prompt_(geometry), moving_(geometry),
+      stale_(geometry), mirrored_(geometry) {
     view(expanded_).fill(Rect::of(sizeOf(geometry)), opaqueBlack);
 }
 
@@ -38,6 +38,8 @@ Duration PixelTexture::upload(const TileFrame& frame, gpu::CommandQueue&) {
         expand(frame, frame.payload().data() + frame.dataOffset(), mirror);
     } else {
         if (unpacked_.size() < frame.rawBytes()) unpacked_.resize(frame.rawBytes());
+        // So that no core waits in the middle of a chunk.
+        frame.awaitAll();
         unpacking = unpack(frame, unpacked_);
         expand(frame, unpacked_.data(), mirror);
     }
@@ -52,20 +54,30 @@ Duration PixelTexture::upload(const TileFrame& frame, gpu::CommandQueue&) {
     return unpacking;
 }
 
+/// Band by band: the runs whose blocks have come are expanded on all cores while those behind them are still on their
+/// way. Only this thread waits for them, so the cores are never held. A stream that ends before them leaves the picture
+/// in part renewed, which matters no more, since the session ends with it.
 void PixelTexture::expand(const TileFrame& frame, const std::uint8_t* stream, PixelView mirror) {
     const std::vector<TileRun>& runs = frame.runs();
-    std::vector<const std::uint8_t*> starts;
-    std::size_t pixels = 0;
-    for (const TileRun& run : runs) {
-        starts.push_back(std::exchange(stream, stream + run.bytes(geometry())));
-        if (run.format != TileFormat::video) pixels += pixelCount(rectOf(run, geometry()).size());
+    std::vector<std::size_t> ends;
+    for (const TileRun& run : runs)
+        ends.push_back((ends.empty() ? 0 : ends.back()) + run.bytes(geometry()));
+
+    for (std::size_t done = 0; done < runs.size();) {
+        frame.awaitRaw(ends[done]);
+        const std::size_t first = done;
+        done = std::ranges::upper_bound(ends, frame.rawArrived()) - ends.begin();
+        std::size_t pixels = 0;
+        for (std::size_t index = first; index < done; ++index)
+            if (runs[index].format != TileFormat::video) pixels += pixelCount(rectOf(runs[index], geometry()).size());
+        forEachPiece(done - first, pixels, [&](std::size_t piece) {
+            const std::size_t index = first + piece;
+            const TileRun& run = runs[index];
+            const Point origin = rectOf(run, geometry()).origin();
+            expandBlocks(run.format, stream + ends[index] - run.bytes(geometry()), run.blocks(geometry()),
+                         view(expanded_).from(origin), mirror.pixels ? mirror.from(origin) : mirror);
+        });
     }
-    forEachPiece(runs.size(), pixels, [&](std::size_t index) {
-        const TileRun& run = runs[index];
-        const Point origin = rectOf(run, geometry()).origin();
-        expandBlocks(run.format, starts[index], run.blocks(geometry()), view(expanded_).from(origin),
-                     mirror.pixels ? mirror.from(origin) : mirror);
-    });
 }
 
 void PixelTexture::deband(Debanding debanding, gpu::CommandQueue&, TileSet& changed) {
@@ -76,22 +88,28 @@ void PixelTexture::deband(Debanding debanding, gpu::CommandQueue&, TileSet& chan
         stale_.insert(showsDebanded_);
         showsDebanded_.clear();
         pending_.clear();
+        prompt_.clear();
         return;
     }
 
     const TileSet reached = fresh_.widened(debandRings * range);
     pending_.insert(reached);
     moving_.insert(reached);
-    if (const auto tiles = fresh_.indices(); tiles.size() <= promptTiles) debandTiles(tiles, changed);
+    if (fresh_.indices().size() <= promptTiles) prompt_.insert(fresh_);
     fresh_.clear();
 }
 
 std::optional<Duration> PixelTexture::settleDelay() const {
+    if (!prompt_.empty()) return Duration::zero();
     if (pending_.empty()) return std::nullopt;
     return settling_ ? stepPause : restPause;
 }
 
 void PixelTexture::settle(TileSet& changed) {
+    if (!prompt_.empty()) {
+        debandTiles(std::exchange(prompt_, TileSet(geometry())).indices(), changed);
+        return;
+    }
     TileSet resting = pending_;
     resting.erase(moving_);
     std::vector<std::uint32_t> tiles = resting.indices();

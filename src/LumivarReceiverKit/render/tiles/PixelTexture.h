@@ -7,8 +7,8 @@ namespace lumivar::receiver {
 /// The picture as pixels in main memory, for a device without a GPU: each block is expanded once, as it arrives.
 ///
 /// Debanding a pixel costs forty times what expanding it does, and bands are seen on a picture that stands still. So
-/// only a few new tiles are debanded before they are drawn; larger changes, and the tiles around any change, follow
-/// where the picture has come to rest.
+/// new tiles are drawn as they came and debanded after: a few at once, and larger changes, and the tiles around any
+/// change, where the picture has come to rest.
 class PixelTexture final : public TileTexture, private HostPicture {
 public:
     /// Throws `gpu::Error` for a picture that the device's shaders could not take.
@@ -42,6 +42,8 @@ private:
     TileSet fresh_;
     /// Their debanding was put off.
     TileSet pending_;
+    /// The pending tiles of a small change, which are debanded as soon as the draw that shows them is done.
+    TileSet prompt_;
     /// The pending tiles that have not yet lain still for a whole pause.
     TileSet moving_;
     /// The last step left resting tiles for the next.

@@ -54,6 +54,8 @@ public:
     virtual void prepare(const StreamConfig& config) = 0;
     /// False when the frame's data was not taken.
     virtual bool showTiles(const TileFrame& frame, bool present, bool refinement) = 0;
+    /// How long the next frame waited between the end of its reading and the start of its decoding, for the stage log.
+    virtual void noteWaiting(Duration /*waiting*/) {}
     virtual bool setVideoParams(VideoCodec codec, bool tenBit, const std::vector<Bytes>& parameterSets) = 0;
     virtual bool decodeVideo(const Bytes& avcc) = 0;
     virtual void redraw() = 0;

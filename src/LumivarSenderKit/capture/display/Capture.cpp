@@ -37,7 +37,7 @@ void Capture::open(int look, Completion completion) {
     platform::ScreenRequest request{target_.displayID, toSize(target_.size), target_.crop, minimumFrameInterval};
     request.onFrame = [this](PixelBuffer picture, std::vector<Rect> changed) {
         captured.tick(queue_->now());
-        if (onFrame) onFrame({std::move(picture), std::move(changed), stream_->readTime()});
+        if (onFrame) onFrame({std::move(picture), std::move(changed), stream_->readTime(), Clock::now()});
     };
     request.onStop = [this](const std::string& reason) {
         if (onStop) onStop(reason);

@@ -16,6 +16,8 @@ struct CapturedFrame {
     std::optional<std::vector<Rect>> dirty;
     /// How long reading its pixels from the screen took.
     Duration reading{};
+    /// When that reading ended, on the system clock; zero when unknown.
+    Instant read{};
 };
 
 } // namespace lumivar::sender

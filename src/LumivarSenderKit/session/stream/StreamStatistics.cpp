@@ -45,15 +45,16 @@ std::string statisticsLine(const SenderSnapshot& snapshot) {
 }
 
 /// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline: the means over the
-/// frames of the last second. A frame is read from the screen, encoded, and packed until the connection has it; a
-/// link's one-way time is taken as half its round trip; the receiver unpacks a frame, then expands its blocks into the
-/// picture (on a GPU, uploads them).
+/// frames of the last second. A frame is read from the screen, waits for the encoder (the hand-over to its queue and
+/// the frame interval), is encoded, and packed until the connection has it; a link's one-way time is taken as half its
+/// round trip; the receiver unpacks a frame, then expands its blocks into the picture (on a GPU, uploads them).
 std::string stagesLine(const SenderSnapshot& snapshot, const FrameCounters& counters) {
     const ReceiverStats receiver = snapshot.receiver.value_or(ReceiverStats{});
     const double packMs = ratio(counters.packMs, counters.encodedFrames);
-    return fmt::format("stages capture {:.2f} ms  encode {:.2f} ms  pack {:.2f} ms  wire {:.2f} ms  unpack {:.2f} ms  "
-                       "expand {:.2f} ms",
-                       ratio(counters.captureMs, counters.encodedFrames), snapshot.encodeMs - packMs, packMs,
+    return fmt::format("stages capture {:.2f} ms  wait {:.2f} ms  encode {:.2f} ms  pack {:.2f} ms  wire {:.2f} ms  "
+                       "unpack {:.2f} ms  expand {:.2f} ms",
+                       ratio(counters.captureMs, counters.encodedFrames),
+                       ratio(counters.waitMs, counters.encodedFrames), snapshot.encodeMs - packMs, packMs,
                        snapshot.latencyMs.value_or(0) / 2, receiver.decompressMs, receiver.uploadMs);
 }
 

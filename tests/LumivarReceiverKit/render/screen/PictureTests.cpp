@@ -3,7 +3,9 @@
 #include "support/Pillow.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <thread>
 
 namespace lumivar::test {
 namespace {
@@ -56,6 +58,49 @@ TEST_P(EveryPath, BlocksMatchAnOutsideDecoderPixelForPixel) {
         EXPECT_EQ(renderer->statistics().decodeMs, 0);
     }
     EXPECT_TRUE(shows(Rect::of(size), decodedByPillow(picture, size, folder)));
+}
+
+/// Writes the payload into its buffer a little at a time, and tells the arrival after each piece, as the reading thread
+/// does; `end` is where the stream breaks off.
+void arrive(std::span<const std::uint8_t> payload, std::uint8_t* buffer, PayloadArrival& arrival, std::size_t end) {
+    constexpr std::size_t piece = 997;
+    for (std::size_t filled = 0; filled < std::min(end, payload.size());) {
+        const std::size_t count = std::min({piece, payload.size() - filled, end - filled});
+        std::memcpy(buffer + filled, payload.data() + filled, count);
+        filled += count;
+        arrival.advance(filled);
+        std::this_thread::sleep_for(50us);
+    }
+    if (end < payload.size()) arrival.fail();
+}
+
+TEST_P(EveryPath, AFrameDrawnWhileItArrivesShowsWhatItWouldWhole) {
+    std::mt19937 random(3);
+    std::vector<BC7::Block> picture(geometry.blocksX() * geometry.blocksY());
+    const auto randomBlock = [&](TileFormat format, int x, int y) {
+        BC7::Block block;
+        std::ranges::generate(block, [&] { return std::uint8_t(random()); });
+        block[0] = 0x40;
+        picture[y / 4 * geometry.blocksX() + x / 4] =
+            format == TileFormat::bc7 ? block : BC7::fromBC1(std::span(block).first<8>());
+        return block;
+    };
+    const std::vector<std::uint32_t> marks{1, 2, 0, 1, 1, 0, 1, 2, 2, 0, 1, 1};
+    for (const int chunks : {0, 3}) {
+        const Bytes whole = tileFrame(geometry, TileRun::runs(marks, geometry), randomBlock, chunks).payload();
+        const auto buffer = std::make_shared<std::vector<std::uint8_t>>(whole.size());
+        const auto arrival = std::make_shared<PayloadArrival>(whole.size(), 0);
+        std::jthread reading([&] { arrive(whole.span(), buffer->data(), *arrival, whole.size()); });
+        ASSERT_TRUE(show(TileFrame(Bytes(buffer, ByteSpan(*buffer)), geometry, arrival))) << chunks;
+        EXPECT_TRUE(shows(Rect::of(size), decodedByPillow(picture, size, folder))) << chunks;
+    }
+
+    // A stream that breaks off in the middle of a frame fails it.
+    const Bytes whole = tileFrame(geometry, allTiles(geometry), randomBlock).payload();
+    const auto buffer = std::make_shared<std::vector<std::uint8_t>>(whole.size());
+    const auto arrival = std::make_shared<PayloadArrival>(whole.size(), 0);
+    std::jthread reading([&] { arrive(whole.span(), buffer->data(), *arrival, whole.size() / 2); });
+    EXPECT_FALSE(show(TileFrame(Bytes(buffer, ByteSpan(*buffer)), geometry, arrival)));
 }
 
 TEST_P(EveryPath, ARefusedFrameLeavesThePictureAsItWas) {
