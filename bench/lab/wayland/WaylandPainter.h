@@ -33,7 +33,8 @@ public:
     WaylandPainter& operator=(const WaylandPainter&) = delete;
 
     /// Paints for `seconds` at the rate (a typed character goes at a tenth of it), then keeps the last picture up for
-    /// `hold` seconds. Prints "NUMBER NANOSECONDS" once the compositor has each frame.
+    /// `hold` seconds, committing it again now and then. Prints "NUMBER NANOSECONDS" once the compositor has each
+    /// frame.
     void run(double seconds, double hold, double framesPerSecond);
 
     // For the protocol's listeners.

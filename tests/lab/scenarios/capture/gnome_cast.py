@@ -57,8 +57,8 @@ def gnome_cast():
     shown = frames(probe)
     opening = next(index for index, (mark, _, _) in enumerate(shown) if mark)
     # After it, only the character and the mark change, and each frame has a character of its own. The shell itself
-    # now and then draws no frame of one character (one in 17 was seen, under load): what it does not send, nobody
-    # can read.
+    # now and then sends no buffer for a character (about one in 20, under load): what it does not send, nobody can
+    # read. The last one still comes, from the painter's repeats of its last picture.
     typed = [(mark, pixels) for mark, _, pixels in shown[opening + 1:] if mark]
     marks = [mark for mark, _ in typed]
     assert marks == sorted(set(marks)) and len(marks) >= (painted - shown[opening][0]) // 2, (painted, shown)
