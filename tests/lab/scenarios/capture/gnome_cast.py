@@ -53,7 +53,8 @@ def gnome_cast():
     painted = max(int(number) for number in re.findall(r"^(\d+) \d+$", painter.log(), re.M))
     until(lambda: any(mark == painted for mark, _, _ in frames(probe)), "the last typed character")
     # The window opens in the first frame that shows one of its numbers, all of the screen changed. The shell casts it
-    # only at one of the painter's first commits, which under load may be the third (6 in 63 runs, 4 at a time).
+    # only at one of the painter's first commits, which under load may be the third or the fourth (12 of 135 runs, 4
+    # at a time).
     shown = frames(probe)
     opening = next(index for index, (mark, _, _) in enumerate(shown) if mark)
     # After it, only the character and the mark change, and each frame has a character of its own. The shell itself
