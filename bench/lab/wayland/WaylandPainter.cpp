@@ -22,6 +22,9 @@
 namespace lumivar::bench {
 namespace {
 
+/// How often the held picture is committed again, in nanoseconds: a few frames of a loaded compositor.
+constexpr std::int64_t holdRepeat = 100'000'000;
+
 [[noreturn]] void fail(const char* reason) {
     std::fprintf(stderr, "wayland_probe: %s\n", reason);
     std::exit(1);
@@ -200,7 +203,14 @@ void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
         std::printf("%u %lld\n", number, static_cast<long long>(nowNanoseconds()));
     }
     std::fflush(stdout);
-    sleepUntil(end + static_cast<std::int64_t>(hold * 1e9));
+    // Mutter now and then casts no frame of a commit, and without a later one the last picture would never be cast:
+    // so it is committed again while it is held, which a cast reader that compares pictures takes for no change.
+    const std::int64_t held = end + static_cast<std::int64_t>(hold * 1e9);
+    for (std::int64_t next = std::max(end, nowNanoseconds()) + holdRepeat; next < held; next += holdRepeat) {
+        sleepUntil(next);
+        show({0, 0, FrameMark::width, FrameMark::height});
+    }
+    sleepUntil(held);
 }
 
 void WaylandPainter::listen(double seconds) {

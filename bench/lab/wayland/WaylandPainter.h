@@ -34,7 +34,8 @@ public:
     WaylandPainter& operator=(const WaylandPainter&) = delete;
 
     /// Paints for `seconds` at the rate (a typed character goes at a tenth of it), then keeps the last picture up for
-    /// `hold` seconds. Prints "NUMBER NANOSECONDS" once the compositor has each frame.
+    /// `hold` seconds, committing it again now and then. Prints "NUMBER NANOSECONDS" once the compositor has each
+    /// frame.
     void run(double seconds, double hold, double framesPerSecond);
     /// Shows a still white page for `seconds`, with a cursor of its own, and writes down what the pointer does over it
     /// (see WaylandPointer).

@@ -12,8 +12,6 @@ from lab import BUILD, LAB, computer, scenario, until
 SIZE = (1920, 1080)
 # Long enough for a compositor at rest to have drawn something, if it were going to.
 REST = 1.5
-# Typed characters that may come before the window has settled.
-WINDOW_OPENS = 2
 # The grid cells that a character and the frame's number touch at most.
 CHARACTER_CELLS = 8
 
@@ -54,13 +52,18 @@ def gnome_cast():
     assert painter.wait() == 0, painter.log()
     painted = max(int(number) for number in re.findall(r"^(\d+) \d+$", painter.log(), re.M))
     until(lambda: any(mark == painted for mark, _, _ in frames(probe)), "the last typed character")
-    # After the window opens, only the character and the mark change, and each frame has a character of its own. The
-    # shell itself now and then draws no frame of one character (one in 17 was seen, under load): what it does not
-    # send, nobody can read.
-    typed = [(mark, pixels) for mark, _, pixels in frames(probe) if mark and mark > WINDOW_OPENS]
+    # The window opens in the first frame that shows one of its numbers, all of the screen changed. The shell casts it
+    # only at one of the painter's first commits, which under load may be the third or the fourth (12 of 135 runs, 4
+    # at a time).
+    shown = frames(probe)
+    opening = next(index for index, (mark, _, _) in enumerate(shown) if mark)
+    # After it, only the character and the mark change, and each frame has a character of its own. The shell itself
+    # now and then sends no buffer for a character (about one in 20, under load): what it does not send, nobody can
+    # read. The last one still comes, from the painter's repeats of its last picture.
+    typed = [(mark, pixels) for mark, _, pixels in shown[opening + 1:] if mark]
     marks = [mark for mark, _ in typed]
-    assert marks == sorted(set(marks)) and len(marks) >= (painted - WINDOW_OPENS) // 2, (painted, typed)
-    assert all(pixels <= CHARACTER_CELLS * 64 * 64 for _, pixels in typed), typed
+    assert marks == sorted(set(marks)) and len(marks) >= (painted - shown[opening][0]) // 2, (painted, shown)
+    assert all(pixels <= CHARACTER_CELLS * 64 * 64 for _, pixels in typed), shown
 
     session.stop()
     probe.await_log(r"^cast_probe: stopped: ")
