@@ -277,7 +277,9 @@ void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master
     if (!connector) throw DisplayError(fmt::format("display {} is not on the desktop", display));
     if (!master) {
         change([&](MonitorsState& state) {
-            if (state.logicalMonitorOf(*connector)->connectors.size() > 1) state.placeAtRight(*connector);
+            // A monitor that Mutter has let go meanwhile mirrors nothing.
+            const auto* logical = state.logicalMonitorOf(*connector);
+            if (logical && logical->connectors.size() > 1) state.placeAtRight(*connector);
         });
         mirroring_.erase(display);
         return;
@@ -412,7 +414,9 @@ void GnomeDisplays::finishAdding(std::uint64_t key, const std::string& connector
     // Mutter puts a new monitor at the right already, unless the user's settings place it elsewhere.
     try {
         change([&](MonitorsState& state) {
+            // Mutter's fresh layout may lack a monitor whose session it has ended before we hear of the end.
             const auto frame = state.frameOf(connector);
+            if (!frame) return;
             for (const auto& logical : state.logicalMonitors)
                 if (logical.origin.x >= frame->right() || state.logicalMonitorOf(connector)->connectors.size() > 1)
                     return state.placeAtRight(connector);
