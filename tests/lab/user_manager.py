@@ -51,9 +51,10 @@ def state(host, unit):
     return systemctl(host, "is-active", unit).strip()
 
 
-def log_in(host):
+def log_in(host, **session):
     """Starts the user's autostart entries as XFCE's session manager does at login, through GLib's launcher, with no
-    graphical-session.target: those that the user has not switched off and that do not keep to other desktops."""
+    graphical-session.target: those that the user has not switched off and that do not keep to other desktops. The
+    entries see the host's environment, or that of `session` where it names a variable."""
     for file in sorted((host.home / ".config/autostart").glob("*.desktop")):
         entry = configparser.ConfigParser(interpolation=None, strict=False)
         entry.optionxform = str
@@ -63,4 +64,4 @@ def log_in(host):
             continue
         if "OnlyShowIn" in keys and "XFCE" not in keys["OnlyShowIn"].split(";"):
             continue
-        assert host.start("gio", "launch", file).wait() == 0, f"{file.name} did not start"
+        assert host.start("gio", "launch", file, **session).wait() == 0, f"{file.name} did not start"

@@ -38,8 +38,10 @@ bool SystemdUserManager::start(const std::string& service) {
         logLine("launch: no `systemd --user` answers; install dbus-user-session and log in again for crash restarts");
         return false;
     }
-    // Not every desktop tells the manager which screen it is on.
-    systemctl({"import-environment", "DISPLAY", "XAUTHORITY"});
+    // Not every desktop tells the manager which screen it is on, nor which kind of session it is: GNOME's Wayland can
+    // only be told from an X display of its Xwayland by what the session itself says.
+    systemctl(
+        {"import-environment", "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"});
     return systemctl({"start", "--", service}).has_value();
 }
 

@@ -40,8 +40,11 @@ def open_at_login():
     display.run(APP, "--role", "receiver", "--install-agent")
     assert ENTRY.exists() and not (display.home / ".config/systemd/user/graphical-session.target.wants").exists()
 
-    user_manager.log_in(display)
+    user_manager.log_in(display, XDG_SESSION_TYPE="x11", XDG_CURRENT_DESKTOP="XFCE")
     first = until(lambda: user_manager.main_pid(display, UNIT), "the agent to start the app")
+    # What the session says of itself goes with the app to the agent, whose manager need not know it.
+    told = user_manager.systemctl(display, "show-environment").split()
+    assert {"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=XFCE"} <= set(told), told
     until(lambda: waits(1), "the agent's copy to wait for a sender")
     until(lambda: copies() == [first], "the entry's copy to leave the app to the agent's")
     assert user_manager.state(display, "graphical-session.target") == "inactive"
