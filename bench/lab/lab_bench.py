@@ -183,6 +183,9 @@ def motion(name, box, apps, floor):
     computer.screenshot(f"computer-{name}", box=box)
     display.screenshot(f"display-{name}")
     painted = frames(painter)
+    # The painter holds its last frame until it quits, and a stream behind it would still show that frame's number to
+    # the next motion's reader, as if painted long before its time.
+    until(lambda: shows_background((box[2] - box[0]) // 2, (box[3] - box[1]) // 2), "the painter's window to go")
     logs = {app: process.log()[since[app]:] for app, process in apps.items()}
     figures_of = {
         "shown": figures(painted, frames(reader)),
