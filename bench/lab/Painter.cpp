@@ -118,7 +118,9 @@ void Painter::run(double seconds, double hold, double framesPerSecond) {
         std::printf("%u %lld\n", number, static_cast<long long>(nowNanoseconds()));
     }
     std::fflush(stdout);
-    sleepUntil(end + static_cast<std::int64_t>(hold * 1e9));
+    // From the last frame, not from the planned end: a painter that a busy server held back would otherwise close
+    // its window while the screens are still being compared.
+    sleepUntil(std::max(end, nowNanoseconds()) + static_cast<std::int64_t>(hold * 1e9));
 }
 
 void Painter::paint(std::uint32_t number) {

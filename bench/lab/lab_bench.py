@@ -22,7 +22,7 @@ from pathlib import Path
 import numpy
 
 from desktop import added_box, added_display, park_pointer
-from lab import BUILD, LAB, computer, display, psnr, until
+from lab import BUILD, LAB, computer, display, keep, psnr, until
 from popover import keys, popover
 
 PROBE = BUILD / "bin/lab_probe"
@@ -183,6 +183,9 @@ def motion(name, box, apps, floor):
     computer.screenshot(f"computer-{name}", box=box)
     display.screenshot(f"display-{name}")
     painted = frames(painter)
+    # The painter holds its last frame until it quits, and a stream behind it would still show that frame's number to
+    # the next motion's reader, as if painted long before its time.
+    until(lambda: shows_background((box[2] - box[0]) // 2, (box[3] - box[1]) // 2), "the painter's window to go")
     logs = {app: process.log()[since[app]:] for app, process in apps.items()}
     figures_of = {
         "shown": figures(painted, frames(reader)),
@@ -330,10 +333,14 @@ def settled_page(box):
     # The painter writes its frames when the motion stops.
     painter.await_log(r"^\d+ \d+$")
     time.sleep(1)
-    likeness = psnr(computer.screenshot("computer-page", box=box).convert("RGB"),
-                    display.screenshot("display-page").convert("RGB"))
+    # Both screens before either is saved, which at 5K takes longer than grabbing them.
+    shots = {"computer-page": computer.screenshot(box=box), "display-page": display.screenshot()}
+    # Once the window has gone, the display would be compared with a desktop that the computer no longer shows.
+    assert painter.running(), "the painter closed its window before both screens were taken"
+    for name, shot in shots.items():
+        keep(shot, name)
     painter.wait()
-    return likeness
+    return psnr(*(shot.convert("RGB") for shot in shots.values()))
 
 
 if __name__ == "__main__":

@@ -47,6 +47,13 @@ def until(condition, what, seconds=PATIENCE):
     return value
 
 
+def keep(picture, name):
+    """Saves a screenshot with the logs, when they are kept."""
+    if KEEP:
+        Path(KEEP).mkdir(parents=True, exist_ok=True)
+        picture.save(Path(KEEP) / f"{name}.png")
+
+
 def psnr(first, second):
     """How alike two pictures are, in dB; 0 when their sizes differ."""
     if first.size != second.size:
@@ -133,9 +140,8 @@ class Host:
                 picture = shot.convert("RGB").crop(box) if box else shot.convert("RGB")
         else:
             picture = ImageGrab.grab(box, xdisplay=self.screen)
-        if name and KEEP:
-            Path(KEEP).mkdir(parents=True, exist_ok=True)
-            picture.save(Path(KEEP) / f"{name}.png")
+        if name:
+            keep(picture, name)
         return picture
 
     def monitors(self):

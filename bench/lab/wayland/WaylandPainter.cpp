@@ -203,10 +203,13 @@ void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
         std::printf("%u %lld\n", number, static_cast<long long>(nowNanoseconds()));
     }
     std::fflush(stdout);
-    // Mutter now and then casts no frame of a commit, and without a later one the last picture would never be cast:
-    // so it is committed again while it is held, which a cast reader that compares pictures takes for no change.
-    const std::int64_t held = end + static_cast<std::int64_t>(hold * 1e9);
-    for (std::int64_t next = std::max(end, nowNanoseconds()) + holdRepeat; next < held; next += holdRepeat) {
+    // From the last frame, not from the planned end: a painter that a busy server held back would otherwise close
+    // its window while the screens are still being compared. Mutter now and then casts no frame of a commit, and
+    // without a later one the last picture would never be cast: so it is committed again while it is held, which a
+    // cast reader that compares pictures takes for no change.
+    const std::int64_t last = std::max(end, nowNanoseconds());
+    const std::int64_t held = last + static_cast<std::int64_t>(hold * 1e9);
+    for (std::int64_t next = last + holdRepeat; next < held; next += holdRepeat) {
         sleepUntil(next);
         show({0, 0, FrameMark::width, FrameMark::height});
     }
