@@ -7,9 +7,10 @@ run, what painting and reading cost with no stream between them. The sender's ca
 reader, so the two are never measured at once. Writes one JSON record of figures to $BENCH_RECORD.
 
 On a GNOME computer (LAB_GNOME=computer, scripts/bench gnome) the painter is a Wayland client of our own (wayland_probe
-paint), and the floor is a second screen cast of the added monitor, read as the app reads it (cast_probe): the frames
-that the compositor delivers. Before the apps start, the same painter and reader on a virtual monitor of our own give
-what GNOME delivers with no app at all ("compositor").
+paint), and the floor is what the compositor delivers to the app itself while it runs: the frames that show in the
+buffers of the app's own screen cast, watched from outside it (cast_tap). Before the apps start, the same painter on a
+virtual monitor of our own, read from its cast (cast_probe), gives what GNOME delivers with no app at all
+("compositor").
 """
 
 import json
@@ -28,6 +29,7 @@ from popover import keys, popover
 PROBE = BUILD / "bin/lab_probe"
 WAYLAND_PAINTER = BUILD / "bin/wayland_probe"
 CAST_PROBE = BUILD / "bin/cast_probe"
+CAST_TAP = BUILD / "bin/cast_tap"
 CAST_SESSION = Path(__file__).resolve().parents[2] / "tests/lab/cast_session.py"
 RECORD = Path(os.environ["BENCH_RECORD"])
 # Set by scripts/bench: the egress rate of both cables, as tc writes it, or nothing for the bare link.
@@ -38,6 +40,8 @@ SOAK = float(os.environ.get("BENCH_SOAK", 0))
 # The first frames of a motion meet a stream at rest; what is measured is the motion under way.
 SETTLING = 1.0
 BACKGROUND = (47, 79, 111)
+# A frame may show a little before its painter notes it, since the painter waits for the compositor's answer first.
+EARLY = 0.1e9
 # How long each app's processor time is summed over while the desktop rests.
 REST = float(os.environ.get("BENCH_REST", 30))
 # By then an app that opens its menu for the setup has done so.
@@ -52,12 +56,15 @@ def frames(process):
     return {int(number): int(at) for number, at in re.findall(r"^(\d+) (\d+)$", process.log(), re.M)}
 
 
+def sightings(process):
+    """The "NUMBER NANOSECONDS" lines of a reader, in order: each time it saw a number come."""
+    process.wait()
+    return [(int(number), int(at)) for number, at in re.findall(r"^(\d+) (\d+)$", process.log(), re.M)]
+
+
 def marks(text):
-    """When each painted number first shows in a cast reader's "frame" lines."""
-    seen = {}
-    for at, number in re.findall(r"^frame (\d+) (\d+) ", text, re.M):
-        seen.setdefault(int(number), int(at))
-    return seen
+    """The painted numbers in a cast reader's "frame" lines, in order, as sightings."""
+    return [(int(number), int(at)) for at, number in re.findall(r"^frame (\d+) (\d+) ", text, re.M)]
 
 
 def paint(name, box, seconds, hold):
@@ -76,24 +83,37 @@ class ScreenFloor:
         self.reader = computer.start(PROBE, "read", self.box[0], self.box[1], seconds)
 
     def seen(self):
-        return frames(self.reader)
+        return sightings(self.reader)
+
+
+class DeliveredFloor:
+    """On GNOME: the frames that the compositor hands the app's own screen cast, as they show in its buffers. A second
+    cast of the same monitor would be served after the app's and drop frames that the app's keeps."""
+
+    def __init__(self, app, height):
+        self.app = app
+        self.height = height
+
+    def start(self, seconds):
+        self.tap = computer.start(CAST_TAP, self.app.pid, self.height, seconds)
+
+    def seen(self):
+        return sightings(self.tap)
 
 
 class CastFloor:
-    """On GNOME: a screen cast of a monitor, read as the app reads it. Without a connector, of a virtual monitor of
-    its own, which comes once the reader is there."""
+    """On GNOME: a screen cast of a virtual monitor of its own, which comes once the reader is there, read as the app
+    reads it."""
 
-    def __init__(self, size, connector=None):
+    def __init__(self, size):
         before = computer.monitors()
         commands = LAB / "cast-commands"
         commands.touch()
-        self.session = computer.start("/usr/bin/python3", CAST_SESSION, commands, *([connector] if connector else []))
+        self.session = computer.start("/usr/bin/python3", CAST_SESSION, commands)
         node = int(self.session.await_log(r"^node (\d+)$").group(1))
         self.reader = computer.start(CAST_PROBE, node, *size, 3600)
         self.reader.await_log(r"^frame ")
-        self.virtual = None
-        if not connector:
-            self.virtual, self.box = until(lambda: new_monitor(before), "the cast monitor")
+        self.virtual, self.box = until(lambda: new_monitor(before), "the cast monitor")
 
     def start(self, seconds):
         self.since = len(self.reader.log())
@@ -108,8 +128,19 @@ class CastFloor:
         until(lambda: self.virtual not in computer.monitors(), "the cast monitor to go")
 
 
-def figures(painted, seen):
+def first_shown(painted, sightings):
+    """When each painted frame first showed. A number seen long before it was painted is the last motion's: a reader
+    still sees those frames as the next motion begins, on the screen or drawn again as their window goes."""
+    shown = {}
+    for number, at in sightings:
+        if number in painted and at >= painted[number] - EARLY:
+            shown.setdefault(number, at)
+    return shown
+
+
+def figures(painted, sightings):
     """Painted-to-shown latency and distinct frames a second over the motion under way."""
+    seen = first_shown(painted, sightings)
     start = min(painted.values()) + SETTLING * 1e9
     measured = {number: at for number, at in painted.items() if at >= start}
     shown = [seen[number] - at for number, at in measured.items() if number in seen]
@@ -170,7 +201,7 @@ def shows_background(x, y):
 
 def motion(name, box, apps, floor):
     """Paints one kind of motion and answers its figures and the apps' log lines meanwhile, with the floor's where it is
-    read beside the stream (GNOME's cast of the same monitor)."""
+    read beside the stream (what GNOME hands the app)."""
     hold = 2.0
     reader = display.start(PROBE, "read", 0, 0, SECONDS + hold + 1)
     if floor:
@@ -188,7 +219,7 @@ def motion(name, box, apps, floor):
     until(lambda: shows_background((box[2] - box[0]) // 2, (box[3] - box[1]) // 2), "the painter's window to go")
     logs = {app: process.log()[since[app]:] for app, process in apps.items()}
     figures_of = {
-        "shown": figures(painted, frames(reader)),
+        "shown": figures(painted, sightings(reader)),
         "sender": {"statistics": STATISTICS.findall(logs["sender"]), "stages": STAGES["sender"].findall(logs["sender"])},
         "receiver": {"stages": STAGES["receiver"].findall(logs["receiver"])},
     }
@@ -276,7 +307,7 @@ def bench():
             record["stream"] = ([line for line in lines if "ended" in line] or lines)[-1:]
             RECORD.write_text(json.dumps(record))
             return
-        connector, box = added
+        box = added[1]
     else:
         box = added_display()
         park_pointer()
@@ -288,16 +319,14 @@ def bench():
     record |= {"panel": f"{width}x{height}", "first_picture_s": first_picture, "motions": {}}
     apps = {"sender": sender, "receiver": receiver}
     names = ("type", "scroll", "photo")
-    # On GNOME the floor is the compositor's own cast of the monitor, which it serves beside ours; on X11 it is read
-    # once the app has quit.
-    floor = CastFloor((width, height), connector) if computer.gnome else None
+    # On GNOME the floor is what the compositor hands the app's cast while it runs; on X11 it is read once the app
+    # has quit.
+    floor = DeliveredFloor(sender, height) if computer.gnome else None
     if not computer.gnome:
         close_popover(sender, launched)
         output, mode = added_mode(box)
     for name in names:
         record["motions"][name] = motion(name, box, apps, floor)
-    if floor:
-        floor.end()
     record["settled_db"] = settled_page(box)
     time.sleep(2)
     if not computer.gnome:

@@ -1,6 +1,10 @@
 """Prints the table of the end-to-end benchmark from the records of its runs: medians over the runs of each setting.
 
     lab_table.py RECORD...
+
+Beside each motion on GNOME it says how the stream holds to the targets: the share of the frames that the compositor
+delivered that the display showed, and the stream's delay over that floor against the X11 path's over its own, where
+the records hold X11 runs of the same panel on the bare link.
 """
 
 import json
@@ -23,6 +27,43 @@ def setting(record):
 
 
 STAGES = ("capture", "wait", "encode", "pack", "wire", "unpack", "queue", "expand", "deband", "present")
+# The targets on GNOME: at least this share of the frames that the compositor delivers, and no more than this many
+# times the X11 path's delay over its floor.
+SHARE_TARGET = 0.95
+DELAY_TARGET = 1.5
+
+
+def share(figures):
+    """The display's frames over the floor's, of one run's motion."""
+    return figures["shown"]["fps"] / figures["floor"]["fps"] if figures["floor"]["fps"] else None
+
+
+def over_floor(figures):
+    """The display's delay over the floor's, of one run's motion, in ms."""
+    if figures["shown"]["latency_ms"] is None or figures["floor"]["latency_ms"] is None:
+        return None
+    return figures["shown"]["latency_ms"] - figures["floor"]["latency_ms"]
+
+
+def targets(name, motion, runs, x11_runs):
+    """How one motion on GNOME holds to the targets: medians over the runs of each run's own ratio to its floor."""
+    line = f"{motion} {name}:"
+    delivered = median([share(run["motions"][motion]) for run in runs])
+    if delivered is not None:
+        line += (f" shown {100 * delivered:.0f} % of the frames that the compositor delivered"
+                 f" ({'met' if delivered >= SHARE_TARGET else 'missed'}: at least {100 * SHARE_TARGET:.0f} %)")
+    delay = median([over_floor(run["motions"][motion]) for run in runs])
+    if delay is None:
+        return line
+    line += f", {delay:.2f} ms over them"
+    x11 = median([over_floor(run["motions"][motion]) for run in x11_runs])
+    if x11 is None:
+        return line + "; no X11 run of this panel beside it"
+    verdict = "met" if delay <= DELAY_TARGET * x11 else "missed"
+    if x11 <= 0:
+        return line + f", the X11 path {x11:.2f} ms over its floor ({verdict})"
+    return line + (f", {delay / x11:.2f} times the X11 path's {x11:.2f} ms over its floor"
+                   f" ({verdict}: at most {DELAY_TARGET})")
 
 
 def stages(record, motion):
@@ -46,6 +87,10 @@ def table(records):
         by_setting[setting(record)].append(record)
     rows = []
     ratios = []
+    x11 = defaultdict(list)
+    for record in records:
+        if not record.get("gnome") and not record["shape"] and "motions" in record:
+            x11[record["panel"]].append(record)
     for name, runs in by_setting.items():
         # On GNOME, what the compositor delivers with no app running.
         for motion in ("type", "scroll", "photo") if any("compositor" in run for run in runs) else ():
@@ -70,10 +115,8 @@ def table(records):
             for stage in STAGES:
                 row[stage] = median([spent_run.get(stage) for spent_run in spent])
             rows.append(row)
-            if runs[0].get("gnome") and row["fps"] is not None and row["floor fps"] and row["ms"] is not None \
-                    and row["floor ms"] is not None:
-                ratios.append(f"{row['work']}: shown {100 * row['fps'] / row['floor fps']:.0f} % of the frames that "
-                              f"the compositor delivered, {row['ms'] - row['floor ms']:.2f} ms after them")
+            if runs[0].get("gnome"):
+                ratios.append(targets(name, motion, runs, x11[runs[0]["panel"]]))
     width = max([28] + [len(row["work"]) for row in rows])
     print(f"{'work':{width}} {'fps':>5} {'ms':>6} {'end ms':>6} {'floor fps':>9} {'floor ms':>8}  stages, ms: "
           + " ".join(f"{stage:>7}" for stage in STAGES))

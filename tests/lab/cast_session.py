@@ -1,8 +1,7 @@
 """Casts a new virtual monitor of a GNOME host as the app asks Mutter to, for scenarios and benchmarks that read it
-themselves: `cast_session.py COMMANDS [CONNECTOR]` prints "node N" once the cast's PipeWire stream is there. With a
-connector it casts that monitor instead, as a second reader of a monitor that another program casts. Lines appended to the file COMMANDS then act: "move X Y" puts the pointer there on the
-cast monitor, and "leave" moves it onto the first monitor. The cast ends with the program. Runs on the host, through
-`on`."""
+themselves: `cast_session.py COMMANDS` prints "node N" once the cast's PipeWire stream is there. Lines appended to the
+file COMMANDS then act: "move X Y" puts the pointer there on the cast monitor, and "leave" moves it onto the first
+monitor. The cast ends with the program. Runs on the host, through `on`."""
 
 import sys
 import time
@@ -19,7 +18,7 @@ CURSOR_AS_METADATA = 2
 COMMAND_POLL = 20
 
 
-def main(commands, connector=None):
+def main(commands):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     remote = dbus.Interface(bus.get_object(f"{MUTTER}.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop"),
@@ -32,10 +31,7 @@ def main(commands, connector=None):
     cast_path = cast.CreateSession(dbus.Dictionary({"remote-desktop-session-id": session_id}, signature="sv"))
     cast_session = dbus.Interface(bus.get_object(f"{MUTTER}.ScreenCast", cast_path), f"{MUTTER}.ScreenCast.Session")
     properties = dbus.Dictionary({"cursor-mode": dbus.UInt32(CURSOR_AS_METADATA)}, signature="sv")
-    if connector:
-        stream = cast_session.RecordMonitor(connector, properties)
-    else:
-        stream = cast_session.RecordVirtual(properties)
+    stream = cast_session.RecordVirtual(properties)
 
     def added(node):
         print("node", int(node), flush=True)
@@ -66,6 +62,6 @@ def main(commands, connector=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
-    main(*sys.argv[1:])
+    main(sys.argv[1])
