@@ -1,14 +1,11 @@
 #include "Platform/wayland/WaylandQueue.h"
 
 #include "Base/ThreadedQueue.h"
-#include "Platform/posix/Descriptor.h"
+#include "Platform/posix/WatchHandOff.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 
 #include <wayland-client.h>
-
-#include <atomic>
 
 namespace lumivar::platform {
 
@@ -24,16 +21,7 @@ void dispatchWithoutWaiting(wl_display* display, wl_event_queue* queue) {
     wl_display_dispatch_queue_pending(display, queue);
 }
 
-struct WaylandQueueWatch::State {
-    Descriptor interrupt = Descriptor::checked(eventfd(0, EFD_CLOEXEC), "eventfd");
-    std::atomic<bool> stopped = false;
-    std::atomic<bool> delivering = false;
-
-    void resume() {
-        delivering = false;
-        delivering.notify_one();
-    }
-};
+struct WaylandQueueWatch::State : WatchHandOff {};
 
 /// While the thread is prepared to read, nobody can read from the connection without it, so an event for our queue
 /// cannot come between its look at the queue and its wait; and once it has read, the next look finds what came.
@@ -44,12 +32,9 @@ WaylandQueueWatch::WaylandQueueWatch(wl_display* display, wl_event_queue* queue,
         pollfd watched[] = {{wl_display_get_fd(display), POLLIN, 0}, {state->interrupt.get(), POLLIN, 0}};
         while (!state->stopped) {
             if (wl_display_prepare_read_queue(display, queue) != 0) {
-                state->delivering = true;
-                target->post([state, display, queue] {
-                    if (!state->stopped) wl_display_dispatch_queue_pending(display, queue);
-                    state->resume();
-                });
-                state->delivering.wait(true);
+                if (!WatchHandOff::deliver(state, *target,
+                                           [display, queue] { wl_display_dispatch_queue_pending(display, queue); }))
+                    return;
                 continue;
             }
             wl_display_flush(display);
@@ -66,9 +51,7 @@ WaylandQueueWatch::WaylandQueueWatch(wl_display* display, wl_event_queue* queue,
 }
 
 WaylandQueueWatch::~WaylandQueueWatch() {
-    state_->stopped = true;
-    state_->resume();
-    eventfd_write(state_->interrupt.get(), 1);
+    state_->stop();
     thread_.join();
 }
 
