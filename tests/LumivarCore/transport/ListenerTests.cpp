@@ -68,11 +68,10 @@ TEST_F(ListenerTest, FailuresSayWhatWentWrong) {
 }
 
 TEST_F(ListenerTest, GoesOnAfterDescriptorsRanOut) {
-#ifdef __SANITIZE_ADDRESS__
-    // That build also checks each virtual call, and the check opens a pipe the first time that it meets a class: with
-    // no descriptor left, it takes the call for undefined behaviour and stops the program.
-    GTEST_SKIP() << "the checks of virtual calls need descriptors to spare";
-#endif
+    // The address build checks a call on an object of a class with virtual functions, and opens a pipe for it the
+    // first time that it meets that class there: with no descriptor left it would take the call for undefined
+    // behaviour. A listener that starts and stops first has those checks made while descriptors are to spare.
+    Listener(0, network, background).start();
     const ConnectResult client = connect({"127.0.0.1", listener.port()});
     std::atomic<bool> accepted = false;
     listener.onAccept = [&](ConnectionRef) { accepted = true; };
