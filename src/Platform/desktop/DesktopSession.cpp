@@ -64,7 +64,7 @@ DesktopSession DesktopSession::classify(const Facts& facts) {
     if (facts.x11Display && !facts.x11Answers)
         return {.kind = Kind::none, .desktopName = name, .silentDisplay = *facts.x11Display};
     if (facts.x11Display) return {.kind = Kind::x11, .desktopName = name};
-    return {.kind = Kind::none, .desktopName = name};
+    return {.kind = Kind::none, .desktopName = name, .unusedWayland = facts.waylandDisplay.value_or("")};
 }
 
 DesktopSession DesktopSession::current() {
@@ -92,6 +92,11 @@ std::optional<std::string> DesktopSession::cannotRun() const {
             return "launch: the X display " + silentDisplay +
                    " does not answer: its desktop session has ended, or DISPLAY names another; start the app from "
                    "within a GNOME or an X11 (Xorg) desktop session";
+        if (!unusedWayland.empty())
+            return "launch: the session is X11 (XDG_SESSION_TYPE=x11) but DISPLAY is unset, so its Wayland display " +
+                   unusedWayland +
+                   " is not used; set DISPLAY to the session's X display, or start the app from within a GNOME or an "
+                   "X11 (Xorg) desktop session";
         return "launch: there is no desktop here (DISPLAY and WAYLAND_DISPLAY are unset); start the app from within a "
                "GNOME or an X11 (Xorg) desktop session";
     }

@@ -37,6 +37,8 @@ struct DesktopSession {
     std::string desktopName;
     /// The X display that was named but does not answer, for the texts.
     std::string silentDisplay;
+    /// The Wayland display of a session that calls itself X11 but names no X display, for the texts.
+    std::string unusedWayland;
 
     /// A pure decision over the facts. A Wayland session is never taken for X11 because an Xwayland runs in it.
     static DesktopSession classify(const Facts& facts);

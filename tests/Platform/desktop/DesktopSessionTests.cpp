@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace lumivar::platform {
 namespace {
 
@@ -63,6 +65,30 @@ TEST(DesktopSession, NamesWhatIsMissing) {
     const auto silent = DesktopSession::classify({.x11Display = ":7", .x11Answers = false}).cannotRun();
     ASSERT_TRUE(silent);
     EXPECT_NE(silent->find("X display :7 does not answer"), std::string::npos) << *silent;
+}
+
+TEST(DesktopSession, SaysWhichDisplayIsMissing) {
+    struct Case {
+        const char* what;
+        Facts facts;
+        std::vector<const char*> said;
+        std::vector<const char*> unsaid;
+    };
+    const Case cases[] = {
+        {"no display at all", {.sessionType = "tty"}, {"DISPLAY and WAYLAND_DISPLAY are unset"}, {}},
+        {"an X11 session that names only a Wayland display",
+         {.sessionType = "x11", .waylandDisplay = "wayland-0"},
+         {"XDG_SESSION_TYPE=x11", "DISPLAY is unset", "wayland-0", "set DISPLAY"},
+         {"WAYLAND_DISPLAY are unset"}},
+    };
+    for (const Case& test : cases) {
+        const auto line = DesktopSession::classify(test.facts).cannotRun();
+        ASSERT_TRUE(line) << test.what;
+        for (const char* part : test.said)
+            EXPECT_NE(line->find(part), std::string::npos) << test.what << ": " << *line;
+        for (const char* part : test.unsaid)
+            EXPECT_EQ(line->find(part), std::string::npos) << test.what << ": " << *line;
+    }
 }
 
 } // namespace
