@@ -239,7 +239,9 @@ void GnomeDisplays::switchSized(DisplayID display, std::uint64_t key) {
     Ours& ours = *added_.at(display);
     switching.offer->setActive(ours.readers == 0);
     ours.size = std::move(switching.offer);
-    // As long as it ever took, a monitor that Mutter is slow to show in its size keeps it, since the reader holds it.
+    // Mutter's agreement is its word that the monitor takes the size, and the reader holds it to that; the monitor
+    // shows it on Mutter's turn, which on a loaded machine may come later than this. The switch has not failed then:
+    // told that it had, the session would ask again and at last give up a monitor that is about to be right.
     switching.deadline = queue_->after(monitorPatience, lifetime_.guard([this, display] {
         logLine(fmt::format("displays: Mutter has not shown display {} in its new size yet", display));
         finishSwitch(display, nullptr);
