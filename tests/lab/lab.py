@@ -38,11 +38,12 @@ _started = []
 
 
 def until(condition, what, seconds=PATIENCE):
-    """Answers the condition's first true value."""
+    """Answers the condition's first true value. `what` describes it: a text, or a function that tells what was seen
+    instead, asked only on failure, so that the message shows the last state and not the first."""
     deadline = time.monotonic() + seconds
     while not (value := condition()):
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
         time.sleep(0.05)
     return value
 

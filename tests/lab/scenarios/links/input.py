@@ -29,7 +29,7 @@ def input():
 
     display.run("xdotool", "type", "--delay", "60", "Hi There")
     display.run("xdotool", "key", "--delay", "60", "ctrl+c")
-    until(lambda: reader.text() == "Hi There^c", f"the typing in the window, not {reader.text()!r}")
+    until(lambda: reader.text() == "Hi There^c", lambda: f"the typing in the window, not {reader.text()!r}")
     assert not reader.keys_held(), "every key that went down came up again"
 
     # A held key repeats as the computer's own keyboard would, and not as well by the display's repeats.

@@ -32,5 +32,5 @@ def untrusted_input():
 
     # The window would have seen them: the computer's own keyboard reaches it.
     computer.run("xdotool", "type", "--delay", "60", "ok")
-    until(lambda: reader.text() == "ok", f"the computer's own typing, not {reader.text()!r}")
+    until(lambda: reader.text() == "ok", lambda: f"the computer's own typing, not {reader.text()!r}")
     assert sender.stop() == 0

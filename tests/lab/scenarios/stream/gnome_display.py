@@ -100,11 +100,11 @@ def gnome_display():
     start = pointer()
     hands.move(100, 50)
     hands.move(100, 50)
-    until(lambda: pointer() == (start[0] + 200, start[1] + 100), f"the held pointer's motion, not {pointer()}")
+    until(lambda: pointer() == (start[0] + 200, start[1] + 100), lambda: f"the held pointer's motion, not {pointer()}")
 
     hands.click()
     hands.type("hello there")
-    until(lambda: reader.text() == "hello there", f"the typing in the window, not {reader.text()!r}")
+    until(lambda: reader.text() == "hello there", lambda: f"the typing in the window, not {reader.text()!r}")
     assert 1 in reader.presses()
 
     hands.notch(1)
@@ -114,7 +114,7 @@ def gnome_display():
     # A trackpad's pixels add up to the computer's notches.
     for _ in range(4):
         hands.scroll(0, -40)
-    until(lambda: reader.presses().count(WHEEL_UP) >= 3, f"the trackpad's scrolling, not {reader.presses()}")
+    until(lambda: reader.presses().count(WHEEL_UP) >= 3, lambda: f"the trackpad's scrolling, not {reader.presses()}")
     # Super and Alt+Tab belong to the computer while the stream holds them; there the latter brings another window up.
     hands.key(LEFT_SUPER)
     hands.key(LEFT_ALT, TAB)

@@ -42,7 +42,7 @@ def gnome_extend():
     display.run("xdotool", "click", "1")
     until(lambda: 1 in reader.presses(), "the click in the window")
     display.run("xdotool", "type", "--delay", "60", "Hi There")
-    until(lambda: reader.text() == "Hi There", f"the typing in the window, not {reader.text()!r}")
+    until(lambda: reader.text() == "Hi There", lambda: f"the typing in the window, not {reader.text()!r}")
     display.run("xdotool", "mousedown", "1")
     for _ in range(5):
         display.run("xdotool", "mousemove_relative", "--", "20", "10")

@@ -32,7 +32,7 @@ def gnome_keys():
     reader = EventReader(computer, box[0] + 760, box[1] + 400)
     until(reader.focused, "the keyboard in the window")
     display.run("xdotool", "type", "--delay", "60", "first")
-    until(lambda: reader.text() == "first", f"every key of the first word, not {reader.text()!r}")
+    until(lambda: reader.text() == "first", lambda: f"every key of the first word, not {reader.text()!r}")
 
     for end in (sender.stop, lambda: sender.stop(signal.SIGKILL)):
         display.run("xdotool", "keydown", "k")

@@ -51,7 +51,7 @@ def gnome_scroll():
     since = len(reader.log().splitlines())
     receiver.input(kind="scroll", x=AT[0], y=AT[1], dy=-2, precise=False)
     notches = lambda: sum(int(words[2]) for words in scrolled(reader, since) if words[:2] == ["discrete", "vertical"])
-    until(lambda: notches() == 2, f"two notches down, not {notches()}")
+    until(lambda: notches() == 2, lambda: f"two notches down, not {notches()}")
     axes = [words for words in scrolled(reader, since) if words[0] == "axis"]
     assert axes == [["axis", "vertical", "10.00"]] * 2, scrolled(reader, since)
 
