@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +57,42 @@ DisplayID added(GnomeDisplays& displays, ManualQueue& queue, const VirtualDispla
     if ((*answer)->refusal) std::rethrow_exception((*answer)->refusal);
     return *(*answer)->display;
 }
+
+/// A process of its own that takes something of Mutter's, as the app does, and is killed while it holds it.
+class KilledChild {
+public:
+    /// `take` runs in the child and calls the function that it is given once it holds what it takes, which never
+    /// returns; this returns then.
+    explicit KilledChild(const std::function<void(const std::function<void()>&)>& take) {
+        int ready[2];
+        if (pipe(ready) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+        child_ = fork();
+        if (child_ == 0) {
+            take([&] {
+                (void)!write(ready[1], "x", 1);
+                pause();
+                _exit(0);
+            });
+            _exit(1);
+        }
+        char done = 0;
+        const bool told = read(ready[0], &done, 1) == 1;
+        close(ready[0]);
+        close(ready[1]);
+        if (!told) throw std::runtime_error("the child took nothing");
+    }
+    ~KilledChild() { kill(); }
+
+    void kill() {
+        const pid_t child = std::exchange(child_, 0);
+        if (child <= 0) return;
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+
+private:
+    pid_t child_ = 0;
+};
 
 /// Every test must leave Mutter's desktop as it found it.
 class GnomeDisplaysTest : public testing::Test {
@@ -210,24 +248,14 @@ TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
 
 TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
     const std::size_t count = displays->list().size();
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    KilledChild child([](const auto& taken) {
         auto queue = std::make_shared<ManualQueue>();
         GnomeDisplays own(queue);
         added(own, *queue, {.name = "Killed", .modes = {{1024, 768}}});
-        (void)!write(ready[1], "x", 1);
-        pause();
-        _exit(0);
-    }
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
+        taken();
+    });
     EXPECT_TRUE(eventually(*queue, [&] { return displays->list().size() == count + 1; }));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child.kill();
     EXPECT_TRUE(eventually(*queue, [&] { return displays->list().size() == count; }));
 }
 
@@ -417,25 +445,15 @@ TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
     sink.setButton(0, true);
     sink.setButton(0, false);
 
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    KilledChild child([&](const auto& taken) {
         auto own = std::make_shared<ManualQueue>();
         GnomeDisplays ownDisplays(own);
         GnomeInputSink ownSink(ownDisplays, cursor, own);
         ownSink.setKey(keyS, true);
-        (void)!write(ready[1], "x", 1);
-        pause();
-        _exit(0);
-    }
-    char done = 0;
-    ASSERT_EQ(read(ready[0], &done, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
+        taken();
+    });
     EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    child.kill();
     EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
 }
 
