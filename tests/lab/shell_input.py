@@ -21,7 +21,7 @@ KEYS = {letter: code for code, letter in
         [(16, "q"), (17, "w"), (18, "e"), (19, "r"), (20, "t"), (21, "y"), (22, "u"), (23, "i"), (24, "o"), (25, "p"),
          (30, "a"), (31, "s"), (32, "d"), (33, "f"), (34, "g"), (35, "h"), (36, "j"), (37, "k"), (38, "l"), (44, "z"),
          (45, "x"), (46, "c"), (47, "v"), (48, "b"), (49, "n"), (50, "m"), (57, " ")]}
-RETURN, TAB, LEFT_ALT, LEFT_SUPER = 28, 15, 56, 125
+RETURN, TAB, GRAVE, LEFT_CONTROL, LEFT_ALT, LEFT_SUPER, RIGHT_ARROW = 28, 15, 41, 29, 56, 125, 106
 
 
 class RemoteInput:

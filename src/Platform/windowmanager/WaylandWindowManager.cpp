@@ -62,9 +62,13 @@ struct WaylandWindowManager::Settings {
 };
 
 WaylandWindowManager::WaylandWindowManager(QueueRef main)
-    : main_(std::move(main)), settings_(std::make_unique<Settings>()) {}
+    : main_(std::move(main)), focusChanged_(QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
+                                                             [this](QWindow* focused) { focusMoved(focused); })),
+      settings_(std::make_unique<Settings>()) {}
 
-WaylandWindowManager::~WaylandWindowManager() = default;
+WaylandWindowManager::~WaylandWindowManager() {
+    QObject::disconnect(focusChanged_);
+}
 
 QWindow* WaylandWindowManager::find(WindowID window) {
     for (QWindow* each : QGuiApplication::allWindows())
@@ -103,7 +107,26 @@ void WaylandWindowManager::makeFullScreen(WindowID window) {
 }
 
 void WaylandWindowManager::setAside(WindowID window) {
-    if (QWindow* found = find(window)) found->showMinimized();
+    QWindow* found = find(window);
+    if (!found) return;
+    found->showMinimized();
+    aside_[window] = QGuiApplication::focusWindow() != found;
+    changed_.emit();
+}
+
+void WaylandWindowManager::focusMoved(QWindow* focused) {
+    bool returned = false;
+    for (auto it = aside_.begin(); it != aside_.end();) {
+        const bool isFocused = focused && static_cast<WindowID>(focused->winId()) == it->first;
+        if (!find(it->first) || (isFocused && it->second)) {
+            returned = returned || isFocused;
+            it = aside_.erase(it);
+            continue;
+        }
+        it->second = it->second || !isFocused;
+        ++it;
+    }
+    if (returned) changed_.emit();
 }
 
 bool WaylandWindowManager::prefersReducedMotion() {

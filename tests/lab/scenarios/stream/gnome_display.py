@@ -1,8 +1,9 @@
 # LAB_GNOME=display
 """On GNOME's Wayland the display shows the computer's added display full screen on its panel, holds the pointer and
 sends the hand's motion, keys, clicks and both kinds of scrolling to the computer, and keeps the shell's own shortcuts
-from acting on the display while it holds them. The small window that stands in for a tray that goes away meanwhile
-neither covers the picture nor takes the keyboard, and comes when the stream has ended."""
+from acting on the display while it holds them. Control and an arrow give the shell its pointer, keys and shortcuts
+back, and the shell's switcher leads back to the stream. The small window that stands in for a tray that goes away
+meanwhile neither covers the picture nor takes the keyboard, and comes when the stream is left or has ended."""
 
 import time
 from pathlib import Path
@@ -12,7 +13,7 @@ import numpy
 from desktop import ALIKE, open_windows, park_pointer, start_stream, windows_shown
 from lab import computer, display, psnr, scenario, until
 from reader import EventReader
-from shell_input import LEFT_ALT, LEFT_SUPER, RETURN, TAB, RemoteInput
+from shell_input import GRAVE, LEFT_ALT, LEFT_CONTROL, LEFT_SUPER, RETURN, RIGHT_ARROW, TAB, RemoteInput
 
 WATCHER = Path(__file__).resolve().parents[2] / "status_watcher.py"
 # Long beyond the round trip of a shortcut that the shell would have taken, or of a dialog that it would show.
@@ -46,6 +47,11 @@ def corner_alike(box):
     left, top, right, bottom = CORNER
     shown = computer.screenshot(box=(box[0] + left, box[1] + top, box[0] + right, box[1] + bottom))
     return psnr(shown, display.screenshot(box=CORNER)) >= ALIKE
+
+
+def stand_in_shown(bare):
+    """The corner differs from the display's bare desktop there."""
+    return psnr(display.screenshot(box=CORNER), bare) < ALIKE
 
 
 def shell_asks():
@@ -122,5 +128,34 @@ def gnome_display():
     assert not overview_shown()
     assert receiver.running()
     display.screenshot("gnome display")
+
+    # A reader of its own under the pointer, above the window that Alt+Tab brought up, takes the keys with a click.
+    reader = EventReader(computer, box[0] + 200, box[1] + 200)
+    hands.click()
+    hands.type("a")
+    until(lambda: reader.text() == "a", lambda: f"the typing in the new window, not {reader.text()!r}")
+    # Control and an arrow, which the display names as the way out, lead to the display's own desktop: the stream's
+    # window goes aside, and the shell has its pointer, its keys and its shortcuts back.
+    typed, held = reader.text(), pointer()
+    hands.key(LEFT_CONTROL, RIGHT_ARROW)
+    until(lambda: not page_alike(box), "the display's own desktop")
+    hands.move(100, 50)
+    hands.type("zz")
+    time.sleep(QUIET)
+    assert pointer() == held and reader.text() == typed, (pointer(), held, reader.text())
+    hands.key(LEFT_SUPER)
+    until(overview_shown, "the shell's overview, from its own shortcut")
+    display.screenshot("left the stream")
+    hands.key(LEFT_SUPER)
+    until(lambda: not overview_shown(), "the overview closed")
+    # There the tray's stand-in leads to the menu, which the stream no longer covers.
+    until(lambda: stand_in_shown(bare), "the tray's stand-in on the display's own desktop")
+    display.screenshot("own desktop")
+    # The shell's own switcher between an app's windows leads back to the stream, which holds the pointer again.
+    hands.key(LEFT_ALT, GRAVE)
+    until(lambda: page_alike(box), "the stream again")
+    until(lambda: corner_alike(box), "the picture in the corner again, not the tray's stand-in")
+    hands.move(5, 5)
+    until(lambda: pointer() != held, "the held pointer again")
     assert sender.stop() == 0
-    until(lambda: psnr(display.screenshot(box=CORNER), bare) < ALIKE, "the tray's stand-in after the stream")
+    until(lambda: stand_in_shown(bare), "the tray's stand-in after the stream")
