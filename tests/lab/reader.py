@@ -49,6 +49,10 @@ class EventReader:
         released = codes("KeyRelease")
         return {code for code in set(codes("KeyPress")) if codes("KeyPress").count(code) > released.count(code)}
 
+    def moved(self):
+        """The pointer moved in the window."""
+        return bool(self._events("MotionNotify"))
+
     def dragged(self):
         """The pointer moved with the first button down."""
         return any(state & FIRST_BUTTON for state, _ in self._events("MotionNotify"))

@@ -3,6 +3,7 @@
 drops the first press of a new keyboard; and a key that is down when the sender quits, or is killed, comes up in the
 window, so that nothing keeps on typing or stays held."""
 
+import itertools
 import signal
 from pathlib import Path
 
@@ -11,12 +12,18 @@ from lab import computer, display, scenario, until
 from reader import EventReader
 
 WATCHER = Path(__file__).resolve().parents[2] / "status_watcher.py"
+NUDGES = itertools.cycle((4, -4))
 
 
 def stream():
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
     sender.await_log("session streaming to display over thunderbolt0")
     return sender, added_display()
+
+
+def nudge():
+    """Moves the display's mouse a little, this way and back in turn, so that the pointer stays where it was."""
+    display.run("xdotool", "mousemove_relative", "--", str(next(NUDGES)), "0")
 
 
 @scenario
@@ -28,9 +35,13 @@ def gnome_keys():
     receiver = display.start_app("receiver")
     receiver.await_log("Waiting for a sender")
     sender, box = stream()
-    # The new window takes the keyboard, so that a key is the first input that the session brings.
+    # The new window takes the keyboard, so that a key is the first input that the session brings. The X server's focus
+    # comes first, the shell's keyboard only once Xwayland has told the shell which surface the window is, which a
+    # loaded machine may delay past a word's typing; until then keys reach no window. The shell's pointer reaches the
+    # window from then on too, and the app moves it through another session than its keys'.
     reader = EventReader(computer, box[0] + 760, box[1] + 400)
     until(reader.focused, "the keyboard in the window")
+    until(lambda: nudge() or reader.moved(), "the shell's pointer in the window")
     display.run("xdotool", "type", "--delay", "60", "first")
     until(lambda: reader.text() == "first", lambda: f"every key of the first word, not {reader.text()!r}")
 
