@@ -68,18 +68,26 @@ public:
         if (pipe(ready) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
         child_ = fork();
         if (child_ == 0) {
-            take([&] {
-                (void)!write(ready[1], "x", 1);
-                pause();
-                _exit(0);
-            });
+            // Nothing may leave the child but its exit: an exception would go on with the tests in it.
+            try {
+                take([&] {
+                    (void)!write(ready[1], "x", 1);
+                    pause();
+                    _exit(0);
+                });
+            } catch (...) {
+            }
             _exit(1);
         }
+        // Our end for writing goes first, so that a child that ends without a word ends the read.
+        close(ready[1]);
         char done = 0;
         const bool told = read(ready[0], &done, 1) == 1;
         close(ready[0]);
-        close(ready[1]);
-        if (!told) throw std::runtime_error("the child took nothing");
+        if (!told) {
+            kill();
+            throw std::runtime_error("the child took nothing");
+        }
     }
     ~KilledChild() { kill(); }
 
