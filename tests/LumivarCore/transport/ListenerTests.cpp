@@ -21,7 +21,11 @@ protected:
         SocketConnector(network, background).connect(std::move(endpoint), timeout, [result](ConnectResult outcome) {
             result->set_value(std::move(outcome));
         });
-        return result->get_future().get();
+        ConnectResult outcome = result->get_future().get();
+        // The connector lets go of the promise on its own thread, after the answer: once it has, nothing of the
+        // attempt runs on any more.
+        EXPECT_TRUE(eventually([&] { return result.use_count() == 1; }));
+        return outcome;
     }
 
     std::string failureOf(Endpoint endpoint, Duration timeout = patience) {
@@ -70,8 +74,10 @@ TEST_F(ListenerTest, FailuresSayWhatWentWrong) {
 TEST_F(ListenerTest, GoesOnAfterDescriptorsRanOut) {
     // The address build checks a call on an object of a class with virtual functions, and opens a pipe for it the
     // first time that it meets that class there: with no descriptor left it would take the call for undefined
-    // behaviour. A listener that starts and stops first has those checks made while descriptors are to spare.
+    // behaviour. The classes that the window below meets, a listener's queue and the error of a failed accept, are
+    // met first while descriptors are to spare.
     Listener(0, network, background).start();
+    (void)TransportError::system("accept", EMFILE);
     const ConnectResult client = connect({"127.0.0.1", listener.port()});
     std::atomic<bool> accepted = false;
     listener.onAccept = [&](ConnectionRef) { accepted = true; };
