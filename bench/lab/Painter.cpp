@@ -40,9 +40,11 @@ Painter::Painter(Box box, Motion motion) : box_(box), motion_(motion), server_(X
                             CWOverrideRedirect | CWBackPixel, &attributes);
     black_ = filled(server_, window_, BlackPixel(server_, screen));
     white_ = filled(server_, window_, WhitePixel(server_, screen));
+    // Like the photograph's pixels, the ink is 0xRRGGBB, as the lab's screens take it.
+    ink_ = filled(server_, window_, ink);
     font_ = XLoadQueryFont(server_, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1");
     if (!font_) font_ = XLoadQueryFont(server_, "fixed");
-    if (font_) XSetFont(server_, black_, font_->fid);
+    if (font_) XSetFont(server_, ink_, font_->fid);
     XMapRaised(server_, window_);
 
     const auto depth = static_cast<unsigned>(DefaultDepth(server_, screen));
@@ -65,6 +67,7 @@ Painter::~Painter() {
     if (font_) XFreeFont(server_, font_);
     XFreeGC(server_, black_);
     XFreeGC(server_, white_);
+    XFreeGC(server_, ink_);
     XDestroyWindow(server_, window_);
     XCloseDisplay(server_);
 }
@@ -79,7 +82,7 @@ void Painter::drawText(Pixmap into, int height) {
         std::string text = std::to_string(index + 1) + "  ";
         while (static_cast<int>(text.size()) * 7 < box_.width)
             text += lines[index % std::size(lines)], text += "  ";
-        XDrawString(server_, into, black_, 4, line * lineHeight + lineHeight - 3, text.data(),
+        XDrawString(server_, into, ink_, 4, line * lineHeight + lineHeight - 3, text.data(),
                     static_cast<int>(text.size()));
     }
 }
@@ -128,7 +131,7 @@ void Painter::paint(std::uint32_t number) {
     switch (motion_) {
     case Motion::type: {
         const TypedPlace place = typedPlace(number, box_.width);
-        XDrawString(server_, window_, black_, place.x, place.baseline, &place.letter, 1);
+        XDrawString(server_, window_, ink_, place.x, place.baseline, &place.letter, 1);
         break;
     }
     case Motion::scroll:

@@ -39,6 +39,7 @@ private:
     Window window_ = 0;
     GC black_ = nullptr;
     GC white_ = nullptr;
+    GC ink_ = nullptr;
     Pixmap source_ = 0;
     XFontStruct* font_ = nullptr;
     /// The text's period, in lines of the scrolled page.

@@ -23,6 +23,11 @@ constexpr int scrollPixelsPerFrame = 6;
 // How far the photograph wanders about its centre.
 constexpr int photoMargin = 256;
 
+// The text's one colour, 0xRRGGBB, on white and without antialiasing, so that the page after motion is exact once
+// every tile has settled. Its levels are even, which a settled BC7 block keeps, and lie off the 5-6-5 grid of the BC1
+// blocks that motion may travel in: black on white is exact in BC1 too, so a page left unsettled would pass as well.
+constexpr std::uint32_t ink = 0x144678;
+
 constexpr std::string_view typed = "The quick brown fox jumps over the lazy dog. 0123456789 ";
 constexpr std::string_view lines[] = {
     "Lumivar turns one computer into a wired display of another, with input and sound on the same cable.",

@@ -93,14 +93,21 @@ void bufferRelease(void* data, wl_buffer*) {
 }
 constexpr wl_buffer_listener bufferListener = {.release = bufferRelease};
 
+/// The text's type, in one colour as the X11 painter's bitmap font is: the greys of antialiased type have no exact copy
+/// in a tile's blocks, so a page of them would never come out exact.
+QFont textFont() {
+    QFont font("monospace");
+    font.setPixelSize(13);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
 /// The text page, `height` rows of it, lines repeating every period.
 void drawText(QImage& into, int period, int lineHeight) {
     into.fill(Qt::white);
     QPainter painter(&into);
-    QFont font("monospace");
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setFont(textFont());
+    painter.setPen(QColor::fromRgb(ink));
     const int perPeriod = period / lineHeight;
     for (int line = 0; line * lineHeight < into.height(); ++line) {
         // The same line at the same place in every period, so that the scroll wraps without a seam.
@@ -162,9 +169,7 @@ WaylandPainter::WaylandPainter(int x, int y, Motion motion) : motion_(motion), d
     canvas_ = QImage(width_, height_, QImage::Format_RGB32);
     canvas_.fill(Qt::white);
     if (motion_ == Motion::scroll) {
-        QFont font("monospace");
-        font.setPixelSize(13);
-        lineHeight_ = QFontMetrics(font).height() + 2;
+        lineHeight_ = QFontMetrics(textFont()).height() + 2;
         period_ = std::max(1, height_ / lineHeight_) * lineHeight_;
         source_ = QImage(width_, height_ + period_, QImage::Format_RGB32);
         drawText(source_, period_, lineHeight_);
@@ -236,10 +241,8 @@ void WaylandPainter::paint(std::uint32_t number, QRect& changed) {
     switch (motion_) {
     case Motion::type: {
         const TypedPlace place = typedPlace(number, width_);
-        QFont font("monospace");
-        font.setPixelSize(13);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
+        painter.setFont(textFont());
+        painter.setPen(QColor::fromRgb(ink));
         painter.drawText(place.x, place.baseline, QString(QChar(place.letter)));
         changed = QRect(place.x, place.baseline - 16, 16, 20);
         break;
