@@ -2,6 +2,7 @@
 
 #include "LumivarSenderKit/capture/display/CaptureTarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -49,13 +50,15 @@ void CursorTracker::poll() {
     const bool changed = !lastPosition_ || ((position.visible || lastPosition_->visible) && position != lastPosition_);
 
     rate_.note(changed);
+    quietPolls_ = changed ? 0 : std::min(quietPolls_ + 1, CursorPollRate::pollsUntilResting);
     Duration next = rate_.interval();
     if (changed) {
         stopAwaiting();
-    } else if (next == CursorPollRate::resting) {
+    } else if (quietPolls_ == CursorPollRate::pollsUntilResting) {
         if (awaiting_) next = CursorPollRate::told;
         // One more poll at the present pace finds a move made before the desktop began to listen for one.
-        else if ((awaiting_ = cursor_.awaitChange([this] { changeTold(); }))) next = interval_;
+        else if ((awaiting_ = cursor_.awaitChange([this] { changeTold(); })))
+            next = interval_;
     }
     if (next != interval_) schedule(next);
 
@@ -67,8 +70,11 @@ void CursorTracker::poll() {
 }
 
 void CursorTracker::changeTold() {
+    // A move outside the streamed area changes nothing, and while the pointer works there the desktop would tell of
+    // every step: so the tracker polls at the resting pace for as long as it took to come to rest before it listens
+    // again.
     awaiting_ = false;
-    rate_.note(true);
+    quietPolls_ = 0;
     schedule(rate_.interval());
     poll();
 }

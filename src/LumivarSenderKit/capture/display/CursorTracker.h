@@ -62,6 +62,8 @@ private:
 
     CursorPollRate rate_;
     Duration interval_{};
+    /// Polls in a row that found no change since the last one that did, or since the desktop's word of one.
+    int quietPolls_ = 0;
     bool awaiting_ = false;
     std::optional<CursorPosition> lastPosition_;
     std::optional<platform::CursorPicture> lastImage_;

@@ -115,7 +115,14 @@ TEST_F(CursorTrackerTest, AtRestWaitsForWordOfAChangeAndLooksOnlyNowAndThen) {
         ASSERT_TRUE(cursor.awaiting);
         ASSERT_EQ(pollsIn(3 * CursorPollRate::told), 3);
     };
+    // Told of a move outside the streamed area, it polls at the resting pace until it has rested as long again.
     rest();
+    cursor.at = {1800, 25};
+    cursor.tellChange();
+    EXPECT_EQ(pollsIn(58 * CursorPollRate::resting), 58);
+    EXPECT_FALSE(cursor.awaiting);
+    EXPECT_EQ(pollsIn(CursorPollRate::resting), 1);
+    EXPECT_TRUE(cursor.awaiting);
 
     cursor.at = {2100, 25};
     cursor.tellChange();
