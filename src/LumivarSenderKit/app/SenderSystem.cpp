@@ -52,7 +52,7 @@ SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const Q
     }
     desktop.displays = std::make_unique<X11Displays>(main);
     desktop.screen = std::make_unique<X11ScreenSource>();
-    desktop.cursor = std::make_unique<X11CursorSource>();
+    desktop.cursor = std::make_unique<X11CursorSource>(main);
     desktop.input = std::make_unique<X11InputSink>();
     desktop.panels = std::make_unique<X11PanelPower>();
     auto windowManager = std::make_unique<X11WindowManager>(main);

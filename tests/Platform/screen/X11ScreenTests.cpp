@@ -7,12 +7,14 @@
 #include "support/PrintGeometry.h"
 #include "support/X11TestWindow.h"
 
+#include <X11/cursorfont.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
 #include <random>
+#include <thread>
 
 namespace lumivar::platform {
 namespace {
@@ -203,7 +205,7 @@ TEST_F(X11ScreenTest, CropsFollowsAModeChangeAndStopsWithItsDisplay) {
 }
 
 TEST_F(X11ScreenTest, ReadsTheCursorThatAWindowChose) {
-    X11CursorSource cursor;
+    X11CursorSource cursor(queue);
     const auto seed = cursor.seed();
     const Point location{window.frame().x + 30, 40};
     X11InputSink().movePointer(location);
@@ -225,6 +227,38 @@ TEST_F(X11ScreenTest, ReadsTheCursorThatAWindowChose) {
     Pixels pixels(image.width * image.height);
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
     EXPECT_EQ(std::pair(pixels[3], pixels[4]), std::pair(0xffff0000u, 0u));
+}
+
+TEST_F(X11ScreenTest, TellsOnceOfTheNextMoveOrPictureWhileAwaited) {
+    X11CursorSource cursor(queue);
+    X11InputSink input;
+    int told = 0;
+    const auto await = [&] { ASSERT_TRUE(cursor.awaitChange([&] { ++told; })); };
+    // Long enough for an event that should not come to have come, read and been handed on.
+    const auto settle = [&] {
+        for (int turn = 0; turn < 50; ++turn) {
+            queue->advance(1ms);
+            std::this_thread::sleep_for(4ms);
+        }
+    };
+
+    await();
+    input.movePointer({window.frame().x + 10, 20});
+    EXPECT_TRUE(until([&] { return told == 1; }));
+    input.movePointer({window.frame().x + 20, 20});
+    settle();
+    EXPECT_EQ(told, 1);
+
+    await();
+    XDefineCursor(window.display(), window.id(), XCreateFontCursor(window.display(), XC_xterm));
+    XSync(window.display(), False);
+    EXPECT_TRUE(until([&] { return told == 2; }));
+
+    await();
+    cursor.stopAwaiting();
+    input.movePointer({window.frame().x + 30, 20});
+    settle();
+    EXPECT_EQ(told, 2);
 }
 
 } // namespace

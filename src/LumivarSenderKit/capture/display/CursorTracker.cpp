@@ -2,7 +2,9 @@
 
 #include "LumivarSenderKit/capture/display/CaptureTarget.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumivar::sender {
 namespace {
@@ -26,8 +28,14 @@ CursorTracker::CursorTracker(platform::DisplayID displayID, std::optional<Rect> 
                              const platform::Displays& displays, platform::CursorSource& cursor, QueueRef queue)
     : displayID_(displayID), crop_(crop), displays_(displays), cursor_(cursor), queue_(std::move(queue)) {}
 
-void CursorTracker::start() {
-    timer_ = queue_->every(rate_.interval(), [this] { poll(); });
+void CursorTracker::stop() {
+    timer_.cancel();
+    stopAwaiting();
+}
+
+void CursorTracker::schedule(Duration interval) {
+    interval_ = interval;
+    timer_ = queue_->every(interval, [this] { poll(); });
 }
 
 void CursorTracker::forgetImage() {
@@ -41,15 +49,38 @@ void CursorTracker::poll() {
     const CursorPosition position = positionIn(streamedArea(displays_, displayID_, crop_), *location);
     const bool changed = !lastPosition_ || ((position.visible || lastPosition_->visible) && position != lastPosition_);
 
-    const Duration interval = rate_.interval();
     rate_.note(changed);
-    if (rate_.interval() != interval) start();
+    quietPolls_ = changed ? 0 : std::min(quietPolls_ + 1, CursorPollRate::pollsUntilResting);
+    Duration next = rate_.interval();
+    if (changed) {
+        stopAwaiting();
+    } else if (quietPolls_ == CursorPollRate::pollsUntilResting) {
+        if (awaiting_) next = CursorPollRate::told;
+        // One more poll at the present pace finds a move made before the desktop began to listen for one.
+        else if ((awaiting_ = cursor_.awaitChange([this] { changeTold(); })))
+            next = interval_;
+    }
+    if (next != interval_) schedule(next);
 
     if (changed) {
         lastPosition_ = position;
         if (onPosition) onPosition(position);
     }
     if (position.visible) checkImage();
+}
+
+void CursorTracker::changeTold() {
+    // A move outside the streamed area changes nothing, and while the pointer works there the desktop would tell of
+    // every step: so the tracker polls at the resting pace for as long as it took to come to rest before it listens
+    // again.
+    awaiting_ = false;
+    quietPolls_ = 0;
+    schedule(rate_.interval());
+    poll();
+}
+
+void CursorTracker::stopAwaiting() {
+    if (std::exchange(awaiting_, false)) cursor_.stopAwaiting();
 }
 
 void CursorTracker::checkImage() {

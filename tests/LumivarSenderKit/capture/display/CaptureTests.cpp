@@ -102,6 +102,46 @@ TEST_F(CursorTrackerTest, SlowsDownAtRestAndSpeedsUpWithTheFirstMove) {
     EXPECT_EQ(pollsIn(1s), 0);
 }
 
+TEST_F(CursorTrackerTest, AtRestWaitsForWordOfAChangeAndLooksOnlyNowAndThen) {
+    cursor.tellsChanges = true;
+    const auto pollsIn = [&](Duration duration) {
+        cursor.locationReads = 0;
+        queue->advance(duration);
+        return cursor.locationReads;
+    };
+    const auto rest = [&] {
+        // Sixty still polls, then one more at the same pace for a move made before the desktop listened.
+        queue->advance(62 * CursorPollRate::moving);
+        ASSERT_TRUE(cursor.awaiting);
+        ASSERT_EQ(pollsIn(3 * CursorPollRate::told), 3);
+    };
+    // Told of a move outside the streamed area, it polls at the resting pace until it has rested as long again.
+    rest();
+    cursor.at = {1800, 25};
+    cursor.tellChange();
+    EXPECT_EQ(pollsIn(58 * CursorPollRate::resting), 58);
+    EXPECT_FALSE(cursor.awaiting);
+    EXPECT_EQ(pollsIn(CursorPollRate::resting), 1);
+    EXPECT_TRUE(cursor.awaiting);
+
+    cursor.at = {2100, 25};
+    cursor.tellChange();
+    EXPECT_EQ(positions.back(), (CursorPosition{0.5, 0.25, true}));
+    EXPECT_EQ(pollsIn(10 * CursorPollRate::moving), 10);
+
+    // A warped pointer goes untold, and the next look finds it.
+    rest();
+    cursor.at = {2150, 25};
+    queue->advance(CursorPollRate::told);
+    EXPECT_EQ(positions.back(), (CursorPosition{0.75, 0.25, true}));
+    EXPECT_FALSE(cursor.awaiting);
+    EXPECT_EQ(pollsIn(10 * CursorPollRate::moving), 10);
+
+    rest();
+    tracker.stop();
+    EXPECT_FALSE(cursor.awaiting);
+}
+
 TEST_F(CursorTrackerTest, SendsAnImageInPointsOnceUntilItChangesOrIsForgotten) {
     const platform::CursorPicture arrow{{48, 47}, {9, 4}, {1, 2, 3}};
     cursor.show(arrow);
