@@ -6,12 +6,16 @@
 #include "Platform/gnome/GnomeScreenSource.h"
 #include "Platform/posix/Process.h"
 #include "support/FakeCursorSource.h"
+#include "support/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace lumivar::platform {
@@ -38,6 +42,50 @@ public:
 private:
     std::string address_;
     int pid_ = 0;
+};
+
+/// One of Mutter's services on that bus, mocked: it answers what it is told to, and logs the calls that it takes.
+class MutterMock {
+public:
+    MutterMock(const EmptyBus& bus, std::string name, std::string path)
+        : bus_(bus), name_(std::move(name)), path_(std::move(path)),
+          pid_(startDetached(
+              onBus({"/usr/bin/python3", "-m", "dbusmock", "--session", "-l", log_.string(), name_, path_, name_}))) {
+        if (!runProcess(onBus({"gdbus", "wait", "--session", "-t", "10", name_})).succeeded())
+            throw std::runtime_error("the mock " + name_ + " did not come");
+    }
+    ~MutterMock() { kill(pid_, SIGTERM); }
+    MutterMock(const MutterMock&) = delete;
+    MutterMock& operator=(const MutterMock&) = delete;
+
+    void addMethod(const std::string& method, const std::string& takes, const std::string& answers,
+                   const std::string& code) const {
+        const auto result = runProcess(onBus({"gdbus", "call", "--session", "--dest", name_, "--object-path", path_,
+                                              "--method", "org.freedesktop.DBus.Mock.AddMethod", name_, method,
+                                              "'" + takes + "'", "'" + answers + "'", "'" + code + "'"}));
+        if (!result.succeeded()) throw std::runtime_error(result.errors);
+    }
+
+    /// How often `method` was called.
+    long calls(const std::string& method) const {
+        std::ifstream log(log_);
+        long count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.ends_with(" " + method);
+        return count;
+    }
+
+private:
+    Command onBus(std::vector<std::string> arguments) const {
+        return {std::move(arguments), {{"DBUS_SESSION_BUS_ADDRESS", bus_.address()}}};
+    }
+
+    const EmptyBus& bus_;
+    std::string name_;
+    std::string path_;
+    test::TemporaryFolder folder_;
+    const std::filesystem::path log_ = folder_ / "calls.log";
+    const int pid_;
 };
 
 /// Where Mutter does not answer, every part of the GNOME carrier says so, and none reports a change as made.
@@ -86,6 +134,39 @@ TEST(GnomeWithoutMutter, RefusesEveryChangeAndTellsNothingUntrue) {
 
         EXPECT_FALSE(GnomeInputIdle(queue).sincePointer());
     }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+/// A Mutter that shows its layout but refuses input: the refusal is told once, and asked again only after a pause,
+/// however many events come meanwhile.
+TEST(GnomeWithoutMutter, AnInputSessionRefusedIsToldOnceAndAskedForAgainAfterAPause) {
+    const EmptyBus bus;
+    const MutterMock config(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig");
+    config.addMethod("GetCurrentState", "", "ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv}",
+                     "ret = (1, [], [], {})");
+    const MutterMock remoteDesktop(bus, "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop");
+    remoteDesktop.addMethod(
+        "CreateSession", "", "o",
+        "raise dbus.exceptions.DBusException(\"no\", name=\"org.freedesktop.DBus.Error.AccessDenied\")");
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+
+    const auto queue = std::make_shared<ManualQueue>();
+    GnomeDisplays displays(queue);
+    test::FakeCursorSource cursor;
+    GnomeInputSink input(displays, cursor, queue);
+    ASSERT_TRUE(input.isAvailable());
+    testing::internal::CaptureStderr();
+    for (const bool down : {true, false, true, false})
+        input.setKey(0, down);
+    input.setButton(0, true);
+    input.scroll(0, 1);
+    EXPECT_EQ(remoteDesktop.calls("CreateSession"), 1);
+    queue->advance(1s);
+    input.setKey(0, true);
+    EXPECT_EQ(remoteDesktop.calls("CreateSession"), 2);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::ranges::count(told, '\n'), 1) << told;
+    EXPECT_THAT(told, HasSubstr("Mutter refused a remote desktop session"));
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
