@@ -4,6 +4,7 @@
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/GnomeScreenSource.h"
+#include "Platform/gnome/MutterMonitors.h"
 #include "Platform/posix/Process.h"
 #include "support/FakeCursorSource.h"
 #include "support/TemporaryFolder.h"
@@ -133,6 +134,16 @@ TEST(GnomeWithoutMutter, RefusesEveryChangeAndTellsNothingUntrue) {
         testing::internal::GetCapturedStderr();
 
         EXPECT_FALSE(GnomeInputIdle(queue).sincePointer());
+
+        // The display's own panels.
+        testing::internal::CaptureStderr();
+        MutterMonitors monitors(queue);
+        EXPECT_TRUE(monitors.list().empty());
+        EXPECT_TRUE(monitors.list().empty());
+        const std::string toldOnce = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::ranges::count(toldOnce, '\n'), 1) << toldOnce;
+        EXPECT_THAT(toldOnce, HasSubstr("GNOME Shell must be running"));
+        EXPECT_THROW(monitors.setMode(1, {.id = 1}), DisplayError);
     }
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
