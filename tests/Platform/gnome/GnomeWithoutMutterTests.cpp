@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace lumivar::platform {
@@ -43,6 +44,27 @@ public:
 private:
     std::string address_;
     int pid_ = 0;
+};
+
+/// Points this process at another session bus while it lives.
+class SessionBusAddress {
+public:
+    explicit SessionBusAddress(const std::string& address) {
+        if (const char* was = std::getenv(name)) was_ = was;
+        setenv(name, address.c_str(), 1);
+    }
+    ~SessionBusAddress() {
+        if (was_)
+            setenv(name, was_->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    SessionBusAddress(const SessionBusAddress&) = delete;
+    SessionBusAddress& operator=(const SessionBusAddress&) = delete;
+
+private:
+    static constexpr const char* name = "DBUS_SESSION_BUS_ADDRESS";
+    std::optional<std::string> was_;
 };
 
 /// One of Mutter's services on that bus, mocked: it answers what it is told to, and logs the calls that it takes.
@@ -94,7 +116,7 @@ TEST(GnomeWithoutMutter, RefusesEveryChangeAndTellsNothingUntrue) {
     const EmptyBus empty;
     for (const std::string& bus : {std::string("unix:path=/nonexistent"), empty.address()}) {
         SCOPED_TRACE(bus);
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+        const SessionBusAddress address(bus);
         const auto queue = std::make_shared<ManualQueue>();
         testing::internal::CaptureStderr();
         GnomeDisplays displays(queue);
@@ -145,7 +167,6 @@ TEST(GnomeWithoutMutter, RefusesEveryChangeAndTellsNothingUntrue) {
         EXPECT_THAT(toldOnce, HasSubstr("GNOME Shell must be running"));
         EXPECT_THROW(monitors.setMode(1, {.id = 1}), DisplayError);
     }
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 /// A Mutter that shows its layout but refuses input: the refusal is told once, and asked again only after a pause,
@@ -159,7 +180,7 @@ TEST(GnomeWithoutMutter, AnInputSessionRefusedIsToldOnceAndAskedForAgainAfterAPa
     remoteDesktop.addMethod(
         "CreateSession", "", "o",
         "raise dbus.exceptions.DBusException(\"no\", name=\"org.freedesktop.DBus.Error.AccessDenied\")");
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    const SessionBusAddress address(bus.address());
 
     const auto queue = std::make_shared<ManualQueue>();
     GnomeDisplays displays(queue);
@@ -178,7 +199,6 @@ TEST(GnomeWithoutMutter, AnInputSessionRefusedIsToldOnceAndAskedForAgainAfterAPa
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::ranges::count(told, '\n'), 1) << told;
     EXPECT_THAT(told, HasSubstr("Mutter refused a remote desktop session"));
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace
