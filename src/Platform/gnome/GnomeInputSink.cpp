@@ -20,6 +20,10 @@ constexpr Duration scrollPause = 120ms;
 /// once in a session.
 constexpr Duration keyboardSettling = 100ms;
 
+/// After Mutter refused a session, input goes unposted this long before we ask again, so that a burst of events does
+/// not become a burst of refused calls on the main queue.
+constexpr Duration refusalPause = 1s;
+
 /// The keysym of Caps Lock: whatever key the user has given it, if any.
 constexpr std::uint32_t capsLockSymbol = 0xffe5;
 
@@ -57,12 +61,18 @@ MutterSession* GnomeInputSink::session() {
         buttonsDown_.clear();
     }
     if (!session_ && displays_.bus()) {
+        if (refusedAt_ && queue_->now() - *refusedAt_ < refusalPause) return nullptr;
         try {
             session_ = std::make_unique<MutterSession>(*displays_.bus());
         } catch (const BusError& error) {
-            logLine(fmt::format("input: cannot be posted: Mutter refused a remote desktop session ({})", error.what()));
+            // One line for a run of refusals.
+            if (!refusedAt_)
+                logLine(
+                    fmt::format("input: cannot be posted: Mutter refused a remote desktop session ({})", error.what()));
+            refusedAt_ = queue_->now();
             return nullptr;
         }
+        refusedAt_.reset();
         // Mutter makes a session's keyboard with its first key, and the first press that it brings reaches no
         // program: Xwayland, for one, counts it as held but sends no event for it. A tap of Shift, which types
         // nothing, takes that place; the programs then need a moment to take up the new keyboard.

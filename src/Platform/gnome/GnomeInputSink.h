@@ -46,6 +46,8 @@ private:
     std::set<std::uint32_t> keysDown_;
     std::set<std::uint32_t> buttonsDown_;
     std::optional<bool> capsAsked_;
+    /// When Mutter last refused us a session, while it refuses.
+    std::optional<Instant> refusedAt_;
     Timer scrollEnd_;
     Subscription displaysChanged_;
 };

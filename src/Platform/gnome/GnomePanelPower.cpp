@@ -44,6 +44,8 @@ GnomePanelPower::GnomePanelPower(QueueRef queue) {
     } catch (const BusError& error) {
         logLine(fmt::format("power: no control of the panels: no session bus ({})", error.what()));
     } catch (const DisplayError& error) {
+        // Nobody answers for the panels, so none can be lit either.
+        config_.reset();
         logLine(fmt::format("power: no control of the panels ({}); log in to a GNOME session", error.what()));
     }
 }

@@ -15,6 +15,8 @@ MutterMonitors::MutterMonitors(QueueRef queue) : queue_(std::move(queue)) {
         bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
         config_ = std::make_unique<MutterDisplayConfig>(*bus_);
         changes_ = config_->changed().connect([this] { layoutChanged(); });
+        // A bus on which Mutter does not answer has no monitors to tell of, now or later.
+        cached_ = config_->read();
         announced_ = list();
     } catch (const BusError& error) {
         none(std::string("there is no session bus to reach the compositor on: ") + error.what());
