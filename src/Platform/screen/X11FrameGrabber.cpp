@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lumivar::platform {
 namespace {
@@ -13,6 +14,10 @@ constexpr std::size_t mostBuffers = 4;
 
 /// Each rectangle is a round trip to the server; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
+
+/// A large change is read in bands of this many rows, each handed on as it comes, so that the encoder works on the
+/// first while the server copies the next: two rows of tiles, a round trip for every 2 MB at 1080p and more.
+constexpr int arrivalBandRows = 2 * ChangeGrid::cellSize;
 
 std::uint8_t* pixelAt(const X11SharedImage& image, Point point) {
     return image.pixels() + point.y * image.bytesPerRow() + point.x * PixelBuffer::bytesPerPixel;
@@ -71,24 +76,46 @@ void X11FrameGrabber::markChanged(Rect part) {
     grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
 }
 
-std::optional<X11FrameGrabber::Frame> X11FrameGrabber::grab() {
+std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
     Buffer* buffer = freeBuffer();
     if (!buffer) return std::nullopt;
 
-    const auto changed = pendingIn(grid_);
+    auto arrival = std::make_shared<PictureArrival>(size_.height);
+    auto changed = pendingIn(grid_);
     copyParts(buffers_.front().image, buffer->image, grid_.changedIn(buffer->frame + 1, next_ - 1));
+    auto sourceParts = scaling_ ? pendingIn(scaling_->grid) : std::vector<Rect>{};
 
-    if (scaling_) {
-        read(pendingIn(scaling_->grid), scaling_->source);
-        scaling_->scaler.scale(scaling_->source.pixels(), buffer->image.pixels(), changed);
-    } else {
-        read(changed, buffer->image);
-    }
-
+    // Lent from here on, so the newest: what other buffers lack is taken from this one once it has been read.
     buffer->frame = next_++;
     buffers_.sort([](const Buffer& a, const Buffer& b) { return a.frame > b.frame; });
     hasChanges_ = false;
-    return Frame{lend(*buffer), changed};
+    reading_ = Reading{buffer, changed, std::move(sourceParts), arrival};
+    return Frame{lend(*buffer), std::move(changed), std::move(arrival)};
+}
+
+void X11FrameGrabber::read() {
+    const Reading reading = *std::exchange(reading_, std::nullopt);
+    try {
+        if (scaling_) {
+            for (const Rect& part : reading.sourceParts)
+                readPart(part, scaling_->source);
+            scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->image.pixels(), reading.changed);
+        } else {
+            readInBands(reading.changed, reading.buffer->image, *reading.arrival);
+        }
+    } catch (const X11Error&) {
+        // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's.
+        markChanged(area_);
+        reading.arrival->fail();
+        throw;
+    }
+    reading.arrival->advance(size_.height);
+}
+
+std::optional<X11FrameGrabber::Frame> X11FrameGrabber::grab() {
+    auto frame = start();
+    if (frame) read();
+    return frame;
 }
 
 X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {
@@ -105,15 +132,28 @@ std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
     return parts;
 }
 
-void X11FrameGrabber::read(std::span<const Rect> parts, X11SharedImage& image) {
-    for (const Rect& part : parts) {
-        // The server writes rows without padding, so only whole rows can go straight to their place.
-        const bool wholeRows = part.width == image.size().width;
-        const Rect onScreen = part.translated(area_.x, area_.y);
-        if (!(wholeRows ? image.read(connection_.root(), onScreen, part.y * image.bytesPerRow())
-                        : scratch_->read(connection_.root(), onScreen)))
-            throw X11Error("the display left the X screen");
-        if (!wholeRows) copyRows(scratch_->pixels(), part.width * PixelBuffer::bytesPerPixel, image, part);
+void X11FrameGrabber::readPart(Rect part, X11SharedImage& image) {
+    // The server writes rows without padding, so only whole rows can go straight to their place.
+    const bool wholeRows = part.width == image.size().width;
+    const Rect onScreen = part.translated(area_.x, area_.y);
+    if (!(wholeRows ? image.read(connection_.root(), onScreen, part.y * image.bytesPerRow())
+                    : scratch_->read(connection_.root(), onScreen)))
+        throw X11Error("the display left the X screen");
+    if (!wholeRows) copyRows(scratch_->pixels(), part.width * PixelBuffer::bytesPerPixel, image, part);
+}
+
+/// Top to bottom, each part cut at the bands' edges; the parts are whole cells, so only those taller than a cell are
+/// cut. The rows above the next part to read are then in.
+void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival) {
+    std::vector<Rect> pieces;
+    for (const Rect& part : parts)
+        for (int y = part.y; y < part.bottom(); y = (y / arrivalBandRows + 1) * arrivalBandRows)
+            pieces.push_back(Rect::between(part.x, y, part.right(),
+                                           std::min((y / arrivalBandRows + 1) * arrivalBandRows, part.bottom())));
+    std::ranges::stable_sort(pieces, {}, &Rect::y);
+    for (auto piece = pieces.begin(); piece != pieces.end(); ++piece) {
+        readPart(*piece, image);
+        if (const auto next = piece + 1; next != pieces.end() && next->y > piece->y) arrival.advance(next->y);
     }
 }
 
