@@ -154,11 +154,17 @@ private:
 /// From the moment the server has drawn a new picture of noise over the whole display until the tile encoder has all
 /// of its tiles, as the streamer encodes them: with the frame handed on as its reading begins and its rows examined as
 /// they come, or handed on once it has been read.
-void captureAndEncode(benchmark::State& state, Size size, bool whileReading) {
+void captureAndEncode(benchmark::State& state, Size size, bool whileReading, bool besideAPainter = false) {
     X11Displays displays(std::make_shared<ManualQueue>());
     const DisplayID display = test::addedNow(displays, {.name = "Benchmark", .modes = {size}});
     test::X11TestWindow window(displays.find(display)->frame);
     NoiseFrames noise(window);
+    std::optional<BusyPainter> painter;
+    if (besideAPainter) {
+        const auto screens = displays.list();
+        painter.emplace(
+            std::ranges::find_if(screens, [&](const DisplayInfo& info) { return info.id != display; })->frame);
+    }
 
     sender::TileEncoder encoder(sender::Encoders::system(), {size.width, size.height}, 1);
     encoder.rules.bc7MotionLimit = encoder.geometry().tileCount();
@@ -213,6 +219,8 @@ BENCHMARK_CAPTURE(capture, whole_5K_beside_a_painter, fiveK, fiveK, whole(fiveK)
 BENCHMARK_CAPTURE(capture, character_5K_beside_a_painter, fiveK, fiveK, whole(character), {}, true)->Apply(configure);
 BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_while_read, hd, true)->Apply(configureEncoded);
 BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_once_read, hd, false)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_while_read_beside_a_painter, hd, true, true)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_once_read_beside_a_painter, hd, false, true)->Apply(configureEncoded);
 BENCHMARK_CAPTURE(captureAndEncode, whole_1440p_while_read, qhd, true)->Apply(configureEncoded);
 BENCHMARK_CAPTURE(captureAndEncode, whole_1440p_once_read, qhd, false)->Apply(configureEncoded);
 BENCHMARK_CAPTURE(captureAndEncode, whole_5K_while_read, fiveK, true)->Apply(configureEncoded);

@@ -143,7 +143,8 @@ void X11FrameGrabber::readPart(Rect part, X11SharedImage& image) {
 }
 
 /// Top to bottom, each part cut at the bands' edges; the parts are whole cells, so only those taller than a cell are
-/// cut. The rows above the next part to read are then in.
+/// cut. All are asked for at once, or the painter's drawing would come between them; as each comes, the rows above the
+/// next part to read are in. Parts that are not whole rows go one after another into the scratch image.
 void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival) {
     std::vector<Rect> pieces;
     for (const Rect& part : parts)
@@ -151,10 +152,25 @@ void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& i
             pieces.push_back(Rect::between(part.x, y, part.right(),
                                            std::min((y / arrivalBandRows + 1) * arrivalBandRows, part.bottom())));
     std::ranges::stable_sort(pieces, {}, &Rect::y);
-    for (auto piece = pieces.begin(); piece != pieces.end(); ++piece) {
-        readPart(*piece, image);
-        if (const auto next = piece + 1; next != pieces.end() && next->y > piece->y) arrival.advance(next->y);
+
+    std::vector<X11SharedImage::Read> reads;
+    std::size_t scratchBytes = 0;
+    for (const Rect& piece : pieces) {
+        const Rect onScreen = piece.translated(area_.x, area_.y);
+        if (piece.width == image.size().width) {
+            reads.push_back({&image, onScreen, piece.y * image.bytesPerRow()});
+        } else {
+            reads.push_back({&*scratch_, onScreen, scratchBytes});
+            scratchBytes += std::size_t(piece.width) * piece.height * PixelBuffer::bytesPerPixel;
+        }
     }
+    const bool read = X11SharedImage::readAll(connection_.root(), reads, [&](std::size_t index) {
+        const Rect& piece = pieces[index];
+        if (reads[index].image != &image)
+            copyRows(scratch_->pixels() + reads[index].offset, piece.width * PixelBuffer::bytesPerPixel, image, piece);
+        if (index + 1 < pieces.size() && pieces[index + 1].y > piece.y) arrival.advance(pieces[index + 1].y);
+    });
+    if (!read) throw X11Error("the display left the X screen");
 }
 
 PixelBuffer X11FrameGrabber::lend(Buffer& buffer) const {

@@ -4,11 +4,15 @@
 #include <sys/shm.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
+#include <vector>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/shm.h>
 
 namespace lumivar::platform {
 namespace {
@@ -72,6 +76,31 @@ X11SharedImage::~X11SharedImage() {
 bool X11SharedImage::read(unsigned long drawable, Rect area, std::size_t offset) {
     const auto image = segment_->image(connection_.get(), area.size(), offset);
     return XShmGetImage(connection_.get(), drawable, image.get(), area.x, area.y, AllPlanes);
+}
+
+bool X11SharedImage::readAll(unsigned long drawable, std::span<const Read> reads,
+                             const std::function<void(std::size_t)>& done) {
+    if (reads.empty()) return true;
+    xcb_connection_t* const connection = XGetXCBConnection(reads.front().image->connection_.get());
+    std::vector<xcb_shm_get_image_cookie_t> cookies;
+    cookies.reserve(reads.size());
+    for (const Read& read : reads) {
+        const Rect& area = read.area;
+        cookies.push_back(xcb_shm_get_image(connection, drawable, static_cast<std::int16_t>(area.x),
+                                            static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
+                                            static_cast<std::uint16_t>(area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                            read.image->segment_->info.shmseg, static_cast<std::uint32_t>(read.offset)));
+    }
+    xcb_flush(connection);
+    bool whole = true;
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_shm_get_image_reply(connection, cookies[index], &error));
+        whole = whole && !error;
+        std::free(error);
+        if (whole) done(index);
+    }
+    return whole;
 }
 
 void X11SharedImage::draw(unsigned long drawable, int drawableDepth, GC context, Rect area, Point destination,
