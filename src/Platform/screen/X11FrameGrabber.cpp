@@ -15,8 +15,8 @@ constexpr std::size_t mostBuffers = 4;
 /// Each rectangle is a round trip to the server; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
 
-/// A large change is read in bands of this many rows, each handed on as it comes, so that the encoder works on the
-/// first while the server copies the next: two rows of tiles, a round trip for every 2 MB at 1080p and more.
+/// A large change is asked for in bands of this many rows, each announced as its answer comes, so that the encoder can
+/// begin on the first while the server copies the rest: two rows of tiles.
 constexpr int arrivalBandRows = 2 * ChangeGrid::cellSize;
 
 std::uint8_t* pixelAt(const X11SharedImage& image, Point point) {
