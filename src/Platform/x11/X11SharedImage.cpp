@@ -96,10 +96,10 @@ bool X11SharedImage::readAll(unsigned long drawable, std::span<const Read> reads
     asked.reserve(reads.size());
     for (const Read& read : reads) {
         const auto x = static_cast<std::int16_t>(read.area.x), y = static_cast<std::int16_t>(read.area.y);
-        asked.push_back({xcb_shm_get_image(connection, drawable, x, y, static_cast<std::uint16_t>(read.area.width),
-                                           static_cast<std::uint16_t>(read.area.height), ~0u,
-                                           XCB_IMAGE_FORMAT_Z_PIXMAP, read.image->segment_->info.shmseg,
-                                           static_cast<std::uint32_t>(read.offset))});
+        asked.push_back(
+            {xcb_shm_get_image(connection, drawable, x, y, static_cast<std::uint16_t>(read.area.width),
+                               static_cast<std::uint16_t>(read.area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                               read.image->segment_->info.shmseg, static_cast<std::uint32_t>(read.offset))});
         if (&read != &reads.back())
             asked.back().flush = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, flushingReadSide,
                                                flushingReadSide, ~0u);
