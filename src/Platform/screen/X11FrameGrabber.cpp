@@ -103,8 +103,9 @@ void X11FrameGrabber::read() {
         } else {
             readInBands(reading.changed, reading.buffer->image, *reading.arrival);
         }
-    } catch (const X11Error&) {
-        // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's.
+    } catch (...) {
+        // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's; and whoever
+        // waits for the rest must not wait for ever.
         markChanged(area_);
         reading.arrival->fail();
         throw;

@@ -40,8 +40,8 @@ public:
 
     /// A frame whose pixels `read` brings in next; absent while every buffer is held.
     std::optional<Frame> start();
-    /// Reads the changes of the frame that `start` gave, top to bottom, advancing its arrival. After an `X11Error`,
-    /// which fails the arrival, the next frame reads all of the area again.
+    /// Reads the changes of the frame that `start` gave, top to bottom, advancing its arrival. After an `X11Error`, or
+    /// any other, which fails the arrival, the next frame reads all of the area again.
     void read();
     /// `start` and `read`.
     std::optional<Frame> grab();
