@@ -12,7 +12,7 @@ namespace {
 /// One that waits to be encoded, one being encoded, one kept for refinement, and one to capture into.
 constexpr std::size_t mostBuffers = 4;
 
-/// Each rectangle is a round trip to the server; beyond this many, fewer and larger ones are cheaper.
+/// Each rectangle is a request that the server serves on its own; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
 
 /// A large change is asked for in bands of this many rows, each announced as its answer comes, so that the encoder can
@@ -111,12 +111,6 @@ void X11FrameGrabber::read() {
         throw;
     }
     reading.arrival->advance(size_.height);
-}
-
-std::optional<X11FrameGrabber::Frame> X11FrameGrabber::grab() {
-    auto frame = start();
-    if (frame) read();
-    return frame;
 }
 
 X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {

@@ -43,8 +43,6 @@ public:
     /// Reads the changes of the frame that `start` gave, top to bottom, advancing its arrival. After an `X11Error`, or
     /// any other, which fails the arrival, the next frame reads all of the area again.
     void read();
-    /// `start` and `read`.
-    std::optional<Frame> grab();
 
 private:
     struct Buffer {
