@@ -1,9 +1,11 @@
 // Adds a display, so run it in the lab: tests/lab/two-hosts on computer build/bin/screen_bench
 
 #include "Base/SerialQueue.h"
+#include "LumivarSenderKit/capture/TileEncoder.h"
 #include "Platform/displays/X11Displays.h"
 #include "Platform/screen/X11ScreenSource.h"
 #include "support/AddedNow.h"
+#include "support/Pictures.h"
 #include "support/X11TestWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -109,8 +111,98 @@ Areas strewn(Size screen) {
     return characters;
 }
 
+/// Two pictures of noise kept by the server, each copied over the whole window in one request, so that no capture
+/// begins before the server has drawn all of it.
+class NoiseFrames {
+public:
+    explicit NoiseFrames(test::X11TestWindow& window) : window_(window) {
+        Display* const display = window.display();
+        const Rect frame = window.frame();
+        for (unsigned seed : {1u, 2u}) {
+            const PixelBuffer noise = test::noisePicture(frame.size(), seed);
+            const Pixmap pixmap = XCreatePixmap(display, window.id(), frame.width, frame.height, 24);
+            XImage* const image = XCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 24, ZPixmap, 0,
+                                               const_cast<char*>(reinterpret_cast<const char*>(noise.pixels.data())),
+                                               frame.width, frame.height, 32, int(noise.bytesPerRow));
+            XPutImage(display, pixmap, context(), image, 0, 0, 0, 0, frame.width, frame.height);
+            image->data = nullptr;
+            XDestroyImage(image);
+            pixmaps_.push_back(pixmap);
+        }
+        XSync(display, False);
+    }
+
+    ~NoiseFrames() {
+        for (const Pixmap pixmap : pixmaps_)
+            XFreePixmap(window_.display(), pixmap);
+    }
+
+    void show(int number) {
+        const Rect frame = window_.frame();
+        XCopyArea(window_.display(), pixmaps_[number % 2], window_.id(), context(), 0, 0, frame.width, frame.height, 0,
+                  0);
+        XSync(window_.display(), False);
+    }
+
+private:
+    GC context() const { return DefaultGC(window_.display(), DefaultScreen(window_.display())); }
+
+    test::X11TestWindow& window_;
+    std::vector<Pixmap> pixmaps_;
+};
+
+/// From the moment the server has drawn a new picture of noise over the whole display until the tile encoder has all
+/// of its tiles, as the streamer encodes them: with the frame handed on as its reading begins and its rows examined as
+/// they come, or handed on once it has been read.
+void captureAndEncode(benchmark::State& state, Size size, bool whileReading, bool besideAPainter = false) {
+    X11Displays displays(std::make_shared<ManualQueue>());
+    const DisplayID display = test::addedNow(displays, {.name = "Benchmark", .modes = {size}});
+    test::X11TestWindow window(displays.find(display)->frame);
+    NoiseFrames noise(window);
+    std::optional<BusyPainter> painter;
+    if (besideAPainter) {
+        const auto screens = displays.list();
+        painter.emplace(
+            std::ranges::find_if(screens, [&](const DisplayInfo& info) { return info.id != display; })->frame);
+    }
+
+    sender::TileEncoder encoder(sender::Encoders::system(), {size.width, size.height}, 1);
+    encoder.rules.bc7MotionLimit = encoder.geometry().tileCount();
+    const auto encoding = std::make_shared<SerialQueue>("encode");
+    std::counting_semaphore<> frames(0);
+    std::atomic<Instant> encoded;
+    std::unique_ptr<ScreenStream> stream;
+    ScreenRequest request{display, size};
+    request.whileReading = whileReading;
+    request.onFrame = [&](PixelBuffer picture, std::vector<Rect> changed) {
+        encoding->post([&, picture, changed, arrival = stream->arrival()] {
+            encoder.encode(picture, changed, {.now = Clock::now()}, arrival.get());
+            encoded = Clock::now();
+            frames.release();
+        });
+    };
+    const auto queue = std::make_shared<SerialQueue>("capture");
+    queue->sync([&] { stream = X11ScreenSource().open(request, queue); });
+    frames.acquire();
+
+    int number = 0;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(20ms);
+        noise.show(number++);
+        const Instant drawn = Clock::now();
+        frames.acquire();
+        state.SetIterationTime(toSeconds(std::max(encoded.load() - drawn, Duration::zero())));
+    }
+    queue->sync([&] { stream.reset(); });
+    encoding->sync([] {});
+}
+
 void configure(benchmark::internal::Benchmark* benchmark) {
     benchmark->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+}
+
+void configureEncoded(benchmark::internal::Benchmark* benchmark) {
+    benchmark->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_CAPTURE(capture, character_1080p, hd, hd, whole(character))->Apply(configure);
@@ -125,6 +217,14 @@ BENCHMARK_CAPTURE(capture, whole_1440p_as_1080p, qhd, hd, whole(qhd))->Apply(con
 BENCHMARK_CAPTURE(capture, strewn_5K, fiveK, fiveK, strewn(fiveK))->Apply(configure);
 BENCHMARK_CAPTURE(capture, whole_5K_beside_a_painter, fiveK, fiveK, whole(fiveK), {}, true)->Apply(configure);
 BENCHMARK_CAPTURE(capture, character_5K_beside_a_painter, fiveK, fiveK, whole(character), {}, true)->Apply(configure);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_while_read, hd, true)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_once_read, hd, false)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_while_read_beside_a_painter, hd, true, true)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1080p_once_read_beside_a_painter, hd, false, true)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1440p_while_read, qhd, true)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_1440p_once_read, qhd, false)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_5K_while_read, fiveK, true)->Apply(configureEncoded);
+BENCHMARK_CAPTURE(captureAndEncode, whole_5K_once_read, fiveK, false)->Apply(configureEncoded);
 
 } // namespace
 } // namespace lumivar::platform

@@ -184,22 +184,34 @@ void FrameStreamer::pump() {
 }
 
 void FrameStreamer::encode(CapturedFrame frame) {
+    const Instant begun = Clock::now();
     Outgoing outgoing{.created = queue_->now(),
                       .reading = frame.reading,
-                      .waiting = frame.read == Instant{} ? Duration{} : Clock::now() - frame.read};
+                      .waiting = frame.read == Instant{} ? Duration{} : begun - frame.read};
     const bool forced = keyframeRequested_.exchange(false);
     try {
         const FrameConditions conditions{.now = outgoing.created,
                                          .forceAll = forced,
                                          .congested = outbox_.queueWasFull,
                                          .start = forced && !opened_};
-        outgoing.tiles = tiles_->encode(frame.pixelBuffer, frame.dirty, conditions).value_or(EncodedFrame{});
+        outgoing.tiles =
+            tiles_->encode(frame.pixelBuffer, frame.dirty, conditions, frame.arrival.get()).value_or(EncodedFrame{});
     } catch (const TileEncoderError&) {
         // A resting desktop sends no further frame, so this one has to be tried again.
         if (forced) requestKeyframe();
         gate_.offer(std::move(frame), outgoing.created);
         pumpTimer_ = queue_->after(gate_.wait(queue_->now()), whileRunning([this] { pump(); }));
         return;
+    }
+    if (frame.arrival) {
+        // The capture reads all of the screen again for its next frame.
+        if (!frame.arrival->waitForAll()) {
+            if (forced) requestKeyframe();
+            return;
+        }
+        // Encoding began while the frame was still being read: nothing waited between the two.
+        outgoing.reading = frame.arrival->readTime();
+        outgoing.waiting = std::max(begun - frame.arrival->ended(), Duration::zero());
     }
     opened_ = true;
     outgoing.changedTiles = tiles_->changedTiles();

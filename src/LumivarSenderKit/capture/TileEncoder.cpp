@@ -108,17 +108,43 @@ std::optional<double> TileEncoder::timing(const Encoders& encoders, Size size, d
 }
 
 std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const std::optional<std::vector<Rect>>& dirty,
-                                                const FrameConditions& conditions) {
+                                                const FrameConditions& conditions, const PictureArrival* arrival) {
     if (frame.size != Size{geometry_.width, geometry_.height}) throw TileEncoderError("frame size");
 
     changedTiles_ = 0;
     changed_.assign(geometry_.tileCount(), 0);
     const auto candidates = dirty && !conditions.forceAll ? candidates_.under(*dirty) : candidates_.all();
-    lastGPUTime_ = timed([&] { kernels_->examine(frame, candidates, changed_); });
+    // What was examined of a frame that could not be read stays unsent, and the capture reads it all again.
+    if (!examine(frame, candidates, arrival)) return std::nullopt;
 
     const TilePlan plan = ledger_.planFrame(changed_, conditions, rules);
     changedTiles_ = plan.changed;
     return gather(plan);
+}
+
+/// The candidates come in the order of the picture's rows. Each turn takes all whose rows are in, across the cores,
+/// while the capture reads the next; only this thread waits for them.
+bool TileEncoder::examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates,
+                          const PictureArrival* arrival) {
+    lastGPUTime_ = {};
+    if (!arrival || !kernels_->examinesPiecewise()) {
+        if (arrival && !arrival->waitForAll()) return false;
+        lastGPUTime_ = timed([&] { kernels_->examine(frame, candidates, changed_); });
+        return true;
+    }
+    const auto bottomOf = [&](std::uint32_t tile) {
+        return std::min((int(tile) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
+    };
+    for (std::size_t done = 0; done < candidates.size();) {
+        const auto rows = arrival->waitFor(bottomOf(candidates[done]));
+        if (!rows) return false;
+        std::size_t end = done + 1;
+        while (end < candidates.size() && bottomOf(candidates[end]) <= *rows)
+            ++end;
+        lastGPUTime_ += timed([&] { kernels_->examine(frame, candidates.subspan(done, end - done), changed_); });
+        done = end;
+    }
+    return arrival->waitForAll();
 }
 
 std::optional<EncodedFrame> TileEncoder::refine(Instant now) {

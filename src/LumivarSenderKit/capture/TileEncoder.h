@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/PictureArrival.h"
 #include "LumivarSenderKit/capture/BufferSlots.h"
 #include "LumivarSenderKit/capture/CandidateTiles.h"
 #include "LumivarSenderKit/capture/EncodedFrame.h"
@@ -26,10 +27,11 @@ public:
 
     MotionRules rules;
 
-    /// `frame` has the geometry's size; without `dirty` any part of it may have changed. None when there is nothing
-    /// to send. Throws `TileEncoderError`, after which the same call finds the same changes again.
+    /// `frame` has the geometry's size; without `dirty` any part of it may have changed. With an `arrival`, its rows
+    /// are examined as they come in, and it is whole when this returns. None when there is nothing to send, or its
+    /// reading failed. Throws `TileEncoderError`, after which the same call finds the same changes again.
     std::optional<EncodedFrame> encode(const PixelBuffer& frame, const std::optional<std::vector<Rect>>& dirty,
-                                       const FrameConditions& conditions);
+                                       const FrameConditions& conditions, const PictureArrival* arrival = nullptr);
 
     /// Exact copies of lossy tiles that have come to rest. Throws `TileEncoderError`; they then stay lossy.
     std::optional<EncodedFrame> refine(Instant now);
@@ -51,6 +53,7 @@ public:
     static std::size_t blockOffset(int blockX, int blockY, const TileGeometry& geometry);
 
 private:
+    bool examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates, const PictureArrival* arrival);
     std::optional<EncodedFrame> gather(const TilePlan& plan);
 
     TileGeometry geometry_;

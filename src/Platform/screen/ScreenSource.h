@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/Geometry.h"
+#include "Base/PictureArrival.h"
 #include "Base/PixelBuffer.h"
 #include "Base/Queue.h"
 #include "Platform/displays/DisplayInfo.h"
@@ -25,6 +26,10 @@ struct ScreenRequest {
     /// The part of the display to show, in its own pixels.
     std::optional<Rect> crop;
     Duration minimumInterval{};
+    /// Hands each frame on as soon as its reading begins, so that its first rows can be worked on while the rest is
+    /// read; `ScreenStream::arrival` then tells how far it has come. A source that reads a frame in one piece hands it
+    /// on whole anyway.
+    bool whileReading = false;
 
     /// Gets the picture, without the cursor, and the rectangles of it that differ from the frame before. The first
     /// frame comes at once and whole; further ones only when something was drawn. Pixel buffers are few: while the
@@ -41,6 +46,8 @@ public:
 
     /// How long reading the newest frame's pixels from the screen took; on its queue, within `onFrame` too.
     virtual Duration readTime() const { return {}; }
+    /// Within `onFrame`, for a frame handed on while it is read: how far that reading has come. Null for a whole frame.
+    virtual std::shared_ptr<const PictureArrival> arrival() const { return nullptr; }
 };
 
 /// Reads what the displays show. Any thread.

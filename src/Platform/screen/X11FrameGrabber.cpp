@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lumivar::platform {
 namespace {
@@ -11,8 +12,12 @@ namespace {
 /// One that waits to be encoded, one being encoded, one kept for refinement, and one to capture into.
 constexpr std::size_t mostBuffers = 4;
 
-/// Each rectangle is a round trip to the server; beyond this many, fewer and larger ones are cheaper.
+/// Each rectangle is a request that the server serves on its own; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
+
+/// A large change is asked for in bands of this many rows, each announced as its answer comes, so that the encoder can
+/// begin on the first while the server copies the rest: two rows of tiles.
+constexpr int arrivalBandRows = 2 * ChangeGrid::cellSize;
 
 std::uint8_t* pixelAt(const X11SharedImage& image, Point point) {
     return image.pixels() + point.y * image.bytesPerRow() + point.x * PixelBuffer::bytesPerPixel;
@@ -71,24 +76,41 @@ void X11FrameGrabber::markChanged(Rect part) {
     grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
 }
 
-std::optional<X11FrameGrabber::Frame> X11FrameGrabber::grab() {
+std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
     Buffer* buffer = freeBuffer();
     if (!buffer) return std::nullopt;
 
-    const auto changed = pendingIn(grid_);
+    auto arrival = std::make_shared<PictureArrival>(size_.height);
+    auto changed = pendingIn(grid_);
     copyParts(buffers_.front().image, buffer->image, grid_.changedIn(buffer->frame + 1, next_ - 1));
+    auto sourceParts = scaling_ ? pendingIn(scaling_->grid) : std::vector<Rect>{};
 
-    if (scaling_) {
-        read(pendingIn(scaling_->grid), scaling_->source);
-        scaling_->scaler.scale(scaling_->source.pixels(), buffer->image.pixels(), changed);
-    } else {
-        read(changed, buffer->image);
-    }
-
+    // Lent from here on, so the newest: what other buffers lack is taken from this one once it has been read.
     buffer->frame = next_++;
     buffers_.sort([](const Buffer& a, const Buffer& b) { return a.frame > b.frame; });
     hasChanges_ = false;
-    return Frame{lend(*buffer), changed};
+    reading_ = Reading{buffer, changed, std::move(sourceParts), arrival};
+    return Frame{lend(*buffer), std::move(changed), std::move(arrival)};
+}
+
+void X11FrameGrabber::read() {
+    const Reading reading = *std::exchange(reading_, std::nullopt);
+    try {
+        if (scaling_) {
+            for (const Rect& part : reading.sourceParts)
+                readPart(part, scaling_->source);
+            scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->image.pixels(), reading.changed);
+        } else {
+            readInBands(reading.changed, reading.buffer->image, *reading.arrival);
+        }
+    } catch (...) {
+        // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's; and whoever
+        // waits for the rest must not wait for ever.
+        markChanged(area_);
+        reading.arrival->fail();
+        throw;
+    }
+    reading.arrival->advance(size_.height);
 }
 
 X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {
@@ -105,16 +127,45 @@ std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
     return parts;
 }
 
-void X11FrameGrabber::read(std::span<const Rect> parts, X11SharedImage& image) {
-    for (const Rect& part : parts) {
-        // The server writes rows without padding, so only whole rows can go straight to their place.
-        const bool wholeRows = part.width == image.size().width;
-        const Rect onScreen = part.translated(area_.x, area_.y);
-        if (!(wholeRows ? image.read(connection_.root(), onScreen, part.y * image.bytesPerRow())
-                        : scratch_->read(connection_.root(), onScreen)))
-            throw X11Error("the display left the X screen");
-        if (!wholeRows) copyRows(scratch_->pixels(), part.width * PixelBuffer::bytesPerPixel, image, part);
+void X11FrameGrabber::readPart(Rect part, X11SharedImage& image) {
+    // The server writes rows without padding, so only whole rows can go straight to their place.
+    const bool wholeRows = part.width == image.size().width;
+    const Rect onScreen = part.translated(area_.x, area_.y);
+    if (!(wholeRows ? image.read(connection_.root(), onScreen, part.y * image.bytesPerRow())
+                    : scratch_->read(connection_.root(), onScreen)))
+        throw X11Error("the display left the X screen");
+    if (!wholeRows) copyRows(scratch_->pixels(), part.width * PixelBuffer::bytesPerPixel, image, part);
+}
+
+/// Top to bottom, each part cut at the bands' edges; the parts are whole cells, so only those taller than a cell are
+/// cut. All are asked for at once, or the painter's drawing would come between them; as each comes, the rows above the
+/// next part to read are in. Parts that are not whole rows go one after another into the scratch image.
+void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival) {
+    std::vector<Rect> pieces;
+    for (const Rect& part : parts)
+        for (int y = part.y; y < part.bottom(); y = (y / arrivalBandRows + 1) * arrivalBandRows)
+            pieces.push_back(Rect::between(part.x, y, part.right(),
+                                           std::min((y / arrivalBandRows + 1) * arrivalBandRows, part.bottom())));
+    std::ranges::stable_sort(pieces, {}, &Rect::y);
+
+    std::vector<X11SharedImage::Read> reads;
+    std::size_t scratchBytes = 0;
+    for (const Rect& piece : pieces) {
+        const Rect onScreen = piece.translated(area_.x, area_.y);
+        if (piece.width == image.size().width) {
+            reads.push_back({&image, onScreen, piece.y * image.bytesPerRow()});
+        } else {
+            reads.push_back({&*scratch_, onScreen, scratchBytes});
+            scratchBytes += std::size_t(piece.width) * piece.height * PixelBuffer::bytesPerPixel;
+        }
     }
+    const bool read = X11SharedImage::readAll(connection_.root(), reads, [&](std::size_t index) {
+        const Rect& piece = pieces[index];
+        if (reads[index].image != &image)
+            copyRows(scratch_->pixels() + reads[index].offset, piece.width * PixelBuffer::bytesPerPixel, image, piece);
+        if (index + 1 < pieces.size() && pieces[index + 1].y > piece.y) arrival.advance(pieces[index + 1].y);
+    });
+    if (!read) throw X11Error("the display left the X screen");
 }
 
 PixelBuffer X11FrameGrabber::lend(Buffer& buffer) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/PictureArrival.h"
 #include "Base/PixelBuffer.h"
 #include "Platform/screen/ChangeGrid.h"
 #include "Platform/screen/PictureScaler.h"
@@ -24,6 +25,8 @@ public:
     struct Frame {
         PixelBuffer picture;
         std::vector<Rect> changed;
+        /// Its rows as `read` brings them in.
+        std::shared_ptr<PictureArrival> arrival;
     };
 
     /// `onRelease` is called, on any thread, when a buffer has come back.
@@ -35,8 +38,11 @@ public:
     void markChanged(Rect part);
     bool hasChanges() const { return hasChanges_; }
 
-    /// Absent while every buffer is held.
-    std::optional<Frame> grab();
+    /// A frame whose pixels `read` brings in next; absent while every buffer is held.
+    std::optional<Frame> start();
+    /// Reads the changes of the frame that `start` gave, top to bottom, advancing its arrival. After an `X11Error`, or
+    /// any other, which fails the arrival, the next frame reads all of the area again.
+    void read();
 
 private:
     struct Buffer {
@@ -57,9 +63,19 @@ private:
         PictureScaler scaler;
     };
 
+    /// What `start` leaves for `read`.
+    struct Reading {
+        Buffer* buffer = nullptr;
+        std::vector<Rect> changed;
+        /// Of the area's own picture, where it is scaled.
+        std::vector<Rect> sourceParts;
+        std::shared_ptr<PictureArrival> arrival;
+    };
+
     Buffer* freeBuffer();
     std::vector<Rect> pendingIn(ChangeGrid& grid) const;
-    void read(std::span<const Rect> parts, X11SharedImage& image);
+    void readPart(Rect part, X11SharedImage& image);
+    void readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival);
     PixelBuffer lend(Buffer& buffer) const;
 
     X11Connection& connection_;
@@ -74,6 +90,7 @@ private:
     ChangeGrid grid_;
     ChangeGrid::Frame next_ = 1;
     bool hasChanges_ = false;
+    std::optional<Reading> reading_;
 };
 
 } // namespace lumivar::platform

@@ -62,6 +62,7 @@ private:
 class X11ScreenStream final : public ScreenStream {
 public:
     Duration readTime() const override { return readTime_; }
+    std::shared_ptr<const PictureArrival> arrival() const override { return arrival_; }
 
     X11ScreenStream(std::unique_ptr<X11Connection> connection, ScreenRequest request, QueueRef queue)
         : connection_(std::move(connection)), request_(std::move(request)), queue_(std::move(queue)),
@@ -89,21 +90,19 @@ private:
 
     void capture() {
         const Instant start = queue_->now();
-        std::optional<X11FrameGrabber::Frame> frame;
+        bool took = false;
         try {
             if (std::exchange(layoutChanged_, false) && !locate()) return stop("the display was removed");
-            const Instant reading = Clock::now();
-            frame = grab();
-            readTime_ = Clock::now() - reading;
+            took = take();
             failures_ = 0;
         } catch (const X11Error& error) {
             if (++failures_ == mostFailuresInARow) return stop(error.what());
             layoutChanged_ = true;
             schedule();
         }
+        arrival_.reset();
         pump_.drainSoon();
-        notBefore_ = start + (frame ? request_.minimumInterval : pauseAfterForeignDamage);
-        if (frame) request_.onFrame(std::move(frame->picture), std::move(frame->changed));
+        notBefore_ = start + (took ? request_.minimumInterval : pauseAfterForeignDamage);
     }
 
     bool locate() {
@@ -114,16 +113,28 @@ private:
         return !area.empty();
     }
 
-    std::optional<X11FrameGrabber::Frame> grab() {
+    /// Whether a frame was handed on.
+    bool take() {
         // Taken before the pixels are read: what is drawn in between is then read twice, and never missed.
         for (const Rect& part : damage_.take())
             grabber_.markChanged(part);
-        if (!grabber_.hasChanges()) return std::nullopt;
+        if (!grabber_.hasChanges()) return false;
         // Set first, or a buffer that comes back just after the search would wake nobody.
         *starved_ = true;
-        auto frame = grabber_.grab();
-        if (frame) *starved_ = false;
-        return frame;
+        const Instant reading = Clock::now();
+        auto frame = grabber_.start();
+        if (!frame) return false;
+        *starved_ = false;
+        if (request_.whileReading) {
+            arrival_ = frame->arrival;
+            request_.onFrame(std::move(frame->picture), std::move(frame->changed));
+            grabber_.read();
+        } else {
+            grabber_.read();
+            readTime_ = Clock::now() - reading;
+            request_.onFrame(std::move(frame->picture), std::move(frame->changed));
+        }
+        return true;
     }
 
     void stop(const std::string& reason) {
@@ -143,6 +154,7 @@ private:
     bool layoutChanged_ = true;
     bool stopped_ = false;
     Duration readTime_{};
+    std::shared_ptr<const PictureArrival> arrival_;
     int failures_ = 0;
     Instant notBefore_;
     Timer next_;

@@ -4,16 +4,25 @@
 #include <sys/shm.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
+#include <vector>
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <xcb/shm.h>
 
 namespace lumivar::platform {
 namespace {
 
 constexpr int depth = 24;
+
+/// The server keeps its answers to a client until its output buffer for that client is full or it has served all that
+/// the client asked, so a core read whose answer fills that buffer (16 KiB) sends on every answer before it. Without it
+/// the answers to a whole frame's bands came all at once.
+constexpr std::uint16_t flushingReadSide = 64;
 
 [[noreturn]] void throwMemoryError(int number) {
     throw X11Error(fmt::format("shared memory: {}", std::generic_category().message(number)));
@@ -72,6 +81,45 @@ X11SharedImage::~X11SharedImage() {
 bool X11SharedImage::read(unsigned long drawable, Rect area, std::size_t offset) {
     const auto image = segment_->image(connection_.get(), area.size(), offset);
     return XShmGetImage(connection_.get(), drawable, image.get(), area.x, area.y, AllPlanes);
+}
+
+bool X11SharedImage::readAll(unsigned long drawable, std::span<const Read> reads,
+                             const std::function<void(std::size_t)>& done) {
+    if (reads.empty()) return true;
+    xcb_connection_t* const connection = XGetXCBConnection(reads.front().image->connection_.get());
+    struct Asked {
+        xcb_shm_get_image_cookie_t read;
+        /// After every read but the last, so that its answer comes as soon as it is done.
+        xcb_get_image_cookie_t flush{};
+    };
+    std::vector<Asked> asked;
+    asked.reserve(reads.size());
+    for (const Read& read : reads) {
+        const auto x = static_cast<std::int16_t>(read.area.x), y = static_cast<std::int16_t>(read.area.y);
+        asked.push_back(
+            {xcb_shm_get_image(connection, drawable, x, y, static_cast<std::uint16_t>(read.area.width),
+                               static_cast<std::uint16_t>(read.area.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                               read.image->segment_->info.shmseg, static_cast<std::uint32_t>(read.offset))});
+        if (&read != &reads.back())
+            asked.back().flush = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, flushingReadSide,
+                                               flushingReadSide, ~0u);
+    }
+    xcb_flush(connection);
+    bool whole = true;
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        xcb_generic_error_t* error = nullptr;
+        std::free(xcb_shm_get_image_reply(connection, asked[index].read, &error));
+        whole = whole && !error;
+        std::free(error);
+        if (whole) done(index);
+        if (index + 1 < reads.size()) {
+            // Its pixels are not wanted, nor its error in a drawable smaller than that.
+            error = nullptr;
+            std::free(xcb_get_image_reply(connection, asked[index].flush, &error));
+            std::free(error);
+        }
+    }
+    return whole;
 }
 
 void X11SharedImage::draw(unsigned long drawable, int drawableDepth, GC context, Rect area, Point destination,

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 
 struct _XGC;
 
@@ -31,6 +33,19 @@ public:
     /// Has the server write `area` of a drawable, as rows of that width without padding, from `offset` bytes into the
     /// memory on. False when the area is not wholly inside the drawable.
     [[nodiscard]] bool read(unsigned long drawable, Rect area, std::size_t offset = 0);
+
+    /// One of the reads of `readAll`: as `read` would do it.
+    struct Read {
+        X11SharedImage* image = nullptr;
+        Rect area;
+        std::size_t offset = 0;
+    };
+    /// Asks for all the reads at once, so that the server serves them one after the other without another program's
+    /// drawing between them, and calls `done` with the index of each as it has been written, in their order. False,
+    /// once every one has been answered, when an area was not wholly inside the drawable; `done` is then not called
+    /// for it or any after it. All on one connection.
+    [[nodiscard]] static bool readAll(unsigned long drawable, std::span<const Read> reads,
+                                      const std::function<void(std::size_t)>& done);
     /// Asks the server to draw `area` of the picture at `destination`. It has done so after the next round trip, or
     /// when it sends the completion event that `announce` asks for. In a drawable of depth 32 the fourth byte is alpha.
     void draw(unsigned long drawable, int drawableDepth, _XGC* context, Rect area, Point destination,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <thread>
+
 namespace lumivar::sender {
 namespace {
 
@@ -95,6 +98,56 @@ TEST_F(TileRow, AFrameThatGetsNoBufferIsFoundChangedAgain) {
     EXPECT_THROW(show(1s, "abaa"), TileEncoderError);
     held.reset();
     EXPECT_EQ(show(2s, "abaa"), ".7..");
+}
+
+/// A picture of three rows of tiles whose rows come in from another thread, each written only just before it is
+/// announced; before that they hold another picture, which an examination that ran ahead of them would encode.
+class ArrivingFrame : public testing::Test {
+protected:
+    static constexpr Size size{128, 192};
+    static constexpr int step = 48;
+
+    void arrive(int until) {
+        for (int rows = 0; rows < until; rows += step) {
+            std::this_thread::sleep_for(2ms);
+            std::memcpy(bytes.data() + rows * whole.bytesPerRow, whole.row(rows), step * whole.bytesPerRow);
+            arrival.advance(rows + step);
+        }
+    }
+
+    static std::vector<std::uint8_t> blocksOf(const std::optional<EncodedFrame>& frame) {
+        return frame ? std::vector(frame->data.begin(), frame->data.end()) : std::vector<std::uint8_t>{};
+    }
+
+    const PixelBuffer whole = PixelBuffer::paint(size, [](int x, int y) { return std::uint32_t(x * 7 + y * y * 13); });
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(whole.pixels.size(), 0x55);
+    const PixelBuffer arriving{Bytes::borrow(bytes, [] {}), size, whole.bytesPerRow};
+    PictureArrival arrival{size.height};
+    TileEncoder encoder{encodersWith(), {size.width, size.height}, 1};
+};
+
+TEST_F(ArrivingFrame, IsExaminedAsItsRowsComeAndEncodesAsTheWholeDoes) {
+    TileEncoder reference(encodersWith(), {size.width, size.height}, 1);
+    const auto expected = reference.encode(whole, std::nullopt, {});
+
+    std::jthread reader([&] { arrive(size.height); });
+    const auto frame = encoder.encode(arriving, std::nullopt, {}, &arrival);
+    ASSERT_TRUE(frame && expected);
+    EXPECT_EQ(frame->runs, expected->runs);
+    EXPECT_EQ(blocksOf(frame), blocksOf(expected));
+}
+
+TEST_F(ArrivingFrame, ThatIsNotReadWhollySendsNothingAndLosesNoTile) {
+    std::jthread reader([&] {
+        arrive(size.height / 2);
+        arrival.fail();
+    });
+    EXPECT_FALSE(encoder.encode(arriving, std::nullopt, {}, &arrival));
+    reader.join();
+
+    const auto again = encoder.encode(whole, std::nullopt, {});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tileCount(), 6);
 }
 
 TEST(CandidateTiles, AreThoseUnderTheRectanglesAndAllOthersInTurn) {

@@ -11,6 +11,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -169,6 +170,47 @@ TEST_F(X11ScreenTest, ManyScatteredChangesAreReadInPartsThatAddUpToTheWhole) {
     for (const Rect& part : changed)
         read += std::int64_t{part.width} * part.height;
     EXPECT_LT(read, std::int64_t{displaySize.width} * displaySize.height * 3 / 4);
+}
+
+/// A frame handed on as its reading begins: a thread checks each row against what was painted as soon as the frame's
+/// arrival says that the row is in.
+TEST_F(X11ScreenTest, AFrameHandedOnWhileItIsReadHoldsEveryRowThatItAnnounces) {
+    const auto fill = [&](Rect area, std::uint32_t rgb) {
+        window.fill(area, rgb);
+        for (int y = area.y; y < area.bottom(); ++y)
+            std::fill_n(&painted[y * displaySize.width + area.x], area.width, rgb);
+    };
+    fill(Rect::of(displaySize), 0x204060);
+
+    std::atomic<int> wrongRows = 0;
+    std::vector<std::jthread> checks;
+    ScreenRequest request{display, displaySize};
+    request.whileReading = true;
+    request.onFrame = [&](PixelBuffer picture, std::vector<Rect>) {
+        const auto arrival = stream->arrival();
+        ASSERT_TRUE(arrival);
+        checks.emplace_back([&, picture, arrival, expected = painted] {
+            for (int rows = 0; rows < picture.size.height;) {
+                const auto in = arrival->waitFor(rows + 1);
+                if (!in) return ++wrongRows, void();
+                for (; rows < *in; ++rows)
+                    for (int x = 0; x < picture.size.width; ++x)
+                        if (colorAt(picture, x, rows) != expected[rows * displaySize.width + x]) {
+                            ++wrongRows;
+                            break;
+                        }
+            }
+        });
+    };
+    stream = X11ScreenSource().open(request, queue);
+    ASSERT_TRUE(until([&] { return checks.size() == 1; }));
+
+    fill(Rect::of(displaySize), 0xff8000);
+    for (int y = 30; y < displaySize.height; y += 170)
+        fill({0, y, displaySize.width, 20}, 0x0000ff);
+    ASSERT_TRUE(until([&] { return checks.size() == 2; }));
+    checks.clear();
+    EXPECT_EQ(wrongRows, 0);
 }
 
 TEST_F(X11ScreenTest, ScaledPartsAddUpToTheScaledWhole) {

@@ -35,9 +35,12 @@ void Capture::open(int look, Completion completion) {
     if (look == mostLooks) return completion("Display not visible to ScreenCaptureKit");
 
     platform::ScreenRequest request{target_.displayID, toSize(target_.size), target_.crop, minimumFrameInterval};
+    // The streamer encodes the rows that are in while the rest is read.
+    request.whileReading = true;
     request.onFrame = [this](PixelBuffer picture, std::vector<Rect> changed) {
         captured.tick(queue_->now());
-        if (onFrame) onFrame({std::move(picture), std::move(changed), stream_->readTime(), Clock::now()});
+        if (onFrame)
+            onFrame({std::move(picture), std::move(changed), stream_->readTime(), Clock::now(), stream_->arrival()});
     };
     request.onStop = [this](const std::string& reason) {
         if (onStop) onStop(reason);

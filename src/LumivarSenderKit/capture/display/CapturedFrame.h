@@ -2,8 +2,10 @@
 
 #include "Base/Clock.h"
 #include "Base/Geometry.h"
+#include "Base/PictureArrival.h"
 #include "Base/PixelBuffer.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct CapturedFrame {
     Duration reading{};
     /// When that reading ended, on the system clock; zero when unknown.
     Instant read{};
+    /// For a frame handed on while it is read: how far that has come. Its rows may be read only once they are in, and
+    /// the two figures above are then its, once it is whole.
+    std::shared_ptr<const PictureArrival> arrival;
 };
 
 } // namespace lumivar::sender

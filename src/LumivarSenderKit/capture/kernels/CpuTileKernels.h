@@ -21,6 +21,7 @@ public:
 
     void examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates,
                  std::span<std::uint32_t> marks) override;
+    bool examinesPiecewise() const override { return true; }
     void gather(std::span<const TileEntry> entries, std::size_t upload) override;
     Bytes upload(std::size_t index) const override;
     Bytes reference() override;

@@ -122,6 +122,8 @@ TEST_F(Desktop, CaptureScalesTheDisplayToTheStreamAndStopsWhenItGoes) {
         const std::lock_guard lock(received.mutex);
         EXPECT_EQ(received.outcome, "started");
         const CapturedFrame& first = received.frames.front();
+        // Handed on as its reading began.
+        ASSERT_TRUE(first.arrival && first.arrival->waitForAll());
         EXPECT_EQ(first.pixelBuffer.size, stream);
         EXPECT_EQ(first.dirty, std::vector{Rect::of(stream)});
         EXPECT_EQ(test::colorAt(first.pixelBuffer, 900, 500) & 0xffffff, 0x0000ffu);
@@ -135,6 +137,7 @@ TEST_F(Desktop, CaptureScalesTheDisplayToTheStreamAndStopsWhenItGoes) {
     {
         const std::lock_guard lock(received.mutex);
         const CapturedFrame& next = received.frames.back();
+        ASSERT_TRUE(next.arrival && next.arrival->waitForAll());
         ASSERT_TRUE(next.dirty && !next.dirty->empty());
         const Rect scaled{1440, 810, 6, 6};
         for (const Rect& area : *next.dirty)
