@@ -12,7 +12,7 @@ namespace {
 /// One that waits to be encoded, one being encoded, one kept for refinement, and one to build into.
 constexpr std::size_t mostBuffers = 4;
 
-/// Beyond this many rectangles, one that holds them all is cheaper to copy and to encode.
+/// Beyond this many rectangles, fewer and larger ones are cheaper to copy and to encode.
 constexpr std::size_t mostParts = 48;
 
 /// Below this many pixels, handing the copy to other cores costs more than it saves.
@@ -175,13 +175,11 @@ void CastFrameBuilder::compare(const LentPicture& picture) {
 }
 
 std::vector<Rect> CastFrameBuilder::pendingIn(ChangeGrid& grid) const {
-    auto parts = grid.changedIn(next_, next_);
-    if (parts.size() <= mostParts) return parts;
-    Rect all;
+    auto parts = grid.readsFor(next_, mostParts);
+    // What is copied counts as changed, so that the other buffers take all of it from this one.
     for (const Rect& part : parts)
-        all = all.united(part);
-    grid.mark(all, next_);
-    return {all};
+        grid.mark(part, next_);
+    return parts;
 }
 
 PixelBuffer CastFrameBuilder::lend(Buffer& buffer) const {

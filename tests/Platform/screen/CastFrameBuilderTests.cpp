@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -101,6 +102,42 @@ TEST(CastFrameBuilderTest, FindsWhatChangedByComparingWhenNobodySays) {
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->changed, (std::vector{Rect{256, 192, 44, 8}}));
     EXPECT_EQ(colorAt(frame->picture, 299, 199), 0xffffffu);
+}
+
+TEST(CastFrameBuilderTest, ManyScatteredChangesAreCopiedAsBandsNotAsTheirBoundingBox) {
+    constexpr Size size{1920, 1080};
+    CastFrameBuilder builder(size, std::nullopt, [] {});
+    builder.setSource(size);
+    Picture picture(size);
+    ASSERT_TRUE(builder.build(picture.lent()));
+
+    // Characters strewn over four lines in each of two opposite corners, a cell apart each way: more than can be copied
+    // one by one, and their bounding box would be nearly all of the picture.
+    std::vector<Rect> strewn;
+    for (int line = 0; line < 4; ++line) {
+        for (int column = 0; column < 8; ++column) {
+            strewn.push_back({column * 128, line * 128 + 5, 8, 12});
+            strewn.push_back({960 + column * 128, 640 + line * 128 + 5, 8, 12});
+        }
+    }
+    for (const Rect& character : strewn) {
+        picture.fill(character, 0xffffff);
+        builder.markChanged(character);
+    }
+    const auto frame = builder.build(picture.lent());
+    ASSERT_TRUE(frame);
+
+    std::int64_t copied = 0;
+    for (const Rect& part : frame->changed)
+        copied += std::int64_t{part.width} * part.height;
+    EXPECT_LE(frame->changed.size(), 48u);
+    EXPECT_LT(copied, std::int64_t{size.width} * size.height / 4);
+    for (const Rect& character : strewn) {
+        EXPECT_TRUE(std::ranges::any_of(frame->changed,
+                                        [&](const Rect& part) { return part.intersected(character) == character; }))
+            << character.x << "," << character.y;
+        EXPECT_EQ(colorAt(frame->picture, character.x + 7, character.y + 11), 0xffffffu);
+    }
 }
 
 struct Framing {
