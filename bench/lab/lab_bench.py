@@ -207,8 +207,11 @@ def motion(name, box, apps, floor):
     if floor:
         floor.start(SECONDS + hold + 1)
     time.sleep(0.3)
-    since = {app: len(process.log()) for app, process in apps.items()}
     painter = paint(name, box, SECONDS, hold)
+    # The stage lines, as the figures, leave out the motion's first second, which holds the painter's window coming up
+    # whole; the first line after it may still reach back into it.
+    time.sleep(SETTLING)
+    since = {app: len(process.log()) for app, process in apps.items()}
     # The painter writes its frames when the motion stops, and holds the last one: time to look at both screens.
     painter.await_log(r"^\d+ \d+$")
     computer.screenshot(f"computer-{name}", box=box)
@@ -220,8 +223,9 @@ def motion(name, box, apps, floor):
     logs = {app: process.log()[since[app]:] for app, process in apps.items()}
     figures_of = {
         "shown": figures(painted, sightings(reader)),
-        "sender": {"statistics": STATISTICS.findall(logs["sender"]), "stages": STAGES["sender"].findall(logs["sender"])},
-        "receiver": {"stages": STAGES["receiver"].findall(logs["receiver"])},
+        "sender": {"statistics": STATISTICS.findall(logs["sender"]),
+                   "stages": STAGES["sender"].findall(logs["sender"])[1:]},
+        "receiver": {"stages": STAGES["receiver"].findall(logs["receiver"])[1:]},
     }
     if floor:
         figures_of["floor"] = figures(painted, floor.seen())

@@ -10,6 +10,8 @@ using platform::TcpSocket;
 constexpr Duration writableWait = 250ms;
 /// The kernel has no event for "all is sent".
 constexpr Duration flushPoll = 2ms;
+/// Without an unsent limit, no more than this is written from the caller's thread.
+constexpr std::size_t mostWrittenAtOnce = 64 << 10;
 
 } // namespace
 
@@ -48,14 +50,33 @@ void ConnectionWriter::enqueue(std::vector<Bytes> parts, bool isFrame) {
     Job job{.parts = std::move(parts), .isFrame = isFrame};
     for (const Bytes& part : job.parts)
         job.unwritten += part.size();
-    {
-        const std::lock_guard lock(mutex_);
-        if (!socket_) return;
-        backlog_.messages += 1;
-        backlog_.frames += isFrame;
-        backlog_.bytes += job.unwritten;
+    std::unique_lock lock(mutex_);
+    if (!socket_) return;
+    backlog_.messages += 1;
+    backlog_.frames += isFrame;
+    backlog_.bytes += job.unwritten;
+    if (writeAtOnce(job)) {
+        backlog_.messages -= 1;
+        backlog_.frames -= isFrame;
+        const auto onFrameWritten = isFrame ? onFrameWritten_ : nullptr;
+        lock.unlock();
+        job.parts.clear();
+        if (onFrameWritten) onFrameWritten();
+        return;
     }
+    // Under the lock, so that what is left of a message written in part goes before any message that follows it.
     queue_.post([self = shared_from_this(), job = std::move(job)]() mutable { self->run(job); });
+}
+
+/// A message that finds nothing ahead of it, and fits the kernel's room, goes at once from the caller's thread: waking
+/// the writer's thread for it took a typed character's frame a tenth of a millisecond under load. The lock keeps any
+/// other message from being written meanwhile, and does not wait for the link.
+bool ConnectionWriter::writeAtOnce(Job& job) {
+    if (backlog_.messages > 1 || pace_ || job.unwritten > unsentStep_.value_or(mostWrittenAtOnce)) return false;
+    const std::size_t written = socket_->sendNow(job.nextPieces(job.unwritten));
+    job.advance(written);
+    backlog_.bytes -= written;
+    return job.unwritten == 0;
 }
 
 void ConnectionWriter::run(Job& job) {

@@ -15,7 +15,8 @@
 
 namespace lumivar {
 
-/// The sending side of a `SocketConnection`. Any thread may call; the writing happens on a serial queue of its own.
+/// The sending side of a `SocketConnection`. Any thread may call; the writing happens on a serial queue of its own,
+/// but for a small message that finds the writer idle and the kernel ready, which the caller writes at once.
 ///
 /// What the kernel has taken can no longer be merged or dropped, and on a slow link a full send buffer is seconds of
 /// stale pictures. With an unsent limit the writer therefore hands over half the limit at a time, and only when less
@@ -46,6 +47,8 @@ public:
 private:
     struct Job;
 
+    /// Under the lock.
+    bool writeAtOnce(Job& job);
     void run(Job& job);
     void write(Job& job);
     std::shared_ptr<platform::TcpSocket> socket() const;

@@ -15,17 +15,22 @@ double meanMs(Duration sum, int count) {
 
 } // namespace
 
-void StageLog::addWaiting(Duration waiting) {
+void StageLog::addWaiting(Duration waiting, Instant now) {
+    roll(now);
     waiting_ += waiting;
     ++waited_;
 }
 
 void StageLog::add(Duration debanding, Duration presenting, Instant now) {
+    roll(now);
     debanding_ += debanding;
     presenting_ += presenting;
     ++frames_;
-    if (now - since_ < interval) return;
-    if (since_ != Instant{})
+}
+
+void StageLog::roll(Instant now) {
+    if (since_ != Instant{} && now - since_ < interval) return;
+    if (frames_ > 0)
         logLine(fmt::format("[receiver] stages queue {:.2f} ms  deband {:.2f} ms  present {:.2f} ms",
                             meanMs(waiting_, waited_), meanMs(debanding_, frames_), meanMs(presenting_, frames_)));
     *this = {};

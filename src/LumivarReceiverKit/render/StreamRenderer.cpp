@@ -100,7 +100,7 @@ bool StreamRenderer::showTiles(const TileFrame& frame, bool present, bool refine
 void StreamRenderer::noteWaiting(Duration waiting) {
     if (!options_.logStages) return;
     const std::lock_guard lock(drawingMutex_);
-    drawing_->stages.addWaiting(waiting);
+    drawing_->stages.addWaiting(waiting, Clock::now());
 }
 
 /// A picture shown 1:1 from main memory is expanded into the window's memory as well, which saves copying it there.

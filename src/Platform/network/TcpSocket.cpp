@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -27,6 +28,16 @@ int pollWritable(const Descriptor& socket, Duration timeout) {
     pollfd watched{socket.get(), POLLOUT, 0};
     const auto millisecondsLeft = [&] { return std::max(0, saturate<int>(toMilliseconds(deadline - Clock::now()))); };
     return TEMP_FAILURE_RETRY(poll(&watched, 1, millisecondsLeft()));
+}
+
+/// One system call for all the pieces.
+ssize_t sendPieces(const Descriptor& socket, std::span<const ByteSpan> pieces, int flags) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const ByteSpan piece : pieces)
+        vectors.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+    const msghdr message{.msg_iov = vectors.data(), .msg_iovlen = vectors.size()};
+    return TEMP_FAILURE_RETRY(sendmsg(socket.get(), &message, MSG_NOSIGNAL | flags));
 }
 
 /// Trust may rest on the link that a connection uses, so an interface that cannot be had fails the attempt.
@@ -91,14 +102,13 @@ std::ptrdiff_t TcpSocket::receive(std::span<std::uint8_t> space, bool waitForAll
 }
 
 std::size_t TcpSocket::send(std::span<const ByteSpan> pieces) {
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.size());
-    for (const ByteSpan piece : pieces)
-        vectors.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
-    const msghdr message{.msg_iov = vectors.data(), .msg_iovlen = vectors.size()};
-    const ssize_t count = TEMP_FAILURE_RETRY(sendmsg(descriptor_.get(), &message, MSG_NOSIGNAL));
+    const ssize_t count = sendPieces(descriptor_, pieces, 0);
     if (count < 0) throwSystemError("sendmsg");
     return count;
+}
+
+std::size_t TcpSocket::sendNow(std::span<const ByteSpan> pieces) {
+    return std::max<ssize_t>(sendPieces(descriptor_, pieces, MSG_DONTWAIT), 0);
 }
 
 bool TcpSocket::waitUntilWritable(Duration timeout) {

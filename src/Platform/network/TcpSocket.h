@@ -31,6 +31,8 @@ public:
     std::ptrdiff_t receive(std::span<std::uint8_t> space, bool waitForAll);
     /// Writes the pieces with one system call and answers how many bytes it took. Throws `std::system_error`.
     std::size_t send(std::span<const ByteSpan> pieces);
+    /// The same without waiting: 0 when the kernel takes nothing now, and on failure, which `send` then reports.
+    std::size_t sendNow(std::span<const ByteSpan> pieces);
     /// False when the time runs out first. Throws `std::system_error`.
     bool waitUntilWritable(Duration timeout);
     /// Wakes whoever is blocked in one of the calls above, for good.

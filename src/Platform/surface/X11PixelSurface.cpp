@@ -25,10 +25,17 @@ public:
     ~X11PixelSurface() override { XFreeGC(connection_.get(), context_); }
 
     std::uint32_t* pixels(Size size) override {
-        connection_.check("drawing into the window");
-        // After the round trip every completion has come.
-        X11SharedImage::takeCompletions(connection_);
-        unread_ = 0;
+        // A frame still being read is waited for with a round trip, after which every completion has come. Once all
+        // have come, there is nothing to wait for: a round trip to a busy server would hold up every frame, as it
+        // did a typed character's by a tenth of a millisecond twice over. A refused drawing sends no completion, so
+        // it still meets the round trip that reports it, on the next frame.
+        if (isRead()) {
+            connection_.checkArrived("drawing into the window");
+        } else {
+            connection_.check("drawing into the window");
+            X11SharedImage::takeCompletions(connection_);
+            unread_ = 0;
+        }
         if (!image_ || image_->size() != size) image_.emplace(connection_, size);
         return reinterpret_cast<std::uint32_t*>(image_->pixels());
     }

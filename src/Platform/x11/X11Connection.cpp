@@ -75,6 +75,10 @@ std::optional<Point> X11Connection::pointerLocation() const {
 
 void X11Connection::check(const std::string& step) {
     XSync(display_, False);
+    checkArrived(step);
+}
+
+void X11Connection::checkArrived(const std::string& step) {
     const int code = std::exchange(firstError_, Success);
     if (code == Success) return;
     char text[128] = {};

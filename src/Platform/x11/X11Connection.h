@@ -42,6 +42,8 @@ public:
     /// Waits until the server has handled every request so far, and throws the first refusal since the last check as an
     /// `X11Error` that begins with `step`.
     void check(const std::string& step);
+    /// Throws, as `check` does, a refusal that has already come in, without waiting for the server.
+    void checkArrived(const std::string& step);
     /// The same wait, for requests whose refusal does not matter.
     void forgetErrors();
 

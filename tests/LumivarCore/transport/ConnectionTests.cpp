@@ -10,6 +10,7 @@
 #include <latch>
 #include <semaphore>
 #include <set>
+#include <thread>
 
 namespace lumivar::test {
 namespace {
@@ -77,6 +78,37 @@ TEST_F(ConnectionTest, CarriesMessagesOfEverySizeInOrderWithAndWithoutAnUnsentLi
     }
     EXPECT_TRUE(far.messages == sent);
     EXPECT_TRUE(eventually([&] { return near->queuedMessages() + near->queuedFrames() + near->queuedBytes() == 0; }));
+}
+
+// Small messages from several threads at once, each of which may find the writer idle and write on its own thread.
+TEST_F(ConnectionTest, KeepsEachSendersOrderAndEveryMessageWholeWhenSendersRace) {
+    far.start();
+    constexpr int senders = 4, messagesEach = 300;
+    std::latch ready(senders);
+    std::vector<std::thread> threads;
+    for (int sender = 0; sender < senders; ++sender)
+        threads.emplace_back([&, sender] {
+            ready.arrive_and_wait();
+            for (int index = 0; index < messagesEach; ++index) {
+                const Bytes payload = pattern(1 + index * 7919 % 60'000, sender * messagesEach + index);
+                std::vector<Bytes> parts{payload};
+                // In more parts than one system call takes, so that some are written in part and left to the writer.
+                if (index % 2 == 0) {
+                    parts.clear();
+                    for (std::size_t offset = 0; offset < payload.size(); offset += 20)
+                        parts.push_back(payload.slice(offset, std::min<std::size_t>(20, payload.size() - offset)));
+                }
+                near->send(MessageType::audio, static_cast<std::uint8_t>(sender), parts);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    ASSERT_TRUE(far.receives(senders * messagesEach));
+    std::vector<int> next(senders);
+    for (const Message& message : far.messages) {
+        const int sender = message.flags, index = next.at(sender)++;
+        ASSERT_EQ(message.payload, pattern(1 + index * 7919 % 60'000, sender * messagesEach + index));
+    }
 }
 
 TEST_F(ConnectionTest, SaysWhyTheStreamEnded) {
