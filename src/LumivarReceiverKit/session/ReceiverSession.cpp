@@ -68,6 +68,8 @@ void ReceiverSession::start() {
 void ReceiverSession::offerChannel(ConnectionRef connection) {
     // Held strongly: nobody else would close the connection.
     queues_.session()->post([this, self = shared_from_this(), connection = std::move(connection)] {
+        // A session that has ended may still be the app's for a moment: whoever comes then is the next one's.
+        if (link_.state() == ControlLink::State::ended) return giveWay(connection);
         if (!context_.admitted() && Link::of(*connection).isPrivate()) return giveWay(connection);
         sides_.add(connection);
         listen(*connection, std::nullopt);

@@ -109,7 +109,10 @@ TEST_F(LinkTest, EachLossOfTheLinkGetsItsOwnEightSeconds) {
     EXPECT_THAT(events, ElementsAre("handover thunderbolt"));
     queue->advance(100ms);
     EXPECT_EQ(events.back(), "end connection closed by peer");
-    EXPECT_EQ(byeTo(askForHandover(LinkKind::thunderbolt)), "No session to resume");
+    // The next session tells it that there is none to resume.
+    const Peer late = askForHandover(LinkKind::thunderbolt);
+    EXPECT_EQ(events.back(), "gives way");
+    EXPECT_EQ(admitted, late);
 }
 
 TEST_F(LinkTest, NothingWaitsForAQualityTestOrAfterAStop) {

@@ -90,6 +90,25 @@ TEST(Strangers, ASessionThatHasAdmittedNobodyGivesWayToTheCableWhateverItsPeerHa
     EXPECT_THAT(rig.events, IsEmpty());
 }
 
+TEST(Strangers, OneWhoComesAfterASessionHasEndedBeginsTheNextOneWhateverItsLink) {
+    for (const LinkKind newcomer : {LinkKind::ethernet, LinkKind::thunderbolt}) {
+        SCOPED_TRACE(rawValue(newcomer));
+        SessionRig rig;
+        rig.policy.pairedOnly = false;
+        rig.connect(LinkKind::ethernet);
+        rig.idle(3100ms);
+        ASSERT_THAT(rig.events, ElementsAre("end no hello"));
+        // The app has not yet heard of the end, and still offers the session what the listener accepts.
+        const Peer next = SessionRig::over(newcomer);
+        rig.session->offerChannel(next);
+        rig.settle();
+        EXPECT_THAT(rig.events, ElementsAre("end no hello", "gives way"));
+        EXPECT_EQ(rig.admitted, next);
+        EXPECT_FALSE(next->isClosed());
+        EXPECT_FALSE(next->isStarted()) << "its hello is for the next session";
+    }
+}
+
 TEST_F(StrangerTest, ASenderThatProvesItsKeyOnAConnectionOfItsOwnTakesTheSessionFromAStranger) {
     ASSERT_TRUE(store.save(storedKey, "sender-1", "Laptop"));
     strangerAsksForACode();
