@@ -3,6 +3,7 @@
 
 #include "../lab/FrameMark.h"
 #include "Base/SerialQueue.h"
+#include "Platform/screen/CastFrameBuilder.h"
 #include "Platform/screen/CastStream.h"
 #include "support/CastProducer.h"
 
@@ -97,6 +98,28 @@ void configure(benchmark::internal::Benchmark* benchmark) {
     benchmark->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 }
 
+/// The builder alone, without PipeWire: a 1080p picture whose top-left `painted` pixels change each time, in which it
+/// finds what changed by comparison, and copies that. Needs no cast, so it runs anywhere.
+void built(benchmark::State& state, Size painted) {
+    CastFrameBuilder builder(hd, std::nullopt, [] {});
+    builder.setSource(hd);
+    std::vector<std::uint32_t> pixels(hd.width * hd.height);
+    const LentPicture picture{reinterpret_cast<const std::uint8_t*>(pixels.data()), hd, hd.width * 4u};
+    std::optional<CastFrameBuilder::Frame> frame = builder.build(picture);
+    std::uint32_t color = 0;
+    for (auto _ : state) {
+        ++color;
+        for (int y = 0; y < painted.height; ++y)
+            std::fill_n(&pixels[y * hd.width], painted.width, color);
+        frame.reset();
+        builder.markUnknown();
+        frame = builder.build(picture);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+
+BENCHMARK_CAPTURE(built, character_1080p_compared, character)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(built, whole_1080p_compared, hd)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(frame, whole_1080p_damage, true, hd)->Apply(configure);
 BENCHMARK_CAPTURE(frame, whole_1080p_compared, false, hd)->Apply(configure);
 BENCHMARK_CAPTURE(frame, character_1080p_damage, true, character)->Apply(configure);

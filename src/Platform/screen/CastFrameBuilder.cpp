@@ -146,6 +146,11 @@ CastFrameBuilder::Buffer* CastFrameBuilder::freeBuffer() {
 }
 
 /// Marks the cells in which the picture differs from the last one built. Before the first, all of it is marked anyway.
+///
+/// Without damage metadata this reads two whole pictures for every frame, however little changed, so it reads them in
+/// the order in which they lie in memory: each band of cells row by row across its width, a run of cells not yet known
+/// to differ at a time. A row that is the same across the run costs one comparison, and a cell that differs is not
+/// read again.
 void CastFrameBuilder::compare(const LentPicture& picture) {
     const bool built = scaling_ ? next_ > 1 : buffers_.front().frame > 0;
     if (!built) return;
@@ -154,23 +159,45 @@ void CastFrameBuilder::compare(const LentPicture& picture) {
                                   : Place{buffers_.front().memory->data(), std::size_t(size_.width) * bytesPerPixel};
     const int cell = ChangeGrid::cellSize;
     const int rows = (area_.height + cell - 1) / cell;
+    const int columns = (area_.width + cell - 1) / cell;
     std::vector<std::vector<Rect>> differing(rows);
-    const auto compareRow = [&](std::size_t row) {
-        const int top = static_cast<int>(row) * cell;
+    const auto compareBand = [&](std::size_t band) {
+        const int top = static_cast<int>(band) * cell;
         const int bottom = std::min(top + cell, area_.height);
-        for (int left = 0; left < area_.width; left += cell) {
-            const int width = std::min(cell, area_.width - left);
-            for (int y = top; y < bottom; ++y) {
-                if (!sameRow(now.at(left, y), before.at(left, y), width, picture.redFirst)) {
-                    differing[row].push_back({left, top, width, bottom - top});
-                    break;
+        std::vector<bool> differs(columns);
+        int left = columns;
+        for (int y = top; y < bottom && left > 0; ++y) {
+            for (int column = 0; column < columns;) {
+                if (differs[column]) {
+                    ++column;
+                    continue;
                 }
+                int end = column + 1;
+                while (end < columns && !differs[end])
+                    ++end;
+                const int x = column * cell;
+                const int width = std::min(end * cell, area_.width) - x;
+                if (!sameRow(now.at(x, y), before.at(x, y), width, picture.redFirst)) {
+                    for (; column < end; ++column) {
+                        const int from = column * cell;
+                        if (!sameRow(now.at(from, y), before.at(from, y), std::min(cell, area_.width - from),
+                                     picture.redFirst)) {
+                            differs[column] = true;
+                            --left;
+                        }
+                    }
+                }
+                column = end;
             }
         }
+        for (int column = 0; column < columns; ++column)
+            if (differs[column])
+                differing[band].push_back(
+                    {column * cell, top, std::min(cell, area_.width - column * cell), bottom - top});
     };
-    WorkerPool::shared().forEach(differing.size(), compareRow);
-    for (const auto& row : differing)
-        for (const Rect& part : row)
+    WorkerPool::shared().forEach(differing.size(), compareBand);
+    for (const auto& band : differing)
+        for (const Rect& part : band)
             markChanged(part.translated(area_.x, area_.y));
 }
 

@@ -104,6 +104,48 @@ TEST(CastFrameBuilderTest, FindsWhatChangedByComparingWhenNobodySays) {
     EXPECT_EQ(colorAt(frame->picture, 299, 199), 0xffffffu);
 }
 
+TEST(CastFrameBuilderTest, ComparingFindsEveryCellThatDiffersWhereverInItTheChangeLies) {
+    struct Case {
+        const char* name;
+        std::vector<Point> changed;
+        std::vector<Rect> cells;
+    };
+    const Case cases[] = {
+        {"first pixel", {{0, 0}}, {{0, 0, 64, 64}}},
+        {"a cell's last row and column", {{63, 63}}, {{0, 0, 64, 64}}},
+        {"the last pixel of a partial cell", {{299, 130}}, {{256, 128, 44, 64}}},
+        {"two neighbours, one low and one high", {{64, 63}, {190, 0}}, {{64, 0, 128, 64}}},
+        {"two apart, the later lower", {{10, 0}, {200, 60}}, {{0, 0, 64, 64}, {192, 0, 64, 64}}},
+        {"one cell found in two rows", {{5, 5}, {5, 6}, {70, 6}}, {{0, 0, 128, 64}}},
+        {"every band",
+         {{1, 1}, {100, 100}, {200, 150}, {299, 199}},
+         {{0, 0, 64, 64}, {64, 64, 64, 64}, {192, 128, 64, 64}, {256, 192, 44, 8}}},
+    };
+    for (const bool redFirst : {false, true}) {
+        for (const Case& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.name << (redFirst ? ", red first" : ""));
+            CastFrameBuilder builder(sourceSize, std::nullopt, [] {});
+            builder.setSource(sourceSize);
+            Picture picture(sourceSize);
+            picture.fill(Rect::of(sourceSize), 0x102030);
+            auto lent = picture.lent();
+            lent.redFirst = redFirst;
+            ASSERT_TRUE(builder.build(lent));
+            builder.markUnknown();
+            EXPECT_FALSE(builder.build(lent));
+
+            for (const Point& point : test.changed)
+                picture.fill({point.x, point.y, 1, 1}, 0x405060);
+            builder.markUnknown();
+            const auto frame = builder.build(lent);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->changed, test.cells);
+            for (const Point& point : test.changed)
+                EXPECT_EQ(colorAt(frame->picture, point.x, point.y), redFirst ? 0x605040u : 0x405060u);
+        }
+    }
+}
+
 TEST(CastFrameBuilderTest, ManyScatteredChangesAreCopiedAsBandsNotAsTheirBoundingBox) {
     constexpr Size size{1920, 1080};
     CastFrameBuilder builder(size, std::nullopt, [] {});
