@@ -171,8 +171,8 @@ Mode6 fitMode6(const Blocks& blocks, const Mode6Endpoint& q0, const Mode6Endpoin
 
     // Three short loops, because the processor cannot overlap the rounds of one long one. Each pixel tries the two
     // indices on either side of its place along the line. A third, one further on, is seldom the nearer for the
-    // rounding of the palette, and by little: leaving it out costs under 0.01 dB on a smooth gradient and nothing
-    // measurable on photographs or text.
+    // rounding of the palette, and by little: leaving it out cost 0.03 dB on the test pattern, under 0.01 on a smooth
+    // gradient and nothing measurable on a photograph.
     Floats below[blockPixels], ranks[blockPixels];
     for (int i = 0; i < blockPixels; ++i) {
         const Floats along = clamp(dot(blocks.pixels[i], toIndex) - origin, 0, lastIndex - 1);
