@@ -107,7 +107,8 @@ void blockQuality(benchmark::State& state) {
     for (const auto& [name, picture] : pictures) {
         encode(picture);
         const PixelBuffer shown = PixelBuffer::paint(size, [&](int x, int y) {
-            const std::uint8_t* const block = &blocks[(std::size_t(y / 4) * (size.width / 4) + x / 4) * BC7::blockBytes];
+            const std::uint8_t* const block =
+                &blocks[(std::size_t(y / 4) * (size.width / 4) + x / 4) * BC7::blockBytes];
             const BC7::Pixels pixels = BC7::decodeBlock(std::span<const std::uint8_t, BC7::blockBytes>(block, 16));
             const std::uint8_t* const pixel = &pixels[4 * (4 * (y % 4) + x % 4)];
             return std::uint32_t(pixel[0]) << 16 | pixel[1] << 8 | pixel[2];
