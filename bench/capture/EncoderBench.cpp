@@ -1,3 +1,4 @@
+#include "../lab/Patterns.h"
 #include "LumivarSenderKit/capture/TileEncoder.h"
 #include "LumivarSenderKit/capture/TilePacker.h"
 #include "LumivarSenderKit/capture/VideoEncoder.h"
@@ -74,6 +75,48 @@ void blockCoder(benchmark::State& state) {
             coder.encodeBC7(strip, blocks);
 }
 BENCHMARK(blockCoder)->DenseRange(0, int(BlockCoder::supported().size()) - 1)->Unit(benchmark::kMillisecond);
+
+/// What the blocks of one 1080p picture keep of it, in dB: the lab's photograph, the test pattern (antialiased type
+/// and flat colour) and noise. Timed as `blockCoder`, and the same on any machine.
+void blockQuality(benchmark::State& state) {
+    const BlockCoder coder = BlockCoder::supported().at(state.range(0));
+    state.SetLabel(coder.instructionSet);
+    needFonts();
+    constexpr Size size{1920, 1080};
+    const struct {
+        const char* name;
+        PixelBuffer picture;
+    } pictures[] = {
+        {"photo", PixelBuffer::paint(size, [](int x, int y) { return bench::photoPixel(x + 256, y + 256); })},
+        {"pattern", makeTestPattern()->render(size, 200, {"Benchmark"}).value()},
+        {"noise", noisePicture(size, 1)},
+    };
+    std::vector<std::uint8_t> blocks(std::size_t(size.width / 4) * (size.height / 4) * BC7::blockBytes);
+    const auto encode = [&](const PixelBuffer& picture) {
+        for (int y = 0; y < size.height; y += PixelStrip::height)
+            for (int x = 0; x < size.width; x += PixelStrip::width) {
+                PixelStrip strip;
+                for (int row = 0; row < PixelStrip::height; ++row)
+                    std::memcpy(strip.rows[row], picture.row(y + row) + x * PixelBuffer::bytesPerPixel,
+                                sizeof strip.rows[row]);
+                coder.encodeBC7(strip, &blocks[(std::size_t(y / 4) * (size.width / 4) + x / 4) * BC7::blockBytes]);
+            }
+    };
+    for (auto _ : state)
+        encode(pictures[0].picture);
+    for (const auto& [name, picture] : pictures) {
+        encode(picture);
+        const PixelBuffer shown = PixelBuffer::paint(size, [&](int x, int y) {
+            const std::uint8_t* const block =
+                &blocks[(std::size_t(y / 4) * (size.width / 4) + x / 4) * BC7::blockBytes];
+            const BC7::Pixels pixels = BC7::decodeBlock(std::span<const std::uint8_t, BC7::blockBytes>(block, 16));
+            const std::uint8_t* const pixel = &pixels[4 * (4 * (y % 4) + x % 4)];
+            return std::uint32_t(pixel[0]) << 16 | pixel[1] << 8 | pixel[2];
+        });
+        state.counters[name] = psnr(picture, shown);
+    }
+}
+BENCHMARK(blockQuality)->DenseRange(0, int(BlockCoder::supported().size()) - 1)->Unit(benchmark::kMillisecond);
 
 void testPattern(benchmark::State& state) {
     needFonts();

@@ -141,6 +141,20 @@ Mode6Endpoint select(Ints condition, const Mode6Endpoint& x, const Mode6Endpoint
     return {condition ? x.r : y.r, condition ? x.g : y.g, condition ? x.b : y.b, condition ? x.p : y.p};
 }
 
+/// A colour's two nearest endpoints, the even and the odd one, and which of them is the nearer.
+struct Mode6Roundings {
+    Mode6Endpoint even, odd;
+    Ints oddIsNearer;
+
+    explicit Mode6Roundings(const Colors& color)
+        : even(Mode6Endpoint::nearest(color, 0)), odd(Mode6Endpoint::nearest(color, 1)) {
+        const Colors toEven = even.color() - color, toOdd = odd.color() - color;
+        oddIsNearer = dot(toOdd, toOdd) < dot(toEven, toEven);
+    }
+
+    Mode6Endpoint nearer(Ints turned = Ints{}) const { return select(oddIsNearer ^ turned, odd, even); }
+};
+
 struct Mode6 {
     Mode6Endpoint e0, e1;
     /// Four bits a pixel, eight pixels a word.
@@ -149,27 +163,28 @@ struct Mode6 {
 };
 
 Mode6 fitMode6(const Blocks& blocks, const Mode6Endpoint& q0, const Mode6Endpoint& q1) {
-    constexpr float lastIndex = 15 * indexStep;
+    constexpr float lastIndex = 15;
     const Colors e0 = q0.color(), d = q1.color() - e0;
     const Ramp ramp(e0, q1.color());
     const Colors toIndex = d * (lastIndex / max(dot(d, d), everyLane(1)));
     const Floats origin = dot(e0, toIndex);
 
-    // Three short loops, because the processor cannot overlap the rounds of one long one.
-    Floats guesses[blockPixels], ranks[blockPixels];
+    // Three short loops, because the processor cannot overlap the rounds of one long one. Each pixel tries the two
+    // indices on either side of its place along the line. A third, one further on, is seldom the nearer for the
+    // rounding of the palette, and by little: leaving it out cost 0.03 dB on the test pattern, under 0.01 on a smooth
+    // gradient and nothing measurable on a photograph.
+    Floats below[blockPixels], ranks[blockPixels];
     for (int i = 0; i < blockPixels; ++i) {
-        const Floats along = clamp(dot(blocks.pixels[i], toIndex) - origin, 0, lastIndex);
-        guesses[i] = along + roundingOffset * indexStep - roundingOffset * indexStep;
+        const Floats along = clamp(dot(blocks.pixels[i], toIndex) - origin, 0, lastIndex - 1);
+        below[i] = toFloats(toWords(along));
     }
     for (int i = 0; i < blockPixels; ++i) {
         const Colors pixel = blocks.pixels[i] + roundingOffset;
         const auto tryIndex = [&](Floats index) {
             // BC7's sixteen weights are the fifteenths of 64, rounded.
-            return rank(ramp.at(index * (64 / lastIndex) + roundingOffset - roundingOffset), pixel, index);
+            return rank(ramp.at(index * (64 / lastIndex) + roundingOffset - roundingOffset), pixel, index * indexStep);
         };
-        const Floats below = max(guesses[i] - indexStep, Floats{});
-        const Floats above = min(guesses[i] + indexStep, everyLane(lastIndex));
-        ranks[i] = min(min(tryIndex(below), tryIndex(above)), tryIndex(guesses[i]));
+        ranks[i] = min(tryIndex(below[i]), tryIndex(below[i] + 1));
     }
     Mode6 fit{q0, q1, {}, Ints{}};
     for (int i = 0; i < blockPixels; ++i) {
@@ -197,10 +212,13 @@ void encodeBC7(const PixelStrip& strip, uint8_t* out) {
         load(strip, first, blocks);
         const Endpoints ends = fitEndpoints(blocks);
 
+        // Of the four pairs of p-bits, the pair of nearer endpoints and that pair with one of them turned. With both
+        // turned, each endpoint is as far from its fit as it can be: that pair was the best in about one block of
+        // twenty of a photograph and by little (0.03 dB), for a quarter of the work.
+        const Mode6Roundings low(ends.low), high(ends.high);
         Mode6 best{{}, {}, {}, Ints{} + INT32_MAX};
-        for (uint32_t p = 0; p < 4; ++p) {
-            const Mode6 fit =
-                fitMode6(blocks, Mode6Endpoint::nearest(ends.low, p & 1), Mode6Endpoint::nearest(ends.high, p >> 1));
+        for (int pair = 0; pair < 3; ++pair) {
+            const Mode6 fit = fitMode6(blocks, low.nearer(Ints{} - (pair == 1)), high.nearer(Ints{} - (pair == 2)));
             const Ints better = fit.error < best.error;
             best = {select(better, fit.e0, best.e0),
                     select(better, fit.e1, best.e1),

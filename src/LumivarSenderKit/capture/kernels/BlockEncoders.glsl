@@ -52,33 +52,47 @@ uint rank(ivec3 entry, ivec3 pixel, int index) {
     return sq(entry - pixel) << 4 | uint(index);
 }
 
+uint rankAt(ivec3 e0, ivec3 e1, ivec3 pixel, int index) {
+    // The same as kWeights[index], without a lookup that differs from thread to thread.
+    return rank(interp(e0, e1, (index * 273 + 32) >> 6), pixel, index);
+}
+
 // Answers the total error.
 uint fitIndices(ivec3 pixels[16], ivec3 e0, ivec3 e1, out uint indices[16]) {
     vec3 toIndex = vec3(e1 - e0) * (15.0 / float(max(sq(e1 - e0), 1u)));
     uint error = 0u;
     EACH_PIXEL(i) {
-        int guess = int(clamp(dot(vec3(pixels[i] - e0), toIndex) + 0.5, 0.0, 15.0));
-        uint best = ~0u;
-        [[unroll]] for (int offset = -1; offset <= 1; ++offset) {
-            int index = clamp(guess + offset, 0, 15);
-            // The same as kWeights[index], without a lookup that differs from thread to thread.
-            best = min(best, rank(interp(e0, e1, (index * 273 + 32) >> 6), pixels[i], index));
-        }
+        // The two indices on either side of the pixel's place along the line.
+        int below = int(clamp(dot(vec3(pixels[i] - e0), toIndex), 0.0, 14.0));
+        uint best = min(rankAt(e0, e1, pixels[i], below), rankAt(e0, e1, pixels[i], below + 1));
         indices[i] = best & 15u;
         error += best >> 4;
     }
     return error;
 }
 
+// The seven upper bits of the endpoint nearest a colour whose lowest bits are `p`.
+ivec3 nearestEndpoint(vec3 color, int p) {
+    return roundClamped((color - p) * 0.5, vec3(127));
+}
+
+// 1 where the odd endpoint nearest a colour is nearer than the even one.
+int nearerPBit(vec3 color) {
+    vec3 toEven = vec3(2 * nearestEndpoint(color, 0)) - color, toOdd = vec3(2 * nearestEndpoint(color, 1) + 1) - color;
+    return dot(toOdd, toOdd) < dot(toEven, toEven) ? 1 : 0;
+}
+
 uvec4 encodeBC7(ivec3 pixels[16]) {
     vec3 low, high;
     fitEndpoints(pixels, low, high);
 
+    // The pair of nearer endpoints, and that pair with one of them turned; both turned is seldom better.
+    int nearer0 = nearerPBit(low), nearer1 = nearerPBit(high);
     uvec4 best;
     uint leastError = ~0u;
-    [[dont_unroll]] for (int bits = 0; bits < 4; ++bits) {
-        int p0 = bits & 1, p1 = bits >> 1;
-        ivec3 q0 = roundClamped((low - p0) * 0.5, vec3(127)), q1 = roundClamped((high - p1) * 0.5, vec3(127));
+    [[dont_unroll]] for (int pair = 0; pair < 3; ++pair) {
+        int p0 = nearer0 ^ int(pair == 1), p1 = nearer1 ^ int(pair == 2);
+        ivec3 q0 = nearestEndpoint(low, p0), q1 = nearestEndpoint(high, p1);
         uint indices[16];
         uint error = fitIndices(pixels, 2 * q0 + p0, 2 * q1 + p1, indices);
         if (error < leastError) {
