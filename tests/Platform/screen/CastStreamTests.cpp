@@ -201,8 +201,8 @@ TEST_F(CastStreamTest, ReadsWhatABufferThatPassedItByCarried) {
     // The compositor sends a cursor picture and a change only once, in a buffer that the next one overtakes: the
     // next says only where the pointer went, and what changed since.
     paint({10, 10, 4, 4}, 0xff0000);
-    ASSERT_TRUE(producer->passBy({painted, std::vector{Rect{10, 10, 4, 4}},
-                                  CastProducer::Cursor{Point{6, 6}, halfRed({3, 1})}}));
+    ASSERT_TRUE(producer->passBy(
+        {painted, std::vector{Rect{10, 10, 4, 4}}, CastProducer::Cursor{Point{6, 6}, halfRed({3, 1})}}));
     paint({200, 150, 4, 4}, 0x00ff00);
     send(std::vector{Rect{200, 150, 4, 4}}, CastProducer::Cursor{Point{7, 7}, std::nullopt});
     EXPECT_EQ(cursor.location(), (Point{7, 7}));
