@@ -45,6 +45,8 @@ public:
         /// Whether the buffers carry damage metadata.
         bool damage = true;
         bool cursor = true;
+        /// Whether each buffer's header says when it was recorded, as a compositor's does.
+        bool stamped = true;
     };
 
     /// As it goes into the cursor metadata: premultiplied RGBA.
@@ -153,6 +155,16 @@ public:
         return true;
     }
 
+    /// Puts the frame into a buffer and keeps it, as a buffer that a later one took the place of in the link before
+    /// the reader came to it: written, and never handed on.
+    bool passBy(const Frame& frame) {
+        const Locked locked(loop_);
+        pw_buffer* buffer = pw_stream_dequeue_buffer(stream_);
+        if (!buffer) return false;
+        fill(*buffer->buffer, frame);
+        return true;
+    }
+
     /// Runs the graph once more. A picture sent while the reader's side was still being set up waits in the link
     /// until then; a cycle with nothing new sends nothing.
     void nudge() {
@@ -213,6 +225,11 @@ private:
     static constexpr int cursorSide = 64;
 
     void fill(spa_buffer& contents, const Frame& frame) {
+        if (auto* header = static_cast<spa_meta_header*>(
+                spa_buffer_find_meta_data(&contents, SPA_META_Header, sizeof(spa_meta_header)))) {
+            *header = {};
+            if (options_.stamped) header->pts = ++recorded_;
+        }
         spa_data& plane = contents.datas[0];
         auto* out = static_cast<std::uint8_t*>(plane.data);
         for (std::size_t index = 0; index < frame.pixels.size(); ++index, out += 4) {
@@ -269,6 +286,8 @@ private:
     spa_hook hook_{};
     pw_stream_state state_ = PW_STREAM_STATE_UNCONNECTED;
     std::uint32_t node_ = SPA_ID_INVALID;
+    /// The stamp of the last buffer filled.
+    std::int64_t recorded_ = 0;
 };
 
 } // namespace lumivar::test

@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace lumivar::platform {
 namespace {
@@ -132,6 +134,24 @@ std::optional<CastCursorRecord::Bitmap> bitmapOf(const spa_meta& meta, const spa
         }
     }
     return picture;
+}
+
+/// When the compositor recorded the buffer; absent without a header.
+std::optional<std::uint64_t> recordedAt(const spa_buffer& buffer) {
+    const auto* header = static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    if (!header) return std::nullopt;
+    // The compositor stamps a buffer last, so what it wrote before is read only after the stamp.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return static_cast<std::uint64_t>(header->pts);
+}
+
+bool carriesPicture(const spa_buffer& buffer) {
+    const auto* header = static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    const spa_chunk* chunk = buffer.n_datas > 0 ? buffer.datas[0].chunk : nullptr;
+    return chunk && chunk->size > 0 && !(chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
+           !(header && header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
 }
 
 } // namespace
@@ -264,7 +284,8 @@ void PipeWireCast::acceptFormat(const spa_pod* parameter) {
     pw_stream_update_params(stream_, parameters.data(), parameters.size());
 }
 
-void PipeWireCast::addBuffer(void*, pw_buffer* buffer) {
+void PipeWireCast::addBuffer(void* data, pw_buffer* buffer) {
+    static_cast<PipeWireCast*>(data)->buffers_.push_back(buffer);
     spa_data& plane = buffer->buffer->datas[0];
     if (plane.type != SPA_DATA_DmaBuf) return;
     auto mapping = std::make_unique<Mapping>();
@@ -285,6 +306,7 @@ void PipeWireCast::addBuffer(void*, pw_buffer* buffer) {
 void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
     auto& self = *static_cast<PipeWireCast*>(data);
     if (self.pending_ == buffer) self.pending_ = nullptr;
+    std::erase(self.buffers_, buffer);
     if (auto* mapping = static_cast<Mapping*>(buffer->user_data)) {
         if (mapping->address != MAP_FAILED) buffer->buffer->datas[0].data = nullptr;
         delete mapping;
@@ -294,24 +316,52 @@ void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
 
 void PipeWireCast::process(void* data) {
     auto& self = *static_cast<PipeWireCast*>(data);
-    while (pw_buffer* buffer = pw_stream_dequeue_buffer(self.stream_)) {
-        const spa_buffer& contents = *buffer->buffer;
-        self.noteCursor(contents);
-        const auto* header = static_cast<const spa_meta_header*>(
-            spa_buffer_find_meta_data(&contents, SPA_META_Header, sizeof(spa_meta_header)));
-        const spa_chunk* chunk = contents.n_datas > 0 ? contents.datas[0].chunk : nullptr;
+    std::vector<pw_buffer*> arrived;
+    while (pw_buffer* buffer = pw_stream_dequeue_buffer(self.stream_))
+        arrived.push_back(buffer);
+    if (arrived.empty()) return;
+    self.noteMetadata(arrived);
+    for (pw_buffer* buffer : arrived) {
         // A buffer with no picture only moves the cursor.
-        const bool picture = chunk && chunk->size > 0 && !(chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
-                             !(header && header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
-        if (!picture) {
+        if (!carriesPicture(*buffer->buffer)) {
             pw_stream_queue_buffer(self.stream_, buffer);
             continue;
         }
-        self.noteDamage(contents);
         if (self.pending_) pw_stream_queue_buffer(self.stream_, self.pending_);
         self.pending_ = buffer;
     }
     if (self.pending_ && !std::exchange(self.takePosted_, true)) self.queue_->post(self.takeSoon_);
+}
+
+void PipeWireCast::noteMetadata(const std::vector<pw_buffer*>& arrived) {
+    // The compositor hands each buffer on once, and a later one takes its place in the link if we have not taken it by
+    // then: on a busy machine a buffer can pass us by. Its cursor picture is sent once, when it changes, and its damage
+    // only there, so both would be lost with it. It stays as the compositor wrote it until it comes round again, a few
+    // buffers later: so every buffer recorded since the last one we read, up to the newest that arrived, is read in
+    // the order of recording, whether it arrived or not.
+    std::uint64_t newest = 0;
+    for (const pw_buffer* buffer : arrived) {
+        const auto at = recordedAt(*buffer->buffer);
+        if (!at || *at <= lastRecorded_) {
+            // Without a stamp that moves on there is no telling what passed us by: each buffer counts as it comes.
+            noteCursor(*buffer->buffer);
+            if (carriesPicture(*buffer->buffer)) noteDamage(*buffer->buffer);
+            continue;
+        }
+        newest = std::max(newest, *at);
+    }
+    if (newest <= lastRecorded_) return;
+    std::vector<std::pair<std::uint64_t, const spa_buffer*>> unread;
+    for (const pw_buffer* buffer : buffers_) {
+        const auto at = recordedAt(*buffer->buffer);
+        if (at && *at > lastRecorded_ && *at <= newest) unread.emplace_back(*at, buffer->buffer);
+    }
+    std::ranges::sort(unread, {}, &std::pair<std::uint64_t, const spa_buffer*>::first);
+    for (const auto& [at, buffer] : unread) {
+        noteCursor(*buffer);
+        if (carriesPicture(*buffer)) noteDamage(*buffer);
+    }
+    lastRecorded_ = newest;
 }
 
 void PipeWireCast::noteCursor(const spa_buffer& buffer) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 struct pw_buffer;
 struct pw_registry;
@@ -54,6 +55,7 @@ private:
     void connect();
     void release();
     void acceptFormat(const spa_pod* parameter);
+    void noteMetadata(const std::vector<pw_buffer*>& arrived);
     void noteCursor(const spa_buffer& buffer);
     void noteDamage(const spa_buffer& buffer);
     void stopSoon(std::string reason);
@@ -83,6 +85,10 @@ private:
     bool dmabuf_ = false;
     /// Whether the last picture's metadata said what changed; absent before the first.
     std::optional<bool> damageTold_;
+    /// Every buffer of the cast, in ours or in the compositor's hands.
+    std::vector<pw_buffer*> buffers_;
+    /// When the newest buffer whose metadata we read was recorded, by the compositor's clock.
+    std::uint64_t lastRecorded_ = 0;
     /// The newest picture that no frame has taken yet.
     pw_buffer* pending_ = nullptr;
     bool takePosted_ = false;

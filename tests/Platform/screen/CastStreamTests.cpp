@@ -88,12 +88,13 @@ struct Producing {
     const char* name;
     spa_video_format format;
     bool damage;
+    bool stamped = true;
 };
 
 class CastFramesTest : public CastStreamTest, public testing::WithParamInterface<Producing> {};
 
 TEST_P(CastFramesTest, DeliversTheFirstFrameWholeAndThenOnlyWhatChanged) {
-    read({.size = castSize, .format = GetParam().format, .damage = GetParam().damage});
+    read({.size = castSize, .format = GetParam().format, .damage = GetParam().damage, .stamped = GetParam().stamped});
     const auto damage = [&](Rect area) { return GetParam().damage ? std::optional(std::vector{area}) : std::nullopt; };
     paint({0, 0, 150, 200}, 0xff8000);
     send(damage(Rect::of(castSize)));
@@ -121,7 +122,8 @@ TEST_P(CastFramesTest, DeliversTheFirstFrameWholeAndThenOnlyWhatChanged) {
 INSTANTIATE_TEST_SUITE_P(Producers, CastFramesTest,
                          testing::Values(Producing{"damage", SPA_VIDEO_FORMAT_BGRx, true},
                                          Producing{"noDamage", SPA_VIDEO_FORMAT_BGRx, false},
-                                         Producing{"redFirst", SPA_VIDEO_FORMAT_RGBx, true}),
+                                         Producing{"redFirst", SPA_VIDEO_FORMAT_RGBx, true},
+                                         Producing{"unstamped", SPA_VIDEO_FORMAT_BGRx, true, false}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(CastStreamTest, TakesAPictureOfAnotherSizeAndScalesIt) {
@@ -188,6 +190,26 @@ TEST_F(CastStreamTest, FollowsTheCursorThatTheFramesCarry) {
     EXPECT_TRUE(until([&] { return !cursor.location(); }));
     queue->advance(1ms);
     EXPECT_EQ(frames, frameCount);
+}
+
+TEST_F(CastStreamTest, ReadsWhatABufferThatPassedItByCarried) {
+    read({.size = castSize});
+    const auto& cursor = *reading.cursor;
+    send(std::vector{Rect::of(castSize)}, CastProducer::Cursor{Point{5, 5}, halfRed({1, 1})});
+    const std::uint64_t seed = cursor.seed();
+
+    // The compositor sends a cursor picture and a change only once, in a buffer that the next one overtakes: the
+    // next says only where the pointer went, and what changed since.
+    paint({10, 10, 4, 4}, 0xff0000);
+    ASSERT_TRUE(producer->passBy(
+        {painted, std::vector{Rect{10, 10, 4, 4}}, CastProducer::Cursor{Point{6, 6}, halfRed({3, 1})}}));
+    paint({200, 150, 4, 4}, 0x00ff00);
+    send(std::vector{Rect{200, 150, 4, 4}}, CastProducer::Cursor{Point{7, 7}, std::nullopt});
+    EXPECT_EQ(cursor.location(), (Point{7, 7}));
+    EXPECT_NE(cursor.seed(), seed);
+    EXPECT_EQ(cursor.picture().value().hotSpot, (Point{3, 1}));
+    EXPECT_EQ(changed, (std::vector{Rect{0, 0, 64, 64}, Rect{192, 128, 64, 64}}));
+    EXPECT_TRUE(patched == painted);
 }
 
 TEST_F(CastStreamTest, RefusesANodeThatIsNotThere) {
