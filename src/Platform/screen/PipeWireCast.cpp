@@ -34,6 +34,9 @@ constexpr std::array offeredFormats{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA
 /// The only DMA-BUF layout that the processor can read through a mapping: plain rows, no tiling or compression.
 constexpr std::uint64_t linearModifier = 0;
 
+/// The changes that PipeWire's thread keeps for the builder, at most.
+constexpr std::size_t mostGathered = 256;
+
 /// Without a minimum interval, as fast as the compositor composes.
 constexpr int preferredFramesPerSecond = 60;
 constexpr int mostFramesPerSecond = 1000;
@@ -272,7 +275,9 @@ void PipeWireCast::acceptFormat(const spa_pod* parameter) {
     format_ = info.format;
     dmabuf_ = (info.flags & SPA_VIDEO_FLAG_MODIFIER) != 0;
     size_ = {static_cast<int>(info.size.width), static_cast<int>(info.size.height)};
-    builder_.setSource(size_);
+    // Every picture changes, so what changed before counts no more.
+    newSource_ = size_;
+    changes_.clear();
     logLine(fmt::format("screen: the cast is {}x{} pixels{}, at most {}/{} frames a second, in {}", size_.width,
                         size_.height, redFirst(format_) ? ", red first" : "", info.max_framerate.num,
                         info.max_framerate.denom, dmabuf_ ? "DMA-BUFs" : "shared memory"));
@@ -307,6 +312,11 @@ void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
     auto& self = *static_cast<PipeWireCast*>(data);
     if (self.pending_ == buffer) self.pending_ = nullptr;
     std::erase(self.buffers_, buffer);
+    {
+        // Waits for a copy from it to end: PipeWire unmaps the buffer once we return.
+        const std::lock_guard reading(self.readingMutex_);
+        if (self.reading_ == buffer) self.readingRemoved_ = true;
+    }
     if (auto* mapping = static_cast<Mapping*>(buffer->user_data)) {
         if (mapping->address != MAP_FAILED) buffer->buffer->datas[0].data = nullptr;
         delete mapping;
@@ -386,17 +396,24 @@ void PipeWireCast::noteDamage(const spa_buffer& buffer) {
         const spa_meta_region* region = nullptr;
         spa_meta_for_each(region, meta) {
             if (!spa_meta_region_is_valid(region)) break;
-            builder_.markChanged({region->region.position.x, region->region.position.y,
-                                  static_cast<int>(std::min<std::uint32_t>(region->region.size.width, 1 << 16)),
-                                  static_cast<int>(std::min<std::uint32_t>(region->region.size.height, 1 << 16))});
+            noteChange({region->region.position.x, region->region.position.y,
+                        static_cast<int>(std::min<std::uint32_t>(region->region.size.width, 1 << 16)),
+                        static_cast<int>(std::min<std::uint32_t>(region->region.size.height, 1 << 16))});
             told = true;
         }
     }
-    if (!told) builder_.markUnknown();
+    if (!told) changesUnknown_ = true;
     if (!damageTold_)
         logLine(told ? "screen: the compositor says what changed in each frame"
                      : "screen: the compositor does not say what changed, so frames are compared");
     damageTold_ = told;
+}
+
+void PipeWireCast::noteChange(Rect part) {
+    // While every frame is held, changes gather: past so many, the whole picture is as cheap to copy.
+    if (changes_.size() == mostGathered) changes_ = {Rect::of(size_)};
+    if (changes_.size() == 1 && changes_.front() == Rect::of(size_)) return;
+    changes_.push_back(part);
 }
 
 void PipeWireCast::stopSoon(std::string reason) {
@@ -439,11 +456,16 @@ std::optional<LentPicture> PipeWireCast::lent(const pw_buffer& buffer) const {
 
 void PipeWireCast::take() {
     std::optional<CastFrameBuilder::Frame> frame;
+    std::unique_lock reading(readingMutex_, std::defer_lock);
+    pw_buffer* buffer = nullptr;
+    std::optional<LentPicture> picture;
+    const Mapping* mapping = nullptr;
+    Instant now;
     {
         const PipeWireLoop::Locked locked(*loop_);
         takePosted_ = false;
         if (stopped_ || !pending_) return;
-        const Instant now = queue_->now();
+        now = queue_->now();
         if (now < notBefore_) {
             if (!later_.pending()) later_ = queue_->after(notBefore_ - now, takeSoon_);
             return;
@@ -453,15 +475,36 @@ void PipeWireCast::take() {
         if (builder_.starved()) return;
         *starved_ = false;
 
-        const auto picture = lent(*pending_);
-        const auto* mapping = static_cast<const Mapping*>(pending_->user_data);
-        if (picture && (!mapping || mapping->sync(DMA_BUF_SYNC_START))) {
-            const Instant reading = Clock::now();
-            frame = builder_.build(*picture);
-            readTime_ = Clock::now() - reading;
-            if (mapping) mapping->sync(DMA_BUF_SYNC_END);
+        if (const auto source = std::exchange(newSource_, std::nullopt)) builder_.setSource(*source);
+        for (const Rect& part : changes_)
+            builder_.markChanged(part);
+        changes_.clear();
+        if (std::exchange(changesUnknown_, false)) builder_.markUnknown();
+
+        buffer = std::exchange(pending_, nullptr);
+        picture = lent(*buffer);
+        mapping = static_cast<const Mapping*>(buffer->user_data);
+        // Taken before the loop's lock is let go, so the buffer cannot go before the copy begins.
+        reading.lock();
+        reading_ = buffer;
+        readingRemoved_ = false;
+    }
+    if (picture && (!mapping || mapping->sync(DMA_BUF_SYNC_START))) {
+        const Instant start = Clock::now();
+        frame = builder_.build(*picture);
+        readTime_ = Clock::now() - start;
+        if (mapping) mapping->sync(DMA_BUF_SYNC_END);
+    }
+    reading.unlock();
+    {
+        const PipeWireLoop::Locked locked(*loop_);
+        bool removed = false;
+        {
+            const std::lock_guard again(readingMutex_);
+            removed = std::exchange(readingRemoved_, false);
+            reading_ = nullptr;
         }
-        pw_stream_queue_buffer(stream_, std::exchange(pending_, nullptr));
+        if (!removed) pw_stream_queue_buffer(stream_, buffer);
         if (frame) notBefore_ = now + request_.minimumInterval;
     }
     if (frame) request_.onFrame(std::move(frame->picture), std::move(frame->changed));

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct pw_buffer;
@@ -26,7 +27,9 @@ class PipeWireLoop;
 ///
 /// PipeWire's thread keeps the newest picture and says what changed in it; the queue copies what changed into a frame
 /// and hands the picture back. So the compositor never waits for us longer than one copy, and while every frame is
-/// held the newest picture waits, with everything that changed since the last frame. Lives on its queue.
+/// held the newest picture waits, with everything that changed since the last frame. The copy runs without the loop's
+/// lock, so PipeWire's thread goes on taking buffers meanwhile; a buffer being copied is only let go once the copy is
+/// done. Lives on its queue.
 class PipeWireCast final : public ScreenStream {
 public:
     /// Throws `ScreenError`.
@@ -58,6 +61,7 @@ private:
     void noteMetadata(const std::vector<pw_buffer*>& arrived);
     void noteCursor(const spa_buffer& buffer);
     void noteDamage(const spa_buffer& buffer);
+    void noteChange(Rect part);
     void stopSoon(std::string reason);
 
     // On the queue.
@@ -79,7 +83,6 @@ private:
     spa_hook coreHook_{};
     pw_registry* registry_ = nullptr;
     spa_hook registryHook_{};
-    CastFrameBuilder builder_;
     std::uint32_t format_ = 0;
     Size size_;
     bool dmabuf_ = false;
@@ -92,12 +95,25 @@ private:
     /// The newest picture that no frame has taken yet.
     pw_buffer* pending_ = nullptr;
     bool takePosted_ = false;
+    /// For the builder, on the queue's next turn: the pictures' new size, and what changed since.
+    std::optional<Size> newSource_;
+    std::vector<Rect> changes_;
+    bool changesUnknown_ = false;
     bool streamed_ = false;
     bool nodeListed_ = false;
 
     std::atomic<bool> stopped_ = false;
 
+    /// Held while a buffer is copied from, and by PipeWire's thread before it lets a buffer go. Never waits for the
+    /// loop's lock while held.
+    std::mutex readingMutex_;
+    /// The buffer being copied from, with readingMutex_ held.
+    pw_buffer* reading_ = nullptr;
+    /// The stream let `reading_` go during the copy, so it is not handed back.
+    bool readingRemoved_ = false;
+
     // On the queue.
+    CastFrameBuilder builder_;
     Duration readTime_{};
     Instant notBefore_;
     Timer later_;

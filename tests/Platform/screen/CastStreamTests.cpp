@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace lumivar::platform {
 namespace {
@@ -41,6 +44,7 @@ protected:
             size = picture.size;
             arrivals.push_back(queue->now());
             ++frames;
+            if (onFrame) onFrame();
         };
         request.onStop = [this](const std::string& reason) { stopReason = reason; };
         reading = readCast(producer->cast(), std::move(request), queue);
@@ -81,6 +85,7 @@ protected:
     int frames = 0;
     std::vector<Instant> arrivals;
     std::optional<std::string> stopReason;
+    std::function<void()> onFrame;
     CastReading reading;
 };
 
@@ -210,6 +215,103 @@ TEST_F(CastStreamTest, ReadsWhatABufferThatPassedItByCarried) {
     EXPECT_EQ(cursor.picture().value().hotSpot, (Point{3, 1}));
     EXPECT_EQ(changed, (std::vector{Rect{0, 0, 64, 64}, Rect{192, 128, 64, 64}}));
     EXPECT_TRUE(patched == painted);
+}
+
+/// Compared whole, since it comes without damage metadata, and scaled: a frame of it takes some milliseconds to build.
+constexpr Size slowSize{3840, 2160};
+
+TEST_F(CastStreamTest, TakesBuffersWhileAFrameIsBuilt) {
+    read({.size = slowSize, .damage = false});
+    ASSERT_TRUE(producer->send({Pixels(slowSize.width * slowSize.height, 0), std::nullopt, std::nullopt}));
+    ASSERT_TRUE(until([&] { return frames == 1; }));
+
+    // When the cursor was seen to move, and when each frame was being built, by the real clock.
+    std::mutex mutex;
+    std::vector<Instant> moves;
+    std::vector<std::pair<Instant, Instant>> builds;
+    // The first half of each build, so that what is seen after it is not counted in it.
+    onFrame = [&] {
+        const Duration took = reading.stream->readTime();
+        const Instant start = Clock::now() - took;
+        const std::lock_guard lock(mutex);
+        builds.emplace_back(start, start + took / 2);
+    };
+    std::atomic<bool> done = false;
+    std::thread watcher([&, cursor = reading.cursor] {
+        auto last = cursor->location();
+        while (!done) {
+            // Before the look: a move seen after this instant was made after it, or was the last one before it.
+            const Instant at = Clock::now();
+            if (const auto now = cursor->location(); now != last) {
+                last = now;
+                const std::lock_guard lock(mutex);
+                moves.push_back(at);
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::thread sender([&] {
+        for (std::uint32_t color = 1; !done; ++color) {
+            // The link holds one buffer, so the moves wait until the reader has the picture.
+            const Point mark{0, int(100 + color % 100)};
+            if (!producer->send({Pixels(slowSize.width * slowSize.height, color), std::nullopt,
+                                 CastProducer::Cursor{mark, std::nullopt}}))
+                break;
+            for (const Instant until = Clock::now() + 100ms;
+                 reading.cursor->location() != mark && Clock::now() < until;)
+                std::this_thread::sleep_for(100us);
+            for (int x = 0; x < 40 && !done; ++x) {
+                if (!producer->send({{}, std::nullopt, CastProducer::Cursor{Point{x, int(color % 100)}, std::nullopt}}))
+                    break;
+                std::this_thread::sleep_for(200us);
+            }
+        }
+    });
+    // Two moves seen within one build: PipeWire's thread went on taking buffers during it. One taken before the build
+    // began may be seen only during it, but never a second.
+    const bool seen = eventually([&] {
+        queue->advance(1ms);
+        const std::lock_guard lock(mutex);
+        return std::ranges::any_of(builds, [&](const auto& build) {
+            return std::ranges::count_if(moves,
+                                         [&](Instant move) { return move > build.first && move < build.second; }) >= 2;
+        });
+    });
+    done = true;
+    sender.join();
+    watcher.join();
+    EXPECT_TRUE(seen) << builds.size() << " frames built, " << moves.size() << " moves seen";
+}
+
+TEST_F(CastStreamTest, StopsWhenTheCastEndsDuringABuild) {
+    // The build begins on the queue's next turn after the picture arrives, and the cast ends during it or just after:
+    // its buffers go while one is being copied from, and the copy must end first, with no deadlock.
+    for (const bool wholeConnection : {false, true}) {
+        for (const Duration delay : {0ms, 1ms, 2ms, 4ms, 8ms}) {
+            SCOPED_TRACE(testing::Message() << (wholeConnection ? "the compositor left " : "the node went ")
+                                            << toSeconds(delay) * 1000 << " ms after the picture");
+            stopReason.reset();
+            read({.size = slowSize, .damage = false});
+            ASSERT_TRUE(producer->send({Pixels(slowSize.width * slowSize.height, 0), std::nullopt, std::nullopt}));
+            ASSERT_TRUE(until([&] { return frames > 0; }));
+            const Point mark{frames, 0};
+            std::thread ender([&] {
+                producer->send({Pixels(slowSize.width * slowSize.height, 0xffffff), std::nullopt,
+                                CastProducer::Cursor{mark, std::nullopt}});
+                for (const Instant until = Clock::now() + 1s;
+                     reading.cursor->location() != mark && Clock::now() < until;)
+                    std::this_thread::sleep_for(50us);
+                std::this_thread::sleep_for(delay);
+                if (wholeConnection)
+                    producer->disconnect();
+                else
+                    producer->leave();
+            });
+            EXPECT_TRUE(until([&] { return stopReason.has_value(); }));
+            ender.join();
+            reading = {};
+        }
+    }
 }
 
 TEST_F(CastStreamTest, RefusesANodeThatIsNotThere) {
