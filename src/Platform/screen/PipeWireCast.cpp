@@ -145,8 +145,8 @@ std::optional<std::uint64_t> recordedAt(const spa_buffer& buffer) {
         spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
     if (!header) return std::nullopt;
     // The compositor stamps a buffer last, so what it wrote before is read only after the stamp.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return static_cast<std::uint64_t>(header->pts);
+    auto& pts = const_cast<std::int64_t&>(header->pts);
+    return static_cast<std::uint64_t>(std::atomic_ref(pts).load(std::memory_order_acquire));
 }
 
 bool carriesPicture(const spa_buffer& buffer) {
