@@ -91,7 +91,7 @@ void X11CursorSource::handle(const XEvent& event) {
     if (!onChange_) return;
     // Once is enough: the caller looks for itself from now on, and the events of every further step would only wake it.
     selectMotion(false);
-    change_ = queue_->after(0s, [this, onChange = std::exchange(onChange_, nullptr)] { onChange(); });
+    change_ = queue_->after(0s, [onChange = std::exchange(onChange_, nullptr)] { onChange(); });
 }
 
 void X11CursorSource::selectMotion(bool selected) {
