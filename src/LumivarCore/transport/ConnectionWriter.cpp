@@ -55,15 +55,7 @@ void ConnectionWriter::enqueue(std::vector<Bytes> parts, bool isFrame) {
     backlog_.messages += 1;
     backlog_.frames += isFrame;
     backlog_.bytes += job.unwritten;
-    if (writeAtOnce(job)) {
-        backlog_.messages -= 1;
-        backlog_.frames -= isFrame;
-        const auto onFrameWritten = isFrame ? onFrameWritten_ : nullptr;
-        lock.unlock();
-        job.parts.clear();
-        if (onFrameWritten) onFrameWritten();
-        return;
-    }
+    if (writeAtOnce(job)) return finish(job, std::move(lock));
     // Under the lock, so that what is left of a message written in part goes before any message that follows it.
     queue_.post([self = shared_from_this(), job = std::move(job)]() mutable { self->run(job); });
 }
@@ -86,15 +78,17 @@ void ConnectionWriter::run(Job& job) {
         stop();
         onFailure_(error.code());
     }
-    // The callback is the cue for the next frame, which may want the buffers of this one.
-    job.parts.clear();
+    finish(job, std::unique_lock(mutex_));
+}
 
-    std::unique_lock lock(mutex_);
+void ConnectionWriter::finish(Job& job, std::unique_lock<std::mutex> lock) {
     backlog_.messages -= 1;
     backlog_.frames -= job.isFrame;
     backlog_.bytes -= job.unwritten;
     const auto onFrameWritten = job.isFrame ? onFrameWritten_ : nullptr;
     lock.unlock();
+    // The callback is the cue for the next frame, which may want the buffers of this one.
+    job.parts.clear();
     if (onFrameWritten) onFrameWritten();
 }
 

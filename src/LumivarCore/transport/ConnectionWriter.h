@@ -51,6 +51,8 @@ private:
     bool writeAtOnce(Job& job);
     void run(Job& job);
     void write(Job& job);
+    /// Counts the message, written or given up, out of the backlog and gives the cue for a frame. Lets go of the lock.
+    void finish(Job& job, std::unique_lock<std::mutex> lock);
     std::shared_ptr<platform::TcpSocket> socket() const;
     /// Ends early when the writer stops.
     void pause(Duration duration);
