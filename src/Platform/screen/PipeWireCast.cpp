@@ -354,8 +354,7 @@ void PipeWireCast::noteMetadata(const std::vector<pw_buffer*>& arrived) {
         const auto at = recordedAt(*buffer->buffer);
         if (!at || *at <= lastRecorded_) {
             // Without a stamp that moves on there is no telling what passed us by: each buffer counts as it comes.
-            noteCursor(*buffer->buffer);
-            if (carriesPicture(*buffer->buffer)) noteDamage(*buffer->buffer);
+            noteMetadata(*buffer->buffer);
             continue;
         }
         newest = std::max(newest, *at);
@@ -367,11 +366,14 @@ void PipeWireCast::noteMetadata(const std::vector<pw_buffer*>& arrived) {
         if (at && *at > lastRecorded_ && *at <= newest) unread.emplace_back(*at, buffer->buffer);
     }
     std::ranges::sort(unread, {}, &std::pair<std::uint64_t, const spa_buffer*>::first);
-    for (const auto& [at, buffer] : unread) {
-        noteCursor(*buffer);
-        if (carriesPicture(*buffer)) noteDamage(*buffer);
-    }
+    for (const auto& [at, buffer] : unread)
+        noteMetadata(*buffer);
     lastRecorded_ = newest;
+}
+
+void PipeWireCast::noteMetadata(const spa_buffer& buffer) {
+    noteCursor(buffer);
+    if (carriesPicture(buffer)) noteDamage(buffer);
 }
 
 void PipeWireCast::noteCursor(const spa_buffer& buffer) {

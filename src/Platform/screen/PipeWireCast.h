@@ -59,6 +59,8 @@ private:
     void release();
     void acceptFormat(const spa_pod* parameter);
     void noteMetadata(const std::vector<pw_buffer*>& arrived);
+    /// The cursor, and the damage of a picture.
+    void noteMetadata(const spa_buffer& buffer);
     void noteCursor(const spa_buffer& buffer);
     void noteDamage(const spa_buffer& buffer);
     void noteChange(Rect part);
