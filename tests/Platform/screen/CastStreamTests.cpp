@@ -71,6 +71,12 @@ protected:
         ASSERT_TRUE(until([&] { return frames > before; }));
     }
 
+    /// On a thread of the test's own, by the real clock: waits at most `within` for the cursor to be at `mark`.
+    void awaitCursorAt(Point mark, Duration within) const {
+        for (const Instant until = Clock::now() + within; reading.cursor->location() != mark && Clock::now() < until;)
+            std::this_thread::sleep_for(50us);
+    }
+
     void paint(Rect area, std::uint32_t color) {
         for (int y = area.y; y < area.bottom(); ++y)
             std::fill_n(&painted[y * castSize.width + area.x], area.width, color);
@@ -257,9 +263,7 @@ TEST_F(CastStreamTest, TakesBuffersWhileAFrameIsBuilt) {
             if (!producer->send({Pixels(slowSize.width * slowSize.height, color), std::nullopt,
                                  CastProducer::Cursor{mark, std::nullopt}}))
                 break;
-            for (const Instant until = Clock::now() + 100ms;
-                 reading.cursor->location() != mark && Clock::now() < until;)
-                std::this_thread::sleep_for(100us);
+            awaitCursorAt(mark, 100ms);
             for (int x = 0; x < 40 && !done; ++x) {
                 if (!producer->send({{}, std::nullopt, CastProducer::Cursor{Point{x, int(color % 100)}, std::nullopt}}))
                     break;
@@ -298,9 +302,7 @@ TEST_F(CastStreamTest, StopsWhenTheCastEndsDuringABuild) {
             std::thread ender([&] {
                 producer->send({Pixels(slowSize.width * slowSize.height, 0xffffff), std::nullopt,
                                 CastProducer::Cursor{mark, std::nullopt}});
-                for (const Instant until = Clock::now() + 1s;
-                     reading.cursor->location() != mark && Clock::now() < until;)
-                    std::this_thread::sleep_for(50us);
+                awaitCursorAt(mark, 1s);
                 std::this_thread::sleep_for(delay);
                 if (wholeConnection)
                     producer->disconnect();
