@@ -121,7 +121,8 @@ void drawText(QImage& into, int period, int lineHeight) {
 
 } // namespace
 
-WaylandPainter::WaylandPainter(int x, int y, Motion motion) : motion_(motion), display_(wl_display_connect(nullptr)) {
+WaylandPainter::WaylandPainter(int x, int y, Motion motion, bool lastRows)
+    : motion_(motion), lastRows_(lastRows), display_(wl_display_connect(nullptr)) {
     if (!display_) fail("no Wayland desktop");
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &registryListener, this);
@@ -198,13 +199,20 @@ void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
     const auto period = static_cast<std::int64_t>(1e9 / framesPerSecond * (typing ? 10 : 1));
     const std::int64_t start = nowNanoseconds();
     const std::int64_t end = start + static_cast<std::int64_t>(seconds * 1e9);
-    show({0, 0, width_, height_});
+    show({QRect(0, 0, width_, height_)});
     std::uint32_t number = 1;
     for (std::int64_t next = start; next < end; next += period, ++number) {
         sleepUntil(next);
         QRect changed;
         paint(number, changed);
-        show(changed);
+        if (lastRows_) {
+            // A rectangle of its own, so that the compositor does not take the whole left edge for changed.
+            const QRect bottom(0, height_ - FrameMark::height, FrameMark::width, FrameMark::height);
+            markAt(number, bottom.top());
+            show({changed, bottom});
+        } else {
+            show({changed});
+        }
         std::printf("%u %lld\n", number, static_cast<long long>(nowNanoseconds()));
     }
     std::fflush(stdout);
@@ -216,7 +224,7 @@ void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
     const std::int64_t held = last + static_cast<std::int64_t>(hold * 1e9);
     for (std::int64_t next = last + holdRepeat; next < held; next += holdRepeat) {
         sleepUntil(next);
-        show({0, 0, FrameMark::width, FrameMark::height});
+        show({QRect(0, 0, FrameMark::width, FrameMark::height)});
     }
     sleepUntil(held);
 }
@@ -224,7 +232,7 @@ void WaylandPainter::run(double seconds, double hold, double framesPerSecond) {
 void WaylandPainter::listen(double seconds) {
     if (!seat_) fail("the desktop has no seat");
     const WaylandPointer pointer(seat_, compositor_, shm_);
-    show({0, 0, width_, height_});
+    show({QRect(0, 0, width_, height_)});
     std::puts("shown");
     std::fflush(stdout);
     const std::int64_t end = nowNanoseconds() + static_cast<std::int64_t>(seconds * 1e9);
@@ -258,13 +266,19 @@ void WaylandPainter::paint(std::uint32_t number, QRect& changed) {
         break;
     }
     }
-    for (int cell = 0; cell <= FrameMark::bits; ++cell)
-        painter.fillRect(cell * FrameMark::cell, 0, FrameMark::cell, FrameMark::cell,
-                         FrameMark::lit(number, cell) ? Qt::white : Qt::black);
+    painter.end();
+    markAt(number, 0);
     changed = changed.united(QRect(0, 0, FrameMark::width, FrameMark::height));
 }
 
-void WaylandPainter::show(const QRect& changed) {
+void WaylandPainter::markAt(std::uint32_t number, int top) {
+    QPainter painter(&canvas_);
+    for (int cell = 0; cell <= FrameMark::bits; ++cell)
+        painter.fillRect(cell * FrameMark::cell, top, FrameMark::cell, FrameMark::cell,
+                         FrameMark::lit(number, cell) ? Qt::white : Qt::black);
+}
+
+void WaylandPainter::show(const std::vector<QRect>& changed) {
     Buffer* free = nullptr;
     // The compositor gives a buffer back once it has taken its pixels.
     while (true) {
@@ -274,7 +288,7 @@ void WaylandPainter::show(const QRect& changed) {
         if (wl_display_dispatch(display_) < 0) fail("the desktop went away");
     }
     for (Buffer& buffer : buffers_)
-        buffer.missed.push_back(changed);
+        buffer.missed.insert(buffer.missed.end(), changed.begin(), changed.end());
     for (const QRect& part : free->missed) {
         const QRect area = part.intersected(canvas_.rect());
         for (int row = area.top(); row <= area.bottom(); ++row)
@@ -284,7 +298,8 @@ void WaylandPainter::show(const QRect& changed) {
     free->missed.clear();
     free->busy = true;
     wl_surface_attach(surface_, free->buffer, 0, 0);
-    wl_surface_damage_buffer(surface_, changed.x(), changed.y(), changed.width(), changed.height());
+    for (const QRect& part : changed)
+        wl_surface_damage_buffer(surface_, part.x(), part.y(), part.width(), part.height());
     wl_surface_commit(surface_);
     // Once the compositor has answered, it has the frame: what the X11 painter's XSync tells.
     wl_display_roundtrip(display_);

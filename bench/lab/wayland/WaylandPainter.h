@@ -27,8 +27,9 @@ namespace lumivar::bench {
 /// Main thread.
 class WaylandPainter {
 public:
-    /// On the output whose top-left corner is at (x, y) of the desktop.
-    WaylandPainter(int x, int y, Motion motion);
+    /// On the output whose top-left corner is at (x, y) of the desktop. With `lastRows`, each frame's number goes into
+    /// the bottom-left corner too, so that a reader of a compositor's copy tells when it has written the last rows.
+    WaylandPainter(int x, int y, Motion motion, bool lastRows = false);
     ~WaylandPainter();
     WaylandPainter(const WaylandPainter&) = delete;
     WaylandPainter& operator=(const WaylandPainter&) = delete;
@@ -63,9 +64,12 @@ public:
 
 private:
     void paint(std::uint32_t number, QRect& changed);
-    void show(const QRect& changed);
+    /// The frame's number in the corner whose top row is `top`.
+    void markAt(std::uint32_t number, int top);
+    void show(const std::vector<QRect>& changed);
 
     const Motion motion_;
+    const bool lastRows_;
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_surface* surface_ = nullptr;

@@ -2,7 +2,10 @@
 // computer's added monitor, each frame with its number in a corner, and prints "NUMBER NANOSECONDS" lines on the
 // monotonic clock that the lab's hosts share, as lab_probe paint does on X11.
 //
-//   wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]
+//   wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND] [--last-rows]
+//
+// With --last-rows each number goes into the bottom-left corner too, for a reader that tells when the compositor's copy
+// of a frame has reached its last rows.
 //
 // For the lab's scenarios it also stands full screen on an output with a cursor of its own, and writes down what the
 // pointer does over it: "enter X Y", "motion X Y", "button CODE down|up", and of scrolling "source wheel|finger|…",
@@ -22,13 +25,16 @@
 
 int main(int count, char** words) {
     using namespace lumivar::bench;
+    const bool lastRows = count > 1 && std::string_view(words[count - 1]) == "--last-rows";
+    if (lastRows) --count;
     const std::string_view command = count > 1 ? words[1] : "";
     const bool listening = command == "listen" && count == 5;
     const auto motion = listening ? Motion::type : count > 4 ? motionNamed(words[4]) : std::nullopt;
     if (!listening && (command != "paint" || (count != 7 && count != 8) || !motion)) {
-        std::fputs("usage: wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND]\n"
-                   "       wayland_probe listen X Y SECONDS\n",
-                   stderr);
+        std::fputs(
+            "usage: wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND] [--last-rows]\n"
+            "       wayland_probe listen X Y SECONDS\n",
+            stderr);
         return 2;
     }
     // Qt only lays out the text; the painter speaks to the compositor itself.
@@ -38,7 +44,7 @@ int main(int count, char** words) {
     const QGuiApplication application(arguments, qtWords);
 
     const auto number = [&](int index) { return std::atof(words[index]); };
-    WaylandPainter painter(std::atoi(words[2]), std::atoi(words[3]), *motion);
+    WaylandPainter painter(std::atoi(words[2]), std::atoi(words[3]), *motion, lastRows);
     if (listening) {
         painter.listen(number(4));
         return 0;
