@@ -10,9 +10,14 @@ On a GNOME computer (LAB_GNOME=computer, scripts/bench gnome) the painter is a W
 paint), and the floor is what the compositor delivers to the app itself while it runs: the frames that show in the
 buffers of the app's own screen cast, watched from outside it (cast_tap). Before the apps start, the same painter on a
 virtual monitor of our own, read from its cast (cast_probe), gives what GNOME delivers with no app at all
-("compositor").
+("compositor"). A frame is delivered once the compositor has written all of it and stamped its buffer's header, which
+it does just before it queues the buffer; the tap sees the frame's corner about 2 ms earlier, as the compositor begins
+to write it, and that moment stays beside the floor as "floor_corner". With BENCH_LAST_ROWS=1 the painter puts each
+number in the bottom-left corner too, and each GNOME motion gets "copy_ms": how long after the corner the last rows
+came.
 """
 
+import bisect
 import json
 import os
 import re
@@ -42,6 +47,8 @@ SETTLING = 1.0
 BACKGROUND = (47, 79, 111)
 # A frame may show a little before its painter notes it, since the painter waits for the compositor's answer first.
 EARLY = 0.1e9
+# Whether the Wayland painter also marks each frame's last rows, for the compositor's copy time.
+LAST_ROWS = os.environ.get("BENCH_LAST_ROWS") == "1"
 # How long each app's processor time is summed over while the desktop rests.
 REST = float(os.environ.get("BENCH_REST", 30))
 # By then an app that opens its menu for the setup has done so.
@@ -67,9 +74,10 @@ def marks(text):
     return [(int(number), int(at)) for at, number in re.findall(r"^frame (\d+) (\d+) ", text, re.M)]
 
 
-def paint(name, box, seconds, hold):
+def paint(name, box, seconds, hold, last_rows=False):
     if computer.gnome:
-        return computer.start(WAYLAND_PAINTER, "paint", box[0], box[1], name, seconds, hold)
+        return computer.start(WAYLAND_PAINTER, "paint", box[0], box[1], name, seconds, hold,
+                              *(["--last-rows"] if last_rows else []))
     return computer.start(PROBE, "paint", *box[:2], box[2] - box[0], box[3] - box[1], name, seconds, hold)
 
 
@@ -97,8 +105,34 @@ class DeliveredFloor:
     def start(self, seconds):
         self.tap = computer.start(CAST_TAP, self.app.pid, self.height, seconds)
 
-    def seen(self):
+    def corners(self):
+        """Each time a buffer's top-left corner came to hold a number."""
         return sightings(self.tap)
+
+    def last_rows(self):
+        return [(int(number), int(at)) for number, at in re.findall(r"^last (\d+) (\d+)$", self.tap.log(), re.M)]
+
+    def seen(self):
+        """Each frame as the compositor delivered it, or, where the tap found no buffer's header, as its corner came."""
+        stamps = [int(at) for at, size in re.findall(r"^delivered -?\d+ (\d+) (\d+)$", self.tap.log(), re.M)
+                  if int(size) > 0]
+        return delivered(self.corners(), stamps) if stamps else self.corners()
+
+
+def delivered(corners, stamps):
+    """Each time a number came into a buffer's corner, at the first stamp of a buffer with a picture from then until
+    another number comes: the compositor writes one frame at a time and stamps its buffer once all of it is written.
+    A frame that it began and never stamped was not delivered."""
+    stamps = sorted(stamps)
+    corners = sorted(corners, key=lambda sighting: sighting[1])
+    result = []
+    for index, (number, at) in enumerate(corners):
+        until_next = next((later for other, later in corners[index + 1:] if other != number), float("inf"))
+        # The tap reads the headers before the corners in each look, so a stamp seen with the corner came after it.
+        first = bisect.bisect_left(stamps, at)
+        if first < len(stamps) and stamps[first] < until_next:
+            result.append((number, stamps[first]))
+    return result
 
 
 class CastFloor:
@@ -207,7 +241,7 @@ def motion(name, box, apps, floor):
     if floor:
         floor.start(SECONDS + hold + 1)
     time.sleep(0.3)
-    painter = paint(name, box, SECONDS, hold)
+    painter = paint(name, box, SECONDS, hold, LAST_ROWS and isinstance(floor, DeliveredFloor))
     # The stage lines, as the figures, leave out the motion's first second, which holds the painter's window coming up
     # whole; the first line after it may still reach back into it.
     time.sleep(SETTLING)
@@ -229,7 +263,17 @@ def motion(name, box, apps, floor):
     }
     if floor:
         figures_of["floor"] = figures(painted, floor.seen())
+        figures_of["floor_corner"] = figures(painted, floor.corners())
+        if LAST_ROWS:
+            figures_of["copy_ms"] = copy_ms(painted, floor.corners(), floor.last_rows())
     return figures_of
+
+
+def copy_ms(painted, corners, last_rows):
+    """The median time from a frame's top-left corner to its bottom-left one in the compositor's buffers, in ms."""
+    top, bottom = first_shown(painted, corners), first_shown(painted, last_rows)
+    spans = [bottom[number] - at for number, at in top.items() if number in bottom]
+    return statistics.median(spans) / 1e6 if spans else None
 
 
 def added_mode(box):

@@ -38,11 +38,11 @@ def share(figures):
     return figures["shown"]["fps"] / figures["floor"]["fps"] if figures["floor"]["fps"] else None
 
 
-def over_floor(figures):
+def over_floor(figures, floor="floor"):
     """The display's delay over the floor's, of one run's motion, in ms."""
-    if figures["shown"]["latency_ms"] is None or figures["floor"]["latency_ms"] is None:
+    if floor not in figures or figures["shown"]["latency_ms"] is None or figures[floor]["latency_ms"] is None:
         return None
-    return figures["shown"]["latency_ms"] - figures["floor"]["latency_ms"]
+    return figures["shown"]["latency_ms"] - figures[floor]["latency_ms"]
 
 
 def targets(name, motion, runs, x11_runs):
@@ -58,12 +58,27 @@ def targets(name, motion, runs, x11_runs):
     line += f", {delay:.2f} ms over them"
     x11 = median([over_floor(run["motions"][motion]) for run in x11_runs])
     if x11 is None:
-        return line + "; no X11 run of this panel beside it"
+        return line + "; no X11 run of this panel beside it" + corner(motion, runs, 0)
     verdict = "met" if delay <= DELAY_TARGET * x11 else "missed"
     if x11 <= 0:
-        return line + f", the X11 path {x11:.2f} ms over its floor ({verdict})"
+        return line + f", the X11 path {x11:.2f} ms over its floor ({verdict})" + corner(motion, runs, x11)
     return line + (f", {delay / x11:.2f} times the X11 path's {x11:.2f} ms over its floor"
-                   f" ({verdict}: at most {DELAY_TARGET})")
+                   f" ({verdict}: at most {DELAY_TARGET})") + corner(motion, runs, x11)
+
+
+def corner(motion, runs, x11):
+    """The same delay over the moment the frame's corner first showed in the compositor's buffer, as the floor was
+    until the tap told when a frame was delivered; and the compositor's copy from that corner to the last rows."""
+    delay = median([over_floor(run["motions"][motion], "floor_corner") for run in runs])
+    text = ""
+    if delay is not None:
+        text += f"; over the corner's first sight {delay:.2f} ms"
+        if x11 > 0:
+            text += f", {delay / x11:.2f} times"
+    copy = median([run["motions"][motion].get("copy_ms") for run in runs])
+    if copy is not None:
+        text += f"; the compositor's copy {copy:.2f} ms"
+    return text
 
 
 def stages(record, motion):
