@@ -109,12 +109,17 @@ class DeliveredFloor:
         """Each time a buffer's top-left corner came to hold a number."""
         return sightings(self.tap)
 
+    def log(self):
+        """The tap's whole output, which it writes as it ends."""
+        self.tap.wait()
+        return self.tap.log()
+
     def last_rows(self):
-        return [(int(number), int(at)) for number, at in re.findall(r"^last (\d+) (\d+)$", self.tap.log(), re.M)]
+        return [(int(number), int(at)) for number, at in re.findall(r"^last (\d+) (\d+)$", self.log(), re.M)]
 
     def seen(self):
         """Each frame as the compositor delivered it, or, where the tap found no buffer's header, as its corner came."""
-        stamps = [int(at) for at, size in re.findall(r"^delivered -?\d+ (\d+) (\d+)$", self.tap.log(), re.M)
+        stamps = [int(at) for at, size in re.findall(r"^delivered -?\d+ (\d+) (\d+)$", self.log(), re.M)
                   if int(size) > 0]
         return delivered(self.corners(), stamps) if stamps else self.corners()
 
