@@ -14,8 +14,8 @@ std::unique_ptr<AudioTap> AudioTap::make(platform::SoundTaps& taps, QueueRef que
     tap->tap_ = taps.start(
         Product::name(),
         // The cycles come one at a time on the tap's thread, and after the first their samples need no allocation.
-        [onPacket = std::move(onPacket), converted = std::vector<std::int16_t>()](
-            int rate, int channels, std::span<const float> samples) mutable {
+        [onPacket = std::move(onPacket),
+         converted = std::vector<std::int16_t>()](int rate, int channels, std::span<const float> samples) mutable {
             if (!samples.empty()) onPacket(rate, channels, convert(samples, converted));
         },
         [queue = std::move(queue), changed] { queue->post(changed); });

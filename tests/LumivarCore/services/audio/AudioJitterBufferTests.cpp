@@ -157,7 +157,8 @@ TEST(AudioJitterBufferTest, PlaysTheEvenPaceBetweenTwoFramesAsEachFrameByItself)
         const auto played = pull(buffer, 256);
         for (std::size_t index = 0; index < played.size(); ++index) {
             const double from = noise[index];
-            const double expected = std::clamp(std::round(from + (noise[index + 2] - from) * steady), -32768.0, 32767.0);
+            const double expected =
+                std::clamp(std::round(from + (noise[index + 2] - from) * steady), -32768.0, 32767.0);
             ASSERT_EQ(played[index], expected) << phase << " at " << index;
         }
         EXPECT_EQ(buffer.fill(), 600 - 256) << phase;
