@@ -153,12 +153,13 @@ TEST(AudioJitterBufferTest, PlaysTheEvenPaceBetweenTwoFramesAsEachFrameByItself)
         buffer.target = 600;
         buffer.push(noise);
         buffer.phase = phase;
+        // The first frame plays at the phase as it was set, the rest at what a whole frame added leaves of it.
         const double steady = (phase + 1.0) - 1.0;
         const auto played = pull(buffer, 256);
         for (std::size_t index = 0; index < played.size(); ++index) {
             const double from = noise[index];
-            const double expected =
-                std::clamp(std::round(from + (noise[index + 2] - from) * steady), -32768.0, 32767.0);
+            const double at = index < 2 ? phase : steady;
+            const double expected = std::clamp(std::round(from + (noise[index + 2] - from) * at), -32768.0, 32767.0);
             ASSERT_EQ(played[index], expected) << phase << " at " << index;
         }
         EXPECT_EQ(buffer.fill(), 600 - 256) << phase;
