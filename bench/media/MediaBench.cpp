@@ -42,6 +42,25 @@ void jitterBufferPull(benchmark::State& state) {
 }
 BENCHMARK(jitterBufferPull);
 
+/// One cycle of the display's output, 256 stereo frames, at the even pace once a steer has left the phase between two
+/// frames, as it stays at rest.
+void jitterBufferPullBetweenFrames(benchmark::State& state) {
+    auto buffer = AudioJitterBuffer::forRate(rate, 2);
+    const std::vector<std::int16_t> packet(1'024, 1'000);
+    std::vector<std::int16_t> output(512);
+    buffer.primed = true;
+    buffer.target = 1'024;
+    buffer.push(packet);
+    buffer.push(packet);
+    buffer.phase = 0.96;
+    for (auto _ : state) {
+        if (buffer.fill() < 1'024) buffer.push(packet);
+        buffer.pull(output);
+        benchmark::DoNotOptimize(output.data());
+    }
+}
+BENCHMARK(jitterBufferPullBetweenFrames);
+
 /// One tap cycle: 512 stereo frames of floats into 16-bit samples.
 void tapConversion(benchmark::State& state) {
     std::vector<float> samples(1'024);

@@ -4,8 +4,18 @@
 
 namespace lumivar {
 
+namespace {
+
+bool isFrame(MessageType type) {
+    return type == MessageType::tileFrame || type == MessageType::probe;
+}
+
+} // namespace
+
 void Connection::send(const Message& message) {
-    send(message.type, message.flags, {message.payload});
+    // Header and payload in one go: a sound packet goes a hundred times a second.
+    enqueue({Framing::header(message.type, message.flags, message.payload.size()), message.payload},
+            isFrame(message.type));
 }
 
 void Connection::send(MessageType type, std::uint8_t flags, std::vector<Bytes> parts) {
@@ -13,7 +23,7 @@ void Connection::send(MessageType type, std::uint8_t flags, std::vector<Bytes> p
     for (const Bytes& part : parts)
         length += part.size();
     parts.insert(parts.begin(), Framing::header(type, flags, length));
-    enqueue(std::move(parts), type == MessageType::tileFrame || type == MessageType::probe);
+    enqueue(std::move(parts), isFrame(type));
 }
 
 void Connection::sendRaw(std::vector<Bytes> parts) {

@@ -11,8 +11,7 @@ OutputSound::OutputSound(platform::AudioOutputs& outputs, platform::SoundOutputs
 
 void OutputSound::play(const AudioWire::Packet& packet) {
     // The default output was removed or stopped under the stream: the sound moves to whatever is the default now.
-    if (player_.stalled(stallLimit)) player_.stop();
-    player_.play(packet);
+    player_.play(packet, stallLimit);
 }
 
 void OutputSound::stop() {

@@ -13,8 +13,10 @@ std::unique_ptr<AudioTap> AudioTap::make(platform::SoundTaps& taps, QueueRef que
     const auto changed = tap->lifetime_.guard(std::move(onChange));
     tap->tap_ = taps.start(
         Product::name(),
-        [onPacket = std::move(onPacket)](int rate, int channels, std::span<const float> samples) {
-            if (!samples.empty()) onPacket(rate, channels, convert(samples));
+        // The cycles come one at a time on the tap's thread, and after the first their samples need no allocation.
+        [onPacket = std::move(onPacket),
+         converted = std::vector<std::int16_t>()](int rate, int channels, std::span<const float> samples) mutable {
+            if (!samples.empty()) onPacket(rate, channels, convert(samples, converted));
         },
         [queue = std::move(queue), changed] { queue->post(changed); });
     if (!tap->tap_) return nullptr;
@@ -39,9 +41,15 @@ std::int16_t AudioTap::sample(float value) {
 }
 
 std::vector<std::int16_t> AudioTap::convert(std::span<const float> samples) {
-    std::vector<std::int16_t> converted(samples.size());
-    std::transform(samples.begin(), samples.end(), converted.begin(), sample);
+    std::vector<std::int16_t> converted;
+    convert(samples, converted);
     return converted;
+}
+
+std::span<const std::int16_t> AudioTap::convert(std::span<const float> samples, std::vector<std::int16_t>& converted) {
+    if (converted.size() < samples.size()) converted.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), converted.begin(), sample);
+    return std::span(converted).first(samples.size());
 }
 
 } // namespace lumivar::sender

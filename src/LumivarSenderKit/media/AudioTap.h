@@ -17,7 +17,8 @@ namespace lumivar::sender {
 /// tap's own thread, once a cycle.
 class AudioTap {
 public:
-    using OnPacket = std::function<void(int rate, int channels, std::vector<std::int16_t> samples)>;
+    /// The samples are the tap's own, and used again for the next cycle once the call returns.
+    using OnPacket = std::function<void(int rate, int channels, std::span<const std::int16_t> samples)>;
 
     /// Null when the tap cannot be made; nothing is then left behind. `onChange` runs on `queue` when the default
     /// output or the tap's format changes; the owner answers by stopping this tap and making another.
@@ -34,6 +35,8 @@ public:
     /// −1 and below become −32767, so that the result is symmetric; what is not a number too.
     static std::int16_t sample(float value);
     static std::vector<std::int16_t> convert(std::span<const float> samples);
+    /// Into `converted`, which grows to the samples' length and is used as it is when it is long enough already.
+    static std::span<const std::int16_t> convert(std::span<const float> samples, std::vector<std::int16_t>& converted);
 
 private:
     AudioTap() = default;

@@ -112,7 +112,7 @@ void SessionAudio::refreshCapture() {
         if (!tapRefused_) sendLevel(true);
         tap_ = AudioTap::make(
             services_.taps, services_.queue,
-            [route = soundRoute_](int rate, int channels, std::vector<std::int16_t> samples) {
+            [route = soundRoute_](int rate, int channels, std::span<const std::int16_t> samples) {
                 send(*route, MessageType::audio, AudioWire::encode(rate, channels, samples));
             },
             weakly(weak_from_this(), [this] {

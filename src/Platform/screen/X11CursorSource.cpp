@@ -33,6 +33,9 @@ X11CursorSource::X11CursorSource(QueueRef queue)
 
 std::optional<Point> X11CursorSource::location() {
     if (!connection_) return std::nullopt;
+    if (!std::exchange(openedPositions_, true))
+        positions_ = X11Connection::openOrLog("screen: the cursor's position asked with its events");
+    if (positions_) return positions_->pointerLocation();
     const auto location = connection_->pointerLocation();
     // The answer may have brought events along, which then never make the socket readable.
     if (pump_ && onChange_) pump_->drainSoon();

@@ -30,6 +30,11 @@ private:
 
     QueueRef queue_;
     std::unique_ptr<X11Connection> connection_;
+    /// The pointer's position is asked on a connection of its own, which no pump watches. On the pumped one each
+    /// answer woke the pump's thread, which handed this queue a read that found nothing: twice a second while the
+    /// pointer rests, and at every look while it moves.
+    std::unique_ptr<X11Connection> positions_;
+    bool openedPositions_ = false;
     std::optional<X11EventPump> pump_;
     /// XInput2's request code, once the server has taken version 2.1; zero before or without it.
     int inputOpcode_ = 0;

@@ -74,7 +74,7 @@ TEST(SoundTapTest, TakesOtherProgramsSoundAwayFromTheOutputAndGivesItBack) {
     queue->sync([&] {
         tap = AudioTap::make(
             taps, queue,
-            [&](int packetRate, int packetChannels, std::vector<std::int16_t> samples) {
+            [&](int packetRate, int packetChannels, std::span<const std::int16_t> samples) {
                 const std::lock_guard lock(mutex);
                 EXPECT_EQ(packetRate, rate);
                 channels = packetChannels;

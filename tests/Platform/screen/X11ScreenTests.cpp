@@ -285,8 +285,14 @@ TEST_F(X11ScreenTest, TellsOnceOfTheNextMoveOrPictureWhileAwaited) {
     };
 
     await();
+    // Looking where the pointer is tells of no change, and keeps none from being told.
+    const auto before = cursor.location();
+    ASSERT_TRUE(before);
+    settle();
+    EXPECT_EQ(told, 0);
     input.movePointer({window.frame().x + 10, 20});
     EXPECT_TRUE(until([&] { return told == 1; }));
+    EXPECT_EQ(cursor.location(), (Point{window.frame().x + 10, 20}));
     input.movePointer({window.frame().x + 20, 20});
     settle();
     EXPECT_EQ(told, 1);

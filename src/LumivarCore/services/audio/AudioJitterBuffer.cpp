@@ -10,8 +10,20 @@ namespace {
 constexpr double catchUpStep = 1.002;
 constexpr double slowDownStep = 0.998;
 
+/// Rounded half away from zero, as `std::round` does, but inline: without SSE4.1 that is a call into libm for each
+/// sample, which was most of what a pull cost once a steer had left the phase between two frames. Cutting towards zero
+/// is exact in this range, and so is the part that it cut off.
 std::int16_t toSample(double value) {
-    return static_cast<std::int16_t>(std::clamp(std::round(value), -32768.0, 32767.0));
+    const double clamped = std::clamp(value, -32768.0, 32767.0);
+    const auto whole = static_cast<std::int32_t>(clamped);
+    const double part = clamped - whole;
+    return static_cast<std::int16_t>(whole + (part >= 0.5) - (part <= -0.5));
+}
+
+/// Whether adding whole frames to `phase` leaves it as it is: once it is, each frame at the even pace stands at the
+/// same place between two.
+bool isSteady(double phase) {
+    return (phase + 1.0) - 1.0 == phase;
 }
 
 } // namespace
@@ -75,6 +87,22 @@ void AudioJitterBuffer::pull(std::span<std::int16_t> output) {
             const auto first = samples.begin() + head;
             place = std::copy(first, first + run * channels, place);
             head += run * channels;
+            frame += run;
+            continue;
+        }
+        if (step == 1.0 && left > 1 && isSteady(phase)) {
+            // At the even pace after a steer each frame lies the same part of the way to the next, so a run of them
+            // goes in one loop, with the same figures as one frame at a time below.
+            const std::int64_t run = std::min(frames - frame, left - 1);
+            const std::int16_t* first = samples.data() + head;
+            const std::int16_t* second = first + channels;
+            const std::int64_t count = run * channels;
+            for (std::int64_t index = 0; index < count; ++index) {
+                const double from = first[index];
+                place[index] = toSample(from + (second[index] - from) * phase);
+            }
+            place += count;
+            head += count;
             frame += run;
             continue;
         }

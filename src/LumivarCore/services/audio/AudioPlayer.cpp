@@ -20,13 +20,20 @@ AudioPlayer::~AudioPlayer() {
     stop();
 }
 
-void AudioPlayer::play(const AudioWire::Packet& packet) {
+void AudioPlayer::play(const AudioWire::Packet& packet, std::optional<Duration> restartAfter) {
     const Format format{packet.sampleRate, packet.channels};
     std::unique_ptr<platform::AudioOutput> retired;
     std::optional<std::uint64_t> opening;
     {
         const std::lock_guard lock(mutex_);
-        lastPush_ = now_();
+        const Instant now = now_();
+        // The output goes with the format below, after the lock.
+        if (restartAfter && isStalled(now, *restartAfter)) {
+            format_.reset();
+            buffer_.reset();
+            lastFill_.reset();
+        }
+        lastPush_ = now;
         if (format_ != format) {
             retired = std::move(output_);
             format_ = format;
@@ -85,8 +92,11 @@ std::optional<double> AudioPlayer::bufferedSeconds() const {
 
 bool AudioPlayer::stalled(Duration after) const {
     const std::lock_guard lock(mutex_);
+    return isStalled(now_(), after);
+}
+
+bool AudioPlayer::isStalled(Instant now, Duration after) const {
     if (!lastPush_ || !lastFill_) return false;
-    const Instant now = now_();
     return now - *lastPush_ < recentPacket && now - *lastFill_ > after;
 }
 

@@ -30,7 +30,9 @@ public:
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    void play(const AudioWire::Packet& packet);
+    /// With `restartAfter`, a packet that finds the output stalled that long (see `stalled`) first drops it and the
+    /// buffer, as `stop` would, and opens a new one: under the one lock that the packet takes anyway.
+    void play(const AudioWire::Packet& packet, std::optional<Duration> restartAfter = std::nullopt);
     /// Drops the output and the buffer. Any number of times.
     void stop();
 
@@ -44,6 +46,8 @@ public:
 private:
     using Format = platform::AudioOutput::Format;
 
+    /// Locked.
+    bool isStalled(Instant now, Duration after) const;
     /// On the output's thread.
     void render(std::uint64_t generation, std::span<std::int16_t> samples);
 

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace lumivar {
@@ -131,6 +133,44 @@ TEST(AudioJitterBufferTest, InterpolatesEachChannelApart) {
     buffer.phase = 0.5;
     const auto played = pull(buffer, 1);
     EXPECT_THAT(played, testing::ElementsAre(150, -200));
+}
+
+TEST(AudioJitterBufferTest, PlaysTheEvenPaceBetweenTwoFramesAsEachFrameByItself) {
+    // Loud stereo noise with the extremes in it, so that halves and clamping both come up.
+    std::vector<std::int16_t> noise(2 * 600);
+    std::uint32_t state = 12'345;
+    for (std::int16_t& sample : noise) {
+        state = state * 1'664'525 + 1'013'904'223;
+        sample = static_cast<std::int16_t>(state >> 16);
+    }
+    noise[0] = -32'768;
+    noise[2] = 32'767;
+    noise[3] = -32'768;
+    // 0.96 is where a steer leaves it (see above); one bit below a half, and the smallest step from zero.
+    for (const double phase : {0.5, 0.96, 0.25, 0.49999999999999994, 1.0 / (1 << 20)}) {
+        auto buffer = AudioJitterBuffer::forRate(48'000, 2);
+        buffer.primed = true;
+        buffer.target = 600;
+        buffer.push(noise);
+        buffer.phase = phase;
+        // The first frame plays at the phase as it was set, the rest at what a whole frame added leaves of it.
+        const double steady = (phase + 1.0) - 1.0;
+        const auto played = pull(buffer, 256);
+        for (std::size_t index = 0; index < played.size(); ++index) {
+            const double from = noise[index];
+            const double at = index < 2 ? phase : steady;
+            const double expected = std::clamp(std::round(from + (noise[index + 2] - from) * at), -32768.0, 32767.0);
+            ASSERT_EQ(played[index], expected) << phase << " at " << index;
+        }
+        EXPECT_EQ(buffer.fill(), 600 - 256) << phase;
+        EXPECT_EQ(buffer.phase, steady) << phase;
+
+        // The last frame has no next to lean on, and runs dry as it did one frame at a time.
+        const auto rest = pull(buffer, 400);
+        EXPECT_EQ(buffer.underruns, 1) << phase;
+        EXPECT_EQ(rest[2 * 343], 0) << phase;
+        EXPECT_NE(rest[2 * 342 + 1], 99) << phase;
+    }
 }
 
 TEST(AudioJitterBufferTest, CompactsOnceThePlayedPartOutweighsTheRest) {

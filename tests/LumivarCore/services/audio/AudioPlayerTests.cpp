@@ -99,5 +99,26 @@ TEST_F(AudioPlayerTest, IsStalledOnlyWhilePacketsArriveAndTheOutputAsksForNothin
     EXPECT_FALSE(player.stalled(1s));
 }
 
+TEST_F(AudioPlayerTest, RestartsAStalledOutputWithThePacketThatFindsIt) {
+    player.play(tone(48'000, 2, 1'440, 300), 1s);
+    outputs.pull(480);
+    now += 900ms;
+    // Not stalled yet: the same output and buffer go on.
+    player.play(tone(48'000, 2, 480, 300), 1s);
+    now += 200ms;
+    player.play(tone(48'000, 2, 480, 300));
+    ASSERT_EQ(outputs.opened.size(), 1u);
+    EXPECT_THAT(player.bufferedSeconds(), Optional(0.04));
+
+    player.play(tone(48'000, 2, 1'440, 700), 1s);
+    ASSERT_EQ(outputs.opened.size(), 2u);
+    EXPECT_FALSE(outputs.opened[0]->open);
+    EXPECT_TRUE(outputs.opened[1]->open);
+    // A fresh buffer with only this packet in it, which plays once the target is in.
+    EXPECT_THAT(player.bufferedSeconds(), Optional(0.03));
+    EXPECT_THAT(outputs.pull(480), Each(Eq(700)));
+    EXPECT_FALSE(player.stalled(1s));
+}
+
 } // namespace
 } // namespace lumivar
