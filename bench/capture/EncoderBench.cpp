@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <thread>
+
 namespace lumivar::sender {
 namespace {
 
@@ -62,6 +64,38 @@ BENCHMARK_CAPTURE(encode, fullFrameShaders, shaders(), everything, true, TileFor
     ->Arg(1080)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+/// A letter's frame handed on as its reading begins, as the capture hands it: the time from its changed rows' arrival,
+/// 0.15 ms after encoding began, until it is encoded. What can be done before that is done while the rows are read.
+void letterArriving(benchmark::State& state) {
+    constexpr Duration reading = 150us;
+    const Size size = screen(state);
+    const PixelBuffer one = noisePicture(size, 1), other = noisePicture(size, 2);
+    const PixelBuffer frames[] = {one, PixelBuffer::paint(size, [&](int x, int y) {
+                                      return colorAt(letter.contains({x, y}) ? other : one, x, y);
+                                  })};
+    const std::optional dirty(std::vector{letter});
+
+    TileEncoder encoder(Encoders::system(), {size.width, size.height}, 1);
+    Instant now(1h);
+    encoder.encode(frames[1], std::nullopt, {.now = now});
+    int number = 0;
+    for (auto _ : state) {
+        PictureArrival arrival(size.height);
+        Instant arrived;
+        std::thread reader([&] {
+            for (const Instant begun = Clock::now(); Clock::now() - begun < reading;) {
+            }
+            arrived = Clock::now();
+            arrival.advance(size.height);
+        });
+        benchmark::DoNotOptimize(encoder.encode(frames[number++ % 2], dirty, {.now = now += 16ms}, &arrival));
+        const Instant encoded = Clock::now();
+        reader.join();
+        state.SetIterationTime(toSeconds(encoded - arrived));
+    }
+}
+BENCHMARK(letterArriving)->Arg(1080)->Arg(1440)->Arg(2880)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 /// The blocks of one 1080p frame on one core.
 void blockCoder(benchmark::State& state) {

@@ -9,17 +9,29 @@
 
 namespace lumivar::sender {
 
-/// Chooses the tiles of a frame that are worth examining. Both answers are in ascending order and last until the next
-/// call. Runs on its owner's queue.
+/// The tiles of a frame to examine: first those that no reported change touches, then those under the changes, each
+/// part in ascending order.
+struct Candidates {
+    std::span<const std::uint32_t> all;
+    /// How many of `all` lead that no change touches.
+    std::size_t unreported = 0;
+
+    std::span<const std::uint32_t> unchanged() const { return all.first(unreported); }
+    std::span<const std::uint32_t> changed() const { return all.subspan(unreported); }
+};
+
+/// Chooses the tiles of a frame that are worth examining. Both answers last until the next call. Runs on its owner's
+/// queue.
 class CandidateTiles {
 public:
     explicit CandidateTiles(const TileGeometry& geometry) : geometry_(geometry) {}
 
-    std::span<const std::uint32_t> all();
+    /// Every tile, as changed.
+    Candidates all();
 
     /// The tiles under the rectangles, and a few more in turn, so that a change that nobody reported is still found
     /// within 64 frames.
-    std::span<const std::uint32_t> under(std::span<const Rect> dirty);
+    Candidates under(std::span<const Rect> dirty);
 
 private:
     TileGeometry geometry_;

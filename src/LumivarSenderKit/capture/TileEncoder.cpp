@@ -122,16 +122,20 @@ std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const 
     return gather(plan);
 }
 
-/// The candidates come in the order of the picture's rows. Each turn takes all whose rows are in, across the cores,
-/// while the capture reads the next; only this thread waits for them.
-bool TileEncoder::examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates,
-                          const PictureArrival* arrival) {
+/// The pixels that no reported change touches are there from the start, so those tiles are examined while the server
+/// is still copying the rest: for a typed letter they are most of the work. The changed ones come in the order of the
+/// picture's rows. Each turn takes all whose rows are in, across the cores, while the capture reads the next; only this
+/// thread waits for them.
+bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival) {
     lastGPUTime_ = {};
     if (!arrival || !kernels_->examinesPiecewise()) {
         if (arrival && !arrival->waitForAll()) return false;
-        lastGPUTime_ = timed([&] { kernels_->examine(frame, candidates, changed_); });
+        lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.all, changed_); });
         return true;
     }
+    if (!chosen.unchanged().empty())
+        lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.unchanged(), changed_); });
+    const auto candidates = chosen.changed();
     const auto bottomOf = [&](std::uint32_t tile) {
         return std::min((int(tile) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
     };

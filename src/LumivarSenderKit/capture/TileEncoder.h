@@ -27,9 +27,10 @@ public:
 
     MotionRules rules;
 
-    /// `frame` has the geometry's size; without `dirty` any part of it may have changed. With an `arrival`, its rows
-    /// are examined as they come in, and it is whole when this returns. None when there is nothing to send, or its
-    /// reading failed. Throws `TileEncoderError`, after which the same call finds the same changes again.
+    /// `frame` has the geometry's size; without `dirty` any part of it may have changed. With an `arrival`, the rows
+    /// under `dirty` are examined as they come in, the rest at once, and it is whole when this returns. None when there
+    /// is nothing to send, or its reading failed. Throws `TileEncoderError`, after which the same call finds the same
+    /// changes again.
     std::optional<EncodedFrame> encode(const PixelBuffer& frame, const std::optional<std::vector<Rect>>& dirty,
                                        const FrameConditions& conditions, const PictureArrival* arrival = nullptr);
 
@@ -53,7 +54,7 @@ public:
     static std::size_t blockOffset(int blockX, int blockY, const TileGeometry& geometry);
 
 private:
-    bool examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates, const PictureArrival* arrival);
+    bool examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival);
     std::optional<EncodedFrame> gather(const TilePlan& plan);
 
     TileGeometry geometry_;

@@ -26,9 +26,10 @@ struct ScreenRequest {
     /// The part of the display to show, in its own pixels.
     std::optional<Rect> crop;
     Duration minimumInterval{};
-    /// Hands each frame on as soon as its reading begins, so that its first rows can be worked on while the rest is
-    /// read; `ScreenStream::arrival` then tells how far it has come. A source that reads a frame in one piece hands it
-    /// on whole anyway.
+    /// Hands each frame on as soon as its reading has been asked for, so that its first rows can be worked on while the
+    /// rest is read; `ScreenStream::arrival` then tells how far it has come. Only the changed rectangles are still to
+    /// come: the rest of the picture is there from the start. A source that reads a frame in one piece hands it on
+    /// whole anyway.
     bool whileReading = false;
 
     /// Gets the picture, without the cursor, and the rectangles of it that differ from the frame before. The first

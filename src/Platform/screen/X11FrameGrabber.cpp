@@ -93,15 +93,17 @@ std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
     return Frame{lend(*buffer), std::move(changed), std::move(arrival)};
 }
 
-void X11FrameGrabber::read() {
+void X11FrameGrabber::read(const std::function<void()>& asked) {
     const Reading reading = *std::exchange(reading_, std::nullopt);
     try {
         if (scaling_) {
+            // Its parts are read one after the other, and the frame arrives only once it is scaled whole.
+            if (asked) asked();
             for (const Rect& part : reading.sourceParts)
                 readPart(part, scaling_->source);
             scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->image.pixels(), reading.changed);
         } else {
-            readInBands(reading.changed, reading.buffer->image, *reading.arrival);
+            readInBands(reading.changed, reading.buffer->image, *reading.arrival, asked);
         }
     } catch (...) {
         // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's; and whoever
@@ -140,7 +142,8 @@ void X11FrameGrabber::readPart(Rect part, X11SharedImage& image) {
 /// Top to bottom, each part cut at the bands' edges; the parts are whole cells, so only those taller than a cell are
 /// cut. All are asked for at once, or the painter's drawing would come between them; as each comes, the rows above the
 /// next part to read are in. Parts that are not whole rows go one after another into the scratch image.
-void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival) {
+void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival,
+                                  const std::function<void()>& asked) {
     std::vector<Rect> pieces;
     for (const Rect& part : parts)
         for (int y = part.y; y < part.bottom(); y = (y / arrivalBandRows + 1) * arrivalBandRows)
@@ -159,7 +162,7 @@ void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& i
             scratchBytes += std::size_t(piece.width) * piece.height * PixelBuffer::bytesPerPixel;
         }
     }
-    const bool read = X11SharedImage::readAll(connection_.root(), reads, [&](std::size_t index) {
+    const bool read = X11SharedImage::readAll(connection_.root(), reads, asked, [&](std::size_t index) {
         const Rect& piece = pieces[index];
         if (reads[index].image != &image)
             copyRows(scratch_->pixels() + reads[index].offset, piece.width * PixelBuffer::bytesPerPixel, image, piece);

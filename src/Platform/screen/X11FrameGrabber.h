@@ -40,9 +40,10 @@ public:
 
     /// A frame whose pixels `read` brings in next; absent while every buffer is held.
     std::optional<Frame> start();
-    /// Reads the changes of the frame that `start` gave, top to bottom, advancing its arrival. After an `X11Error`, or
-    /// any other, which fails the arrival, the next frame reads all of the area again.
-    void read();
+    /// Reads the changes of the frame that `start` gave, top to bottom, advancing its arrival, and calls `asked` once
+    /// the server has been asked for them, before their answers are awaited. After an `X11Error`, or any other, which
+    /// fails the arrival, the next frame reads all of the area again.
+    void read(const std::function<void()>& asked = {});
 
 private:
     struct Buffer {
@@ -75,7 +76,8 @@ private:
     Buffer* freeBuffer();
     std::vector<Rect> pendingIn(ChangeGrid& grid) const;
     void readPart(Rect part, X11SharedImage& image);
-    void readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival);
+    void readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival,
+                     const std::function<void()>& asked);
     PixelBuffer lend(Buffer& buffer) const;
 
     X11Connection& connection_;

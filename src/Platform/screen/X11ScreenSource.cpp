@@ -127,8 +127,9 @@ private:
         *starved_ = false;
         if (request_.whileReading) {
             arrival_ = frame->arrival;
-            request_.onFrame(std::move(frame->picture), std::move(frame->changed));
-            grabber_.read();
+            // Handed on once the server has the requests, so that the hand-over to the encoder's thread overlaps the
+            // server's copying rather than coming before it.
+            grabber_.read([&] { request_.onFrame(std::move(frame->picture), std::move(frame->changed)); });
         } else {
             grabber_.read();
             readTime_ = Clock::now() - reading;

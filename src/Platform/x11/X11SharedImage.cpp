@@ -84,8 +84,11 @@ bool X11SharedImage::read(unsigned long drawable, Rect area, std::size_t offset)
 }
 
 bool X11SharedImage::readAll(unsigned long drawable, std::span<const Read> reads,
-                             const std::function<void(std::size_t)>& done) {
-    if (reads.empty()) return true;
+                             const std::function<void()>& requested, const std::function<void(std::size_t)>& done) {
+    if (reads.empty()) {
+        if (requested) requested();
+        return true;
+    }
     xcb_connection_t* const connection = XGetXCBConnection(reads.front().image->connection_.get());
     struct Asked {
         xcb_shm_get_image_cookie_t read;
@@ -105,6 +108,7 @@ bool X11SharedImage::readAll(unsigned long drawable, std::span<const Read> reads
                                                flushingReadSide, ~0u);
     }
     xcb_flush(connection);
+    if (requested) requested();
     bool whole = true;
     for (std::size_t index = 0; index < reads.size(); ++index) {
         xcb_generic_error_t* error = nullptr;

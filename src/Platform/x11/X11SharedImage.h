@@ -41,10 +41,12 @@ public:
         std::size_t offset = 0;
     };
     /// Asks for all the reads at once, so that the server serves them one after the other without another program's
-    /// drawing between them, and calls `done` with the index of each as it has been written, in their order. False,
-    /// once every one has been answered, when an area was not wholly inside the drawable; `done` is then not called
-    /// for it or any after it. All on one connection.
+    /// drawing between them, calls `requested` once they are on their way, before any answer is awaited, and then
+    /// `done` with the index of each as it has been written, in their order. False, once every one has been answered,
+    /// when an area was not wholly inside the drawable; `done` is then not called for it or any after it. All on one
+    /// connection.
     [[nodiscard]] static bool readAll(unsigned long drawable, std::span<const Read> reads,
+                                      const std::function<void()>& requested,
                                       const std::function<void(std::size_t)>& done);
     /// Asks the server to draw `area` of the picture at `destination`. It has done so after the next round trip, or
     /// when it sends the completion event that `announce` asks for. In a drawable of depth 32 the fourth byte is alpha.

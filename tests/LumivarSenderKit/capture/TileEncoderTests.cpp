@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <semaphore>
 #include <thread>
 
 namespace lumivar::sender {
@@ -107,10 +108,14 @@ protected:
     static constexpr Size size{128, 192};
     static constexpr int step = 48;
 
-    void arrive(int until) {
+    /// The rows above `written` hold the picture already.
+    void arrive(int until, int written = 0) {
         for (int rows = 0; rows < until; rows += step) {
             std::this_thread::sleep_for(2ms);
-            std::memcpy(bytes.data() + rows * whole.bytesPerRow, whole.row(rows), step * whole.bytesPerRow);
+            const int from = std::max(rows, written);
+            if (from < rows + step)
+                std::memcpy(bytes.data() + from * whole.bytesPerRow, whole.row(from),
+                            (rows + step - from) * whole.bytesPerRow);
             arrival.advance(rows + step);
         }
     }
@@ -150,16 +155,83 @@ TEST_F(ArrivingFrame, ThatIsNotReadWhollySendsNothingAndLosesNoTile) {
     EXPECT_EQ(again->tileCount(), 6);
 }
 
+/// Tile kernels that note, at each examination, its tiles and how many rows were in.
+class WatchedKernels final : public TileKernels {
+public:
+    struct Examination {
+        int rowsIn;
+        std::vector<std::uint32_t> tiles;
+    };
+
+    WatchedKernels(std::unique_ptr<TileKernels> kernels, const PictureArrival& arrival, std::vector<Examination>& seen,
+                   std::binary_semaphore& first)
+        : kernels_(std::move(kernels)), arrival_(arrival), seen_(seen), first_(first) {}
+
+    void examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates,
+                 std::span<std::uint32_t> marks) override {
+        seen_.push_back({arrival_.waitFor(0).value_or(-1), {candidates.begin(), candidates.end()}});
+        kernels_->examine(frame, candidates, marks);
+        if (seen_.size() == 1) first_.release();
+    }
+    bool examinesPiecewise() const override { return kernels_->examinesPiecewise(); }
+    void gather(std::span<const TileEntry> entries, std::size_t upload) override { kernels_->gather(entries, upload); }
+    Bytes upload(std::size_t index) const override { return kernels_->upload(index); }
+    Bytes reference() override { return kernels_->reference(); }
+
+private:
+    std::unique_ptr<TileKernels> kernels_;
+    const PictureArrival& arrival_;
+    std::vector<Examination>& seen_;
+    std::binary_semaphore& first_;
+};
+
+/// Only the last row of tiles changes. The tile due in turn, outside it, is examined before any row is in, and the
+/// changed ones only once theirs are; the reader waits a while for the first examination, so that an encoder that
+/// waits for the rows first is seen doing so.
+TEST_F(ArrivingFrame, ExaminesWhatNoChangeTouchesAtOnceAndTheChangesAsTheyCome) {
+    constexpr int changedFrom = 128;
+    std::memcpy(bytes.data(), whole.row(0), changedFrom * whole.bytesPerRow);
+    const std::vector<Rect> dirty{{0, changedFrom, size.width, size.height - changedFrom}};
+    TileEncoder reference(encodersWith(), {size.width, size.height}, 1);
+    const auto expected = reference.encode(whole, dirty, {});
+
+    std::vector<WatchedKernels::Examination> seen;
+    std::binary_semaphore first{0};
+    Encoders watching = encodersWith();
+    watching.makeTileKernels = [&, make = watching.makeTileKernels](const TileGeometry& geometry, std::size_t uploads) {
+        return std::make_unique<WatchedKernels>(make(geometry, uploads), arrival, seen, first);
+    };
+    TileEncoder watched(watching, {size.width, size.height}, 1);
+    std::jthread reader([&] {
+        (void)first.try_acquire_for(1s);
+        arrive(size.height, changedFrom);
+    });
+    const auto frame = watched.encode(arriving, dirty, {}, &arrival);
+    ASSERT_TRUE(frame && expected);
+    EXPECT_EQ(frame->runs, expected->runs);
+    EXPECT_EQ(blocksOf(frame), blocksOf(expected));
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].rowsIn, 0);
+    EXPECT_EQ(seen[0].tiles, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(seen[1].rowsIn, size.height);
+    EXPECT_EQ(seen[1].tiles, (std::vector<std::uint32_t>{4, 5}));
+}
+
 TEST(CandidateTiles, AreThoseUnderTheRectanglesAndAllOthersInTurn) {
     CandidateTiles candidates({1920, 1080});
-    const Rect dirty[] = {{-50, 1020, 114, 500}, {1919, 640, 1, 64}, {5000, 0, 9, 9}, {700, 700, 0, 0}};
+    const Rect dirty[] = {
+        {-50, 1020, 114, 500}, {1919, 640, 1, 64}, {5000, 0, 9, 9}, {700, 700, 0, 0}, {200, 10, 5, 5}};
     const auto first = candidates.under(dirty);
-    EXPECT_EQ(std::vector(first.begin(), first.end()),
-              (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 329, 450, 480}));
+    // Tile 3 is due in turn as well, and counts once, as changed.
+    EXPECT_EQ(std::vector(first.unchanged().begin(), first.unchanged().end()),
+              (std::vector<std::uint32_t>{0, 1, 2, 4, 5, 6, 7}));
+    EXPECT_EQ(std::vector(first.changed().begin(), first.changed().end()),
+              (std::vector<std::uint32_t>{3, 329, 450, 480}));
 
     std::set<std::uint32_t> seen;
     for (int frame = 0; frame < 64; ++frame)
-        for (const std::uint32_t tile : candidates.under({}))
+        for (const std::uint32_t tile : candidates.under({}).all)
             seen.insert(tile);
     EXPECT_EQ(seen.size(), 510u);
 }

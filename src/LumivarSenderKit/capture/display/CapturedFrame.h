@@ -20,8 +20,8 @@ struct CapturedFrame {
     Duration reading{};
     /// When that reading ended, on the system clock; zero when unknown.
     Instant read{};
-    /// For a frame handed on while it is read: how far that has come. Its rows may be read only once they are in, and
-    /// the two figures above are then its, once it is whole.
+    /// For a frame handed on while it is read: how far that has come. Its pixels under `dirty` may be read only once
+    /// their rows are in, the rest at once, and the two figures above are then its, once it is whole.
     std::shared_ptr<const PictureArrival> arrival;
 };
 
