@@ -104,14 +104,15 @@ View receiverDevicesCard(AppModel& model) {
         switchRow(t("Keyboard and mouse of " + receiver, receiver + "의 키보드와 마우스"), bind(settings.forwardInput))
             .help(t("The keyboard and mouse attached to " + receiver +
                         " work this Mac while connected, as a monitor's "
-                        "would. Needs Xorg with the XTEST extension. A change starts the session again",
+                        "would. Needs Xorg with the XTEST extension, or GNOME. A change starts the session again",
                     "연결된 동안 " + receiver +
-                        "에 연결된 키보드와 마우스로 모니터처럼 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg가 "
-                        "필요합니다. 바꾸면 세션을 다시 시작합니다")),
+                        "에 연결된 키보드와 마우스로 모니터처럼 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg 또는 "
+                        "GNOME이 필요합니다. 바꾸면 세션을 다시 시작합니다")),
     };
     if (*settings.forwardInput && lacks(setup, Item::accessibility))
-        content.push_back(note(t("Needs Xorg with the XTEST extension, which this desktop lacks",
-                                 "XTEST 확장이 있는 Xorg가 필요한데 이 데스크톱에는 없습니다")));
+        content.push_back(
+            note(t("Needs Xorg with the XTEST extension, or GNOME's remote desktop, which this desktop lacks",
+                   "XTEST 확장이 있는 Xorg 또는 GNOME의 원격 데스크톱이 필요한데 이 데스크톱에는 없습니다")));
 
     content.push_back(
         switchRow(t("Microphone of " + receiver, receiver + "의 마이크"), bind(settings.forwardMicrophone))

@@ -163,21 +163,22 @@ SetupHelp setupHelp(Item item, const SetupSituation& situation) {
     const std::string name = Product::name();
     switch (item) {
     case Item::screenRecording:
-        return {t("Shows this Mac's picture on the receiver. It takes Xorg with the DAMAGE and MIT-SHM extensions, "
-                  "which this desktop lacks: reopen " +
-                      name + " on one that has them, since a running copy does not see the change.",
-                  "이 Mac의 화면을 수신기에 보여 줍니다. DAMAGE와 MIT-SHM 확장이 있는 Xorg가 필요한데 이 "
-                  "데스크톱에는 없습니다. 실행 중인 앱은 바뀐 환경을 알아채지 못하므로, 확장이 있는 데스크톱에서 " +
+        return {t("Shows this Mac's picture on the receiver. It takes Xorg with the DAMAGE and MIT-SHM extensions, or "
+                  "GNOME's screen cast, which this desktop lacks: reopen " +
+                      name + " on one that has either, since a running copy does not see the change.",
+                  "이 Mac의 화면을 수신기에 보여 줍니다. DAMAGE와 MIT-SHM 확장이 있는 Xorg 또는 GNOME의 화면 캐스트가 "
+                  "필요한데 이 데스크톱에는 없습니다. 실행 중인 앱은 바뀐 환경을 알아채지 못하므로, 그것이 있는 "
+                  "데스크톱에서 " +
                       name + "을(를) 다시 여세요."),
                 // Nothing on this desktop grants capture: its privacy page governs neither Xorg's extensions nor
-                // their absence, so the only way on is another desktop.
+                // Mutter's interfaces, so the only way on is another desktop.
                 {SetupAction::reopen}};
     case Item::localNetwork: return {localNetworkHelp(), {SetupAction::openLocalNetwork}};
     case Item::accessibility:
-        return {t("Lets the receiver's keyboard and mouse work this Mac. It takes Xorg with the XTEST extension, "
-                  "which this desktop lacks.",
-                  "수신기의 키보드와 마우스로 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg가 필요한데 이 데스크톱에는 "
-                  "없습니다."),
+        return {t("Lets the receiver's keyboard and mouse work this Mac. It takes Xorg with the XTEST extension, or "
+                  "GNOME's remote desktop, which this desktop lacks.",
+                  "수신기의 키보드와 마우스로 이 Mac을 조작합니다. XTEST 확장이 있는 Xorg 또는 GNOME의 원격 "
+                  "데스크톱이 필요한데 이 데스크톱에는 없습니다."),
                 {}};
     case Item::microphone: return microphoneHelp(situation);
     case Item::microphoneAccess:

@@ -192,7 +192,8 @@ TEST_F(Stream, WithTheLidClosedItsDisplayBecomesTheMainOneAndIsTakenOverWhenItFi
 
 TEST(StreamFailures, EndTheSessionWithTheirReasonAndLeaveNoDisplayBehind) {
     const std::pair<const char*, std::function<void(SessionRig&)>> cases[] = {
-        {"adds its display only on an Xorg desktop", [](SessionRig& rig) { rig.displays.offersVirtual = false; }},
+        {"adds its display only on an Xorg or a GNOME desktop",
+         [](SessionRig& rig) { rig.displays.offersVirtual = false; }},
         {"Screen capture failed (no access)", [](SessionRig& rig) { rig.screen.refusal = "no access"; }},
         {"Screen capture stopped: unplugged",
          [](SessionRig& rig) { rig.queue->postAfter(2s, [&rig] { rig.screen.fail("unplugged"); }); }},

@@ -109,6 +109,15 @@ TEST_F(SettingsTexts, OfferOnlyActionsThatCanBeTaken) {
               Product::cameraName() + " was not added: no unit (5)");
 }
 
+TEST_F(SettingsTexts, SayWhatCaptureAndInputTakeOnEveryDesktopThatTheyRunOn) {
+    // The checklist does not know which desktop lacks them, so advice that names Xorg alone is untrue on GNOME.
+    for (const Item item : {Item::screenRecording, Item::accessibility}) {
+        const std::string text = setupHelp(item, {}).text;
+        EXPECT_THAT(text, testing::HasSubstr("Xorg"));
+        EXPECT_THAT(text, testing::HasSubstr("GNOME"));
+    }
+}
+
 TEST_F(SettingsTexts, NameTheAppInTheLocalNetworkAdviceAndTheDriverInItsRow) {
     const std::string help = localNetworkHelp();
     EXPECT_THAT(help, testing::HasSubstr("keeps " + Product::name() + " off the local network"));

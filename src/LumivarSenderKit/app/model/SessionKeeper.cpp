@@ -52,9 +52,10 @@ void SessionKeeper::connect(DiscoveredReceiver receiver, Initiator initiator) {
     if (!context_.mayRecordScreen()) {
         if (initiator == Initiator::user)
             state_.lastMessage.set(L10n::t(Product::name() + " cannot capture this desktop: it takes Xorg with the "
-                                                             "DAMAGE and MIT-SHM extensions",
+                                                             "DAMAGE and MIT-SHM extensions, or GNOME's screen cast",
                                            Product::name() + "이(가) 이 데스크톱을 캡처할 수 없습니다. DAMAGE와 "
-                                                             "MIT-SHM 확장이 있는 Xorg가 필요합니다"));
+                                                             "MIT-SHM 확장이 있는 Xorg 또는 GNOME의 화면 캐스트가 "
+                                                             "필요합니다"));
         return;
     }
     if (initiator == Initiator::user) context_.settings.setLastReceiver(receiver.name);

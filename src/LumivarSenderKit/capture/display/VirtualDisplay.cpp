@@ -19,26 +19,27 @@ std::string describe(Kind kind) {
     const std::string& name = Product::name();
     switch (kind) {
     case Kind::create:
-        return L10n::t(fmt::format("The X server did not let {0} add the display. Log out and in again; if it stays, "
-                                   "the X server lacks RandR 1.5, which {0} needs",
+        return L10n::t(fmt::format("The desktop did not let {0} add the display. Log out and in again; if it stays, "
+                                   "the desktop lacks what {0} needs: RandR 1.5 on Xorg, Mutter's screen cast on GNOME",
                                    name),
-                       fmt::format("X 서버가 {0}의 디스플레이 추가를 허용하지 않았습니다. 로그아웃했다가 다시 "
-                                   "로그인하고, 계속되면 X 서버에 {0}에 필요한 RandR 1.5가 없는 것입니다",
+                       fmt::format("데스크톱이 {0}의 디스플레이 추가를 허용하지 않았습니다. 로그아웃했다가 다시 "
+                                   "로그인하고, 계속되면 데스크톱에 {0}에 필요한 기능이 없는 것입니다: Xorg에서는 "
+                                   "RandR 1.5, GNOME에서는 Mutter의 화면 캐스트",
                                    name));
     case Kind::settings:
-        return L10n::t("The X screen is too small for the display's sizes: raise its largest size (Virtual in "
-                       "xorg.conf) and restart X",
-                       "X 화면이 디스플레이 크기를 담기에 너무 작습니다. 최대 크기(xorg.conf의 Virtual)를 늘리고 X를 "
-                       "다시 시작하세요");
+        return L10n::t("The desktop did not take the display's sizes: on Xorg, raise the X screen's largest size "
+                       "(Virtual in xorg.conf) and restart X; on GNOME, log out and in again",
+                       "데스크톱이 디스플레이 크기를 받아들이지 않았습니다. Xorg에서는 X 화면의 최대 크기(xorg.conf의 "
+                       "Virtual)를 늘리고 X를 다시 시작하고, GNOME에서는 로그아웃했다가 다시 로그인하세요");
     case Kind::mode:
         return L10n::t("No display size matches the receiver's panel", "수신기 패널에 맞는 디스플레이 크기가 없습니다");
     case Kind::unavailable: break;
     }
-    return L10n::t(fmt::format("{0} adds its display only on an Xorg desktop, and this one is not: log in to an Xorg "
-                               "session and connect again",
+    return L10n::t(fmt::format("{0} adds its display only on an Xorg or a GNOME desktop, and this one lets it add "
+                               "none: log in to an Xorg or a GNOME session and connect again",
                                name),
-                   fmt::format("{0}은(는) Xorg 데스크톱에서만 디스플레이를 추가하는데 이 데스크톱은 Xorg가 아닙니다. "
-                               "Xorg 세션으로 로그인한 뒤 다시 연결하세요",
+                   fmt::format("{0}은(는) Xorg 또는 GNOME 데스크톱에서만 디스플레이를 추가하는데 이 데스크톱에서는 "
+                               "추가할 수 없습니다. Xorg 또는 GNOME 세션으로 로그인한 뒤 다시 연결하세요",
                                name));
 }
 
@@ -71,8 +72,7 @@ VirtualDisplayError failure(Kind kind, std::string_view cause) {
 VirtualDisplayError::VirtualDisplayError(Kind kind) : std::runtime_error(describe(kind)), kind_(kind) {}
 
 void VirtualDisplay::add(platform::Displays& displays, Settings settings, Added done) {
-    if (!displays.canAddVirtual())
-        return done(nullptr, failure(Kind::unavailable, "this desktop is no X server with RandR"));
+    if (!displays.canAddVirtual()) return done(nullptr, failure(Kind::unavailable, "this desktop offers none"));
     const auto request = requestFor(settings);
     displays.addVirtual(request, [&displays, settings = std::move(settings), done = std::move(done)](
                                      std::optional<platform::DisplayID> display, std::exception_ptr refusal) {

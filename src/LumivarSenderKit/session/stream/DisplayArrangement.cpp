@@ -32,8 +32,8 @@ void DisplayArrangement::mirror(platform::DisplayID added) {
     retry({mirrorTries, mirrorPause, attempt, [this] {
                logDetail("mirroring refused: " + DisplayMirror::lastFailure().value_or("no source display"));
                const std::string& computer = ComputerName::current();
-               context_.session.stop(L10n::t("The X server did not mirror " + computer + "'s display",
-                                             "X 서버가 " + computer + " 디스플레이를 미러링하지 않았습니다"));
+               context_.session.stop(L10n::t("The desktop did not mirror " + computer + "'s display",
+                                             "데스크톱이 " + computer + " 디스플레이를 미러링하지 않았습니다"));
            }});
 }
 

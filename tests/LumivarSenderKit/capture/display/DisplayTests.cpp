@@ -55,6 +55,18 @@ TEST(VirtualDisplay, SaysWhyItCouldNotBeMade) {
     EXPECT_EQ(failure(), VirtualDisplayError::Kind::unavailable);
 }
 
+TEST(VirtualDisplay, ItsReasonsHoldOnEveryDesktopThatItRunsOn) {
+    // Nothing above the platform layer knows which desktop refused, so a reason that sends the user to Xorg alone is
+    // untrue on GNOME, where the same refusals come from Mutter.
+    using Kind = VirtualDisplayError::Kind;
+    for (const Kind kind : {Kind::create, Kind::settings, Kind::mode, Kind::unavailable}) {
+        const std::string text = VirtualDisplayError(kind).what();
+        const bool namesX = text.find("Xorg") != std::string::npos || text.find("X server") != std::string::npos ||
+                            text.find("xorg.conf") != std::string::npos;
+        EXPECT_EQ(namesX, text.find("GNOME") != std::string::npos) << text;
+    }
+}
+
 TEST(VirtualDisplay, OneThatArrivesAfterItsOwnerHasGoneGoesAgain) {
     FakeDisplays displays;
     displays.addsLater = true;
