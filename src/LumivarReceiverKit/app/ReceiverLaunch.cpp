@@ -133,7 +133,9 @@ void run() {
     LogFile::start(ReceiverSettings::logFile(), {STDOUT_FILENO, STDERR_FILENO});
     // Before the move offer, whose question needs a display.
     const auto desktop = platform::DesktopSession::current();
-    if (const auto reason = desktop.cannotRun()) endUnavailable(*reason);
+    auto reason = desktop.cannotRun();
+    if (!reason) reason = missingQtPlatform(desktop);
+    if (reason) endUnavailable(*reason);
     const LaunchOptions options = LaunchOptions::read(arguments);
     {
         const Installation installation = Installation::running(showAlert);

@@ -69,7 +69,9 @@ void run(const std::function<void()>& beforeRun) {
     const platform::Defaults& defaults = platform::Defaults::standard();
     // Before the move offer, whose question needs a display.
     const auto desktop = platform::DesktopSession::current();
-    if (const auto reason = desktop.cannotRun()) {
+    auto reason = desktop.cannotRun();
+    if (!reason) reason = missingQtPlatform(desktop);
+    if (reason) {
         LogFile::start(SenderSettings::logPath(defaults), {STDERR_FILENO});
         endUnavailable(*reason);
     }

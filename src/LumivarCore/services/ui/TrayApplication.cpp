@@ -6,6 +6,8 @@
 #include <QSystemTrayIcon>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 
 namespace lumivar {
 
@@ -13,6 +15,38 @@ std::string qtPlatform(const platform::DesktopSession& desktop) {
     // Under GNOME's Wayland an X window would live in Xwayland, where the shell neither holds its pointer nor lets it
     // hold the shortcuts; the platform layer's X11 carrier runs only on an X server of its own.
     return desktop.kind == platform::DesktopSession::Kind::gnomeWayland ? "wayland" : "xcb";
+}
+
+std::optional<std::string> missingQtPlatform(const platform::DesktopSession& desktop,
+                                             const std::vector<std::string>& folders) {
+    // Qt's Wayland platform comes as libqwayland-generic.so and libqwayland-egl.so in older releases, one
+    // libqwayland.so in newer ones; X11's as libqxcb.so.
+    const std::string platform = qtPlatform(desktop);
+    const std::string stem = "libq" + platform;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string file = entry.path().filename().string();
+            if (file.starts_with(stem) && file.ends_with(".so") &&
+                (file.size() == stem.size() + 3 || file[stem.size()] == '-'))
+                return std::nullopt;
+        }
+    }
+    if (platform == "wayland")
+        return "launch: Qt's Wayland platform is not installed, and GNOME's Wayland desktop needs it; install it (the "
+               "qt6-wayland package on Debian and Ubuntu) and start the app again";
+    return "launch: Qt's X11 platform is not installed; install it (the libqt6gui6 package on Debian and Ubuntu) and "
+           "start the app again";
+}
+
+std::optional<std::string> missingQtPlatform(const platform::DesktopSession& desktop) {
+    // Where Qt looks: the folder that the environment names for platform plugins, then the platforms folder of each
+    // plugin folder that it knows before an application exists (its own and QT_PLUGIN_PATH's).
+    std::vector<std::string> folders;
+    if (const char* named = std::getenv("QT_QPA_PLATFORM_PLUGIN_PATH"); named && *named) folders.emplace_back(named);
+    for (const QString& path : QCoreApplication::libraryPaths())
+        folders.push_back(path.toStdString() + "/platforms");
+    return missingQtPlatform(desktop, folders);
 }
 
 void startTrayApplication(const std::string& name, const platform::DesktopSession& desktop) {
