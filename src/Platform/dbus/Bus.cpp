@@ -57,13 +57,18 @@ void Bus::Close::operator()(sd_bus* bus) const {
     sd_bus_flush_close_unref(bus);
 }
 
-Bus::Bus(Kind kind, QueueRef queue) : queue_(std::move(queue)) {
+sd_bus* Bus::open(Kind kind) {
     sd_bus* bus = nullptr;
     BusError::check(kind == Kind::system ? sd_bus_open_system(&bus) : sd_bus_open_user(&bus), "connecting to D-Bus");
-    bus_.reset(bus);
     sd_bus_set_method_call_timeout(bus, callTimeout.count());
-    watch_.emplace(BusError::check(sd_bus_get_fd(bus), "connecting to D-Bus"), queue_, [this] { dispatch(); });
+    return bus;
 }
+
+Bus::Bus(Kind kind, QueueRef queue) : queue_(std::move(queue)), bus_(open(kind)) {
+    watch_.emplace(BusError::check(sd_bus_get_fd(bus_.get()), "connecting to D-Bus"), queue_, [this] { dispatch(); });
+}
+
+Bus::Bus(Kind kind) : bus_(open(kind)) {}
 
 BusMessage Bus::call(const BusObject& object, const char* method, std::initializer_list<Argument> arguments) {
     return call(object, method, [&](BusMessage& request) {
@@ -87,12 +92,14 @@ BusMessage Bus::call(const BusObject& object, const char* method, const Writer& 
     const BusMessage request = this->request(object, method, write);
 
     // Signals that arrive before the answer are read with it, and so never make the descriptor readable.
-    pendingDispatch_ = queue_->after(0s, [this] { dispatch(); });
+    if (queue_) pendingDispatch_ = queue_->after(0s, [this] { dispatch(); });
 
     sd_bus_error error{};
     const std::unique_ptr<sd_bus_error, decltype(&sd_bus_error_free)> freeError(&error, sd_bus_error_free);
     sd_bus_message* answer = nullptr;
     const int result = sd_bus_call(bus_.get(), request.get(), 0, &error, &answer);
+    // What came before the answer on a connection that nobody watches (the bus's greeting) would stay queued.
+    if (!queue_) dispatch();
     if (result < 0 && error.message) throw BusError(fmt::format("{}: {}", method, error.message));
     BusError::check(result, method);
     return BusMessage(answer);
@@ -106,6 +113,7 @@ BusMessage Bus::property(const BusObject& object, const char* name) {
 }
 
 Subscription Bus::onSignal(const BusObject& object, const char* name, std::function<void(BusMessage&)> listener) {
+    if (!queue_) throw BusError(std::string(name) + ": no signals on a connection for calls alone");
     auto match = std::make_shared<Match>(std::move(listener));
     pendingDispatch_ = queue_->after(0s, [this] { dispatch(); });
     BusError::check(sd_bus_match_signal(bus_.get(), &match->slot, object.service, object.path, object.interface, name,

@@ -37,6 +37,10 @@ public:
 
     /// Throws `BusError`.
     Bus(Kind kind, QueueRef queue);
+    /// A connection for calls alone, which no thread watches, so that an answer wakes only its caller: on a watched
+    /// one each answer also wakes the watch's thread, which hands the queue a read that finds nothing. It takes no
+    /// signals. Throws `BusError`.
+    explicit Bus(Kind kind);
 
     BusMessage call(const BusObject& object, const char* method, std::initializer_list<Argument> arguments = {});
     BusMessage call(const BusObject& object, const char* method, const Writer& write);
@@ -46,7 +50,7 @@ public:
     /// The answer is ready to be read as the property's own type.
     BusMessage property(const BusObject& object, const char* name);
 
-    /// A `BusError` from the listener drops that signal.
+    /// A `BusError` from the listener drops that signal. Not on a connection for calls alone.
     Subscription onSignal(const BusObject& object, const char* name, std::function<void(BusMessage&)> listener);
 
     /// Handles what arrives, signals included, until `done` says so or the time is up; answers `done`. For the few
@@ -61,6 +65,7 @@ private:
     /// A method call with its arguments written, not yet sent.
     BusMessage request(const BusObject& object, const char* method, const Writer& write);
     void dispatch();
+    static sd_bus* open(Kind kind);
 
     QueueRef queue_;
     std::unique_ptr<sd_bus, Close> bus_;

@@ -83,6 +83,12 @@ void LogindPower::connectToLogind() {
         system_->property(manager, "PreparingForSleep");
     } catch (const BusError& error) {
         logLine(fmt::format("power: no sleep, shut-down or lid handling ({}); start systemd-logind", error.what()));
+        return;
+    }
+    try {
+        queries_ = std::make_unique<Bus>(Bus::Kind::system);
+    } catch (const BusError&) {
+        // Then the watched connection answers them.
     }
 }
 
@@ -165,7 +171,8 @@ Power::Permission LogindPower::askShutDownPermission() {
 
 std::optional<bool> LogindPower::flag(const BusObject& object, const char* name) {
     try {
-        return system_ ? std::optional(system_->property(object, name).readBool()) : std::nullopt;
+        Bus* const bus = queries_ ? queries_.get() : system_.get();
+        return bus ? std::optional(bus->property(object, name).readBool()) : std::nullopt;
     } catch (const BusError&) {
         return std::nullopt;
     }

@@ -48,6 +48,8 @@ private:
     const QueueRef queue_;
     const std::string appName_;
     std::unique_ptr<Bus> system_;
+    /// The lid and the lock are read on a connection that no thread watches, as the lid is every two seconds.
+    std::unique_ptr<Bus> queries_;
     std::shared_ptr<Bus> session_;
     std::unique_ptr<PanelPower> panels_;
 

@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace lumivar::platform {
 namespace {
@@ -91,6 +93,27 @@ TEST_F(LogindPowerTest, ReadsLidAndLock) {
     mock("AddObject", {session, "org.freedesktop.login1.Session", "{'LockedHint': <false>}", "@a(ssss) []"});
     call("org.freedesktop.DBus.Properties.Set", {"org.freedesktop.login1.Session", "LockedHint", "<true>"}, session);
     EXPECT_TRUE(eventually(*queue, [&] { return announced == true; }));
+}
+
+/// Counts the times that work was handed to it, none of which it runs.
+struct CountingQueue final : Queue {
+    bool isCurrent() const override { return true; }
+    void wake() override { ++wakes; }
+    std::atomic<int> wakes = 0;
+};
+
+TEST(LogindPower, ReadsTheLidAndTheLockWithoutHandingItsQueueWork) {
+    const auto queue = std::make_shared<CountingQueue>();
+    LogindPower power{queue, "App", std::make_unique<X11PanelPower>()};
+    const int before = queue->wakes;
+    const bool closed = power.lidClosed();
+    for (int read = 0; read < 5; ++read) {
+        EXPECT_EQ(power.lidClosed(), closed);
+        power.screenLocked();
+    }
+    // An answer on the watched connection would have woken its watch, which hands the queue a read.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(queue->wakes, before);
 }
 
 TEST(LogindPower, RefusesEverythingOnAMachineWithoutItsServices) {
