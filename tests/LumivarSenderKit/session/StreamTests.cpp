@@ -279,6 +279,24 @@ TEST_F(Stream, BrightnessFollowsThePanelWithTheReceiversOffsetUnlessItIsFixed) {
     EXPECT_NEAR(lastBrightness(), 0.7, 1e-4);
 }
 
+TEST_F(Stream, LooksForABacklightOnlyNowAndThenWhileThereIsNone) {
+    backlight.replace(std::nullopt);
+    streamOver({LinkKind::thunderbolt});
+    const int before = backlight.reads;
+    queue->advance(10s);
+    EXPECT_LE(backlight.reads - before, 6) << "five times a second would be 50";
+    EXPECT_EQ(receiver.main->count(Type::brightness), 0);
+
+    backlight.replace(0.5);
+    queue->advance(2s);
+    EXPECT_EQ(snapshot.macBrightness, 0.5);
+    EXPECT_EQ(receiver.main->count(Type::brightness), 1);
+    backlight.setLevel(0.7);
+    queue->advance(200ms);
+    EXPECT_EQ(snapshot.macBrightness, 0.7) << "a backlight that is there is followed as it is slid";
+    EXPECT_EQ(receiver.main->count(Type::brightness), 2);
+}
+
 TEST_F(Stream, ChangesTheReceiversOptionsOnlyWhereItMay) {
     streamOver({LinkKind::thunderbolt});
     for (const bool editable : {false, true}) {

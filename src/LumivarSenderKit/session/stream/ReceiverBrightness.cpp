@@ -10,19 +10,28 @@
 namespace lumivar::sender {
 namespace {
 
+/// A panel's level is followed as the user slides it.
 constexpr Duration pollInterval = 200ms;
+/// Without a backlight there is nothing to follow, only one to find, which a graphics driver brings as it loads.
+constexpr Duration absentPollInterval = 2s;
 constexpr double smallestChange = 0.004;
 
 } // namespace
 
 void ReceiverBrightness::start() {
     context_.after(0s, [this] { resend(); });
-    context_.every(pollInterval, [this] { update(); });
+    lookEvery(pollInterval);
+}
+
+void ReceiverBrightness::lookEvery(Duration interval) {
+    if (std::exchange(interval_, interval) == interval) return;
+    looks_ = context_.environment.main->every(interval, context_.guard([this] { update(); }));
 }
 
 void ReceiverBrightness::update() {
     const auto builtIn = context_.environment.panel.builtIn();
     const auto ownLevel = builtIn ? std::optional(builtIn->level) : std::nullopt;
+    lookEvery(builtIn ? pollInterval : absentPollInterval);
     if (std::exchange(context_.snapshot.macBrightness, ownLevel) != ownLevel) context_.session.publish();
 
     const auto fixed = context_.options.ownBrightness;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Base/Timer.h"
+
 #include <optional>
 
 namespace lumivar::sender {
@@ -20,10 +23,13 @@ public:
 
 private:
     double offsetStops() const;
+    void lookEvery(Duration interval);
 
     SessionContext& context_;
     SessionLink& link_;
     std::optional<double> sent_;
+    Timer looks_;
+    Duration interval_{};
 };
 
 } // namespace lumivar::sender
