@@ -28,7 +28,7 @@ bool CameraRecorder::lendingEnabled() const {
 }
 
 bool CameraRecorder::available() const {
-    return platform::PipeWireCameraCapture::available();
+    return platform::PipeWireCameraCapture::available(search_);
 }
 
 void CameraRecorder::start(Sink sink) {

@@ -3,6 +3,7 @@
 #include "Base/PixelBuffer.h"
 #include "Base/Queue.h"
 #include "LumivarReceiverKit/session/LentDevice.h"
+#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/defaults/Defaults.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ private:
 
     platform::Defaults& defaults_;
     const QueueRef queue_;
+    /// Kept for the setup checklist, which asks every second for a while after launch.
+    mutable platform::PipeWireConnection search_{"lumivar.camera-search"};
 
     /// Guards what follows. Never held while the capture is opened or closed: its pictures take it.
     mutable std::mutex mutex_;

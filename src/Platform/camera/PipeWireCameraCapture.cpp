@@ -1,5 +1,6 @@
 #include "Platform/camera/PipeWireCameraCapture.h"
 
+#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/audio/PipeWireLoop.h"
 
 #include <nlohmann/json.hpp>
@@ -183,8 +184,8 @@ struct PipeWireCameraCapture::Stream {
     }
 };
 
-bool PipeWireCameraCapture::available() {
-    const auto loop = PipeWireLoop::connect("lumivar.camera-search");
+bool PipeWireCameraCapture::available(PipeWireConnection& connection) {
+    const auto loop = connection.get();
     if (!loop) return false;
     const PipeWireLoop::Locked locked(*loop);
     return findCamera(*loop).has_value();

@@ -9,6 +9,7 @@
 
 namespace lumivar::platform {
 
+class PipeWireConnection;
 class PipeWireLoop;
 
 /// Records this computer's camera: the `Video/Source` that the session manager names the default, else the one that it
@@ -27,8 +28,10 @@ public:
     };
     using Opened = std::variant<std::unique_ptr<PipeWireCameraCapture>, Failure>;
 
-    /// Whether PipeWire lists a camera. Blocks for round trips to the daemon.
-    static bool available();
+    /// Whether PipeWire lists a camera, asked on a connection that the caller keeps: one asked every second would
+    /// otherwise be a whole new context each time, its modules loaded and its thread started. Blocks for round trips
+    /// to the daemon.
+    static bool available(PipeWireConnection& connection);
     /// Blocks for round trips to the daemon.
     static Opened open(OnPicture onPicture);
 

@@ -1,5 +1,6 @@
 // Runs on a lab host, whose PipeWire has no camera but the ones that a test publishes.
 
+#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/camera/PipeWireCameraCapture.h"
 #include "Platform/camera/PipeWireCameraSource.h"
 #include "Platform/posix/Process.h"
@@ -31,21 +32,27 @@ void configureDefault(const std::string& name) {
 }
 
 TEST(CameraCaptureTest, RecordsTheDefaultCameraAndKnowsItsName) {
-    EXPECT_FALSE(Capture::available());
+    // Kept through the cameras' coming and going, as the setup checklist keeps it.
+    PipeWireConnection search("lumivar.camera-search");
+    EXPECT_FALSE(Capture::available(search));
     EXPECT_EQ(opened(), "(no camera)");
 
-    const auto first = publish("lumivar-first-camera", "First Camera");
+    auto first = publish("lumivar-first-camera", "First Camera");
     ASSERT_TRUE(first);
     EXPECT_TRUE(test::eventually([] { return opened() == "First Camera"; })) << opened();
-    EXPECT_TRUE(Capture::available());
+    EXPECT_TRUE(Capture::available(search));
 
     // The one that the user chose, not the first one found.
-    const auto second = publish("lumivar-second-camera", "Second Camera");
+    auto second = publish("lumivar-second-camera", "Second Camera");
     ASSERT_TRUE(second);
     configureDefault("lumivar-second-camera");
     EXPECT_TRUE(test::eventually([] { return opened() == "Second Camera"; })) << opened();
     configureDefault("lumivar-first-camera");
     EXPECT_TRUE(test::eventually([] { return opened() == "First Camera"; })) << opened();
+
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(test::eventually([&] { return !Capture::available(search); }));
 }
 
 } // namespace
