@@ -98,8 +98,10 @@ BusMessage Bus::call(const BusObject& object, const char* method, const Writer& 
     const std::unique_ptr<sd_bus_error, decltype(&sd_bus_error_free)> freeError(&error, sd_bus_error_free);
     sd_bus_message* answer = nullptr;
     const int result = sd_bus_call(bus_.get(), request.get(), 0, &error, &answer);
-    // What came before the answer on a connection that nobody watches (the bus's greeting) would stay queued.
-    if (!queue_) dispatch();
+    // What came before the answer on a connection that nobody watches (the bus's greeting) would stay queued; asked
+    // first, since a read that finds nothing is what this connection saves.
+    std::uint64_t queued = 0;
+    if (!queue_ && sd_bus_get_n_queued_read(bus_.get(), &queued) >= 0 && queued > 0) dispatch();
     if (result < 0 && error.message) throw BusError(fmt::format("{}: {}", method, error.message));
     BusError::check(result, method);
     return BusMessage(answer);
