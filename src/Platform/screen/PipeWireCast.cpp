@@ -139,10 +139,14 @@ std::optional<CastCursorRecord::Bitmap> bitmapOf(const spa_meta& meta, const spa
     return picture;
 }
 
+const spa_meta_header* headerOf(const spa_buffer& buffer) {
+    return static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+}
+
 /// When the compositor recorded the buffer; absent without a header.
 std::optional<std::uint64_t> recordedAt(const spa_buffer& buffer) {
-    const auto* header = static_cast<const spa_meta_header*>(
-        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    const spa_meta_header* header = headerOf(buffer);
     if (!header) return std::nullopt;
     // The compositor stamps a buffer last, so what it wrote before is read only after the stamp.
     auto& pts = const_cast<std::int64_t&>(header->pts);
@@ -150,8 +154,7 @@ std::optional<std::uint64_t> recordedAt(const spa_buffer& buffer) {
 }
 
 bool carriesPicture(const spa_buffer& buffer) {
-    const auto* header = static_cast<const spa_meta_header*>(
-        spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    const spa_meta_header* header = headerOf(buffer);
     const spa_chunk* chunk = buffer.n_datas > 0 ? buffer.datas[0].chunk : nullptr;
     return chunk && chunk->size > 0 && !(chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
            !(header && header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
