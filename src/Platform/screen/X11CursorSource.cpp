@@ -29,12 +29,12 @@ std::vector<std::uint8_t> straightRGBA(std::span<const unsigned long> pixels) {
 } // namespace
 
 X11CursorSource::X11CursorSource(QueueRef queue)
-    : queue_(std::move(queue)), connection_(X11Connection::openOrLog("screen: no cursor")) {}
+    : queue_(std::move(queue)), connection_(X11Connection::openOrLog("screen: no cursor")),
+      positions_(connection_ ? X11Connection::openOrLog("screen: the cursor's position asked with its events")
+                             : nullptr) {}
 
 std::optional<Point> X11CursorSource::location() {
     if (!connection_) return std::nullopt;
-    if (!std::exchange(openedPositions_, true))
-        positions_ = X11Connection::openOrLog("screen: the cursor's position asked with its events");
     if (positions_) return positions_->pointerLocation();
     const auto location = connection_->pointerLocation();
     // The answer may have brought events along, which then never make the socket readable.

@@ -34,7 +34,6 @@ private:
     /// answer woke the pump's thread, which handed this queue a read that found nothing: twice a second while the
     /// pointer rests, and at every look while it moves.
     std::unique_ptr<X11Connection> positions_;
-    bool openedPositions_ = false;
     std::optional<X11EventPump> pump_;
     /// XInput2's request code, once the server has taken version 2.1; zero before or without it.
     int inputOpcode_ = 0;
