@@ -112,7 +112,8 @@ GnomeDisplays::~GnomeDisplays() {
         leaving_.insert(ours->cast.connector);
     added_.clear();
     monitorCasts_.clear();
-    if (!bus_) return;
+    // With nothing of ours to wait for and nothing changed there is nothing to ask Mutter, which may have gone first.
+    if (!bus_ || (leaving_.empty() && !original_)) return;
     try {
         // The app ends only once they have gone, so that nothing of ours is left on the desktop after it.
         bus_->waitUntil(

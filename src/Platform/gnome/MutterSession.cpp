@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -129,8 +130,10 @@ void MutterSession::notify(const char* method, const Bus::Writer& write) {
     if (closed_) return;
     try {
         bus_.send({remoteDesktopService, remoteDesktop_.path.c_str(), remoteDesktopSession}, method, write);
+        notSending_ = false;
     } catch (const BusError& error) {
-        logLine(fmt::format("gnome: input not sent ({})", error.what()));
+        // A bus that has gone refuses every event from then on: one line says so, not one for each key and motion.
+        if (!std::exchange(notSending_, true)) logLine(fmt::format("gnome: input not sent ({})", error.what()));
     }
 }
 

@@ -67,6 +67,8 @@ private:
     ObjectPath remoteDesktop_;
     ObjectPath screenCast_;
     bool closed_ = false;
+    /// The last event could not be sent.
+    bool notSending_ = false;
     Signal<> closedByMutter_;
     Subscription closedSignal_;
     /// Waits for the node of the stream that was started last.

@@ -1,11 +1,14 @@
 #include "Base/ManualQueue.h"
+#include "Platform/dbus/Bus.h"
 #include "Platform/gnome/GnomeDisplays.h"
 #include "Platform/gnome/GnomeInputIdle.h"
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/GnomeScreenSource.h"
 #include "Platform/gnome/MutterMonitors.h"
+#include "Platform/gnome/MutterSession.h"
 #include "Platform/posix/Process.h"
+#include "support/Eventually.h"
 #include "support/FakeCursorSource.h"
 #include "support/TemporaryFolder.h"
 
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 namespace lumivar::platform {
 namespace {
@@ -37,7 +41,12 @@ public:
         if (!started.succeeded() || address_.empty() || pid_ <= 0)
             throw std::runtime_error("dbus-daemon did not start: " + started.errors);
     }
-    ~EmptyBus() { kill(pid_, SIGTERM); }
+    ~EmptyBus() { end(); }
+
+    /// As when the desktop's session ends under the app.
+    void end() {
+        if (pid_ > 0) kill(std::exchange(pid_, 0), SIGTERM);
+    }
 
     const std::string& address() const { return address_; }
 
@@ -89,12 +98,26 @@ public:
         if (!result.succeeded()) throw std::runtime_error(result.errors);
     }
 
-    /// How often `method` was called.
+    /// An object beside the mock's own, with its interface, properties (a GVariant text) and methods.
+    void addObject(const std::string& path, const std::string& interface, const std::string& properties,
+                   const std::string& methods) const {
+        const auto result =
+            runProcess(onBus({"gdbus", "call", "--session", "--dest", name_, "--object-path", path_, "--method",
+                              "org.freedesktop.DBus.Mock.AddObject", path, interface, properties, methods}));
+        if (!result.succeeded()) throw std::runtime_error(result.errors);
+    }
+
+    /// How often `method` was called. Each call is a line of the time, the method and its arguments, and a call that
+    /// raised is followed by a line of the time, the method and "raised:".
     long calls(const std::string& method) const {
         std::ifstream log(log_);
         long count = 0;
-        for (std::string line; std::getline(log, line);)
-            count += line.ends_with(" " + method);
+        for (std::string line; std::getline(log, line);) {
+            std::istringstream words(line);
+            std::string time, called, first;
+            words >> time >> called >> first;
+            count += called == method && first != "raised:";
+        }
         return count;
     }
 
@@ -199,6 +222,64 @@ TEST(GnomeWithoutMutter, AnInputSessionRefusedIsToldOnceAndAskedForAgainAfterAPa
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::ranges::count(told, '\n'), 1) << told;
     EXPECT_THAT(told, HasSubstr("Mutter refused a remote desktop session"));
+}
+
+/// A Mutter that gives a remote desktop session, on a bus that then goes: the events that can no longer be sent are
+/// told once, not once each.
+TEST(GnomeWithoutMutter, InputOnABusThatWentIsToldOnce) {
+    EmptyBus bus;
+    const std::string session = "/org/gnome/Mutter/RemoteDesktop/Session/1";
+    const MutterMock remoteDesktop(bus, "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop");
+    remoteDesktop.addMethod("CreateSession", "", "o", "ret = \"" + session + "\"");
+    remoteDesktop.addObject(session, "org.gnome.Mutter.RemoteDesktop.Session", "{\"SessionId\": <\"1\">}",
+                            "[(\"Start\", \"\", \"\", \"\"), (\"Stop\", \"\", \"\", \"\"), "
+                            "(\"NotifyKeyboardKeycode\", \"ub\", \"\", \"\")]");
+    const MutterMock screenCast(bus, "org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast");
+    screenCast.addMethod("CreateSession", "a{sv}", "o", "ret = \"/org/gnome/Mutter/ScreenCast/Session/1\"");
+    const SessionBusAddress address(bus.address());
+
+    const auto queue = std::make_shared<ManualQueue>();
+    Bus connection(Bus::Kind::session, queue);
+    MutterSession mutter(connection);
+    mutter.setKey(30, true);
+    ASSERT_TRUE(test::eventually(*queue, [&] { return remoteDesktop.calls("NotifyKeyboardKeycode") == 1; }));
+
+    bus.end();
+    // Until the connection has read its end, what is sent only fills the socket.
+    ASSERT_TRUE(test::eventually(*queue, [&] {
+        try {
+            connection.call({"org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus"}, "GetId");
+            return false;
+        } catch (const BusError&) {
+            return true;
+        }
+    }));
+    testing::internal::CaptureStderr();
+    for (int event = 0; event < 20; ++event)
+        mutter.setKey(30, event % 2 == 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::ranges::count(told, '\n'), 1) << told;
+    EXPECT_THAT(told, HasSubstr("gnome: input not sent"));
+}
+
+/// Displays that were never changed are not put back when the app ends, and a Mutter gone by then is no failure to
+/// undo anything.
+TEST(GnomeWithoutMutter, NothingIsUndoneThatWasNotChanged) {
+    const EmptyBus bus;
+    auto config =
+        std::make_unique<MutterMock>(bus, "org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig");
+    config->addMethod("GetCurrentState", "", "ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv}",
+                      "ret = (1, [], [], {})");
+    const SessionBusAddress address(bus.address());
+
+    const auto queue = std::make_shared<ManualQueue>();
+    auto displays = std::make_unique<GnomeDisplays>(queue);
+    ASSERT_TRUE(displays->bus());
+    config.reset();
+    testing::internal::CaptureStderr();
+    displays.reset();
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(told, testing::Not(HasSubstr("could not undo"))) << told;
 }
 
 } // namespace
