@@ -329,12 +329,12 @@ void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
 
 void PipeWireCast::process(void* data) {
     auto& self = *static_cast<PipeWireCast*>(data);
-    std::vector<pw_buffer*> arrived;
+    self.arrived_.clear();
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(self.stream_))
-        arrived.push_back(buffer);
-    if (arrived.empty()) return;
-    self.noteMetadata(arrived);
-    for (pw_buffer* buffer : arrived) {
+        self.arrived_.push_back(buffer);
+    if (self.arrived_.empty()) return;
+    self.noteArrivals();
+    for (pw_buffer* buffer : self.arrived_) {
         // A buffer with no picture only moves the cursor.
         if (!carriesPicture(*buffer->buffer)) {
             pw_stream_queue_buffer(self.stream_, buffer);
@@ -346,14 +346,14 @@ void PipeWireCast::process(void* data) {
     if (self.pending_ && !std::exchange(self.takePosted_, true)) self.queue_->post(self.takeSoon_);
 }
 
-void PipeWireCast::noteMetadata(const std::vector<pw_buffer*>& arrived) {
+void PipeWireCast::noteArrivals() {
     // The compositor hands each buffer on once, and a later one takes its place in the link if we have not taken it by
     // then: on a busy machine a buffer can pass us by. Its cursor picture is sent once, when it changes, and its damage
     // only there, so both would be lost with it. It stays as the compositor wrote it until it comes round again, a few
     // buffers later: so every buffer recorded since the last one we read, up to the newest that arrived, is read in
     // the order of recording, whether it arrived or not.
     std::uint64_t newest = 0;
-    for (const pw_buffer* buffer : arrived) {
+    for (const pw_buffer* buffer : arrived_) {
         const auto at = recordedAt(*buffer->buffer);
         if (!at || *at <= lastRecorded_) {
             // Without a stamp that moves on there is no telling what passed us by: each buffer counts as it comes.
@@ -363,13 +363,13 @@ void PipeWireCast::noteMetadata(const std::vector<pw_buffer*>& arrived) {
         newest = std::max(newest, *at);
     }
     if (newest <= lastRecorded_) return;
-    std::vector<std::pair<std::uint64_t, const spa_buffer*>> unread;
+    unread_.clear();
     for (const pw_buffer* buffer : buffers_) {
         const auto at = recordedAt(*buffer->buffer);
-        if (at && *at > lastRecorded_ && *at <= newest) unread.emplace_back(*at, buffer->buffer);
+        if (at && *at > lastRecorded_ && *at <= newest) unread_.emplace_back(*at, buffer->buffer);
     }
-    std::ranges::sort(unread, {}, &std::pair<std::uint64_t, const spa_buffer*>::first);
-    for (const auto& [at, buffer] : unread)
+    std::ranges::sort(unread_, {}, &std::pair<std::uint64_t, const spa_buffer*>::first);
+    for (const auto& [at, buffer] : unread_)
         noteMetadata(*buffer);
     lastRecorded_ = newest;
 }

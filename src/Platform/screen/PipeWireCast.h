@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 struct pw_buffer;
@@ -58,7 +59,7 @@ private:
     void connect();
     void release();
     void acceptFormat(const spa_pod* parameter);
-    void noteMetadata(const std::vector<pw_buffer*>& arrived);
+    void noteArrivals();
     /// The cursor, and the damage of a picture.
     void noteMetadata(const spa_buffer& buffer);
     void noteCursor(const spa_buffer& buffer);
@@ -94,6 +95,9 @@ private:
     std::vector<pw_buffer*> buffers_;
     /// When the newest buffer whose metadata we read was recorded, by the compositor's clock.
     std::uint64_t lastRecorded_ = 0;
+    /// The buffers of one callback, and those recorded since the last read, kept so that a callback allocates nothing.
+    std::vector<pw_buffer*> arrived_;
+    std::vector<std::pair<std::uint64_t, const spa_buffer*>> unread_;
     /// The newest picture that no frame has taken yet.
     pw_buffer* pending_ = nullptr;
     bool takePosted_ = false;
