@@ -5,6 +5,12 @@
 Both hosts record at once, the computer from the tap (where a program's sound lands) and the display from its
 speakers, and every 10 ms block is stamped with the one clock that both hosts share. A click's delay is the time
 between its onsets in the two recordings; both recordings come through the same client, so its own delay cancels out.
+
+A recording asks for more latency than either app does: PipeWire runs a graph at the smallest period that any of its
+streams asks, so a recorder that asked for 10 ms would run the display's output at 256 frames, whatever the app asks,
+and the sender's packets at 256 too, which is not how either plays at rest. A recorder that asks for more gets its
+blocks in bursts of a period, so a sample's time is told by its place in the recording rather than by when its block
+was read: the earliest that any block of the seconds before came, less what the recording holds after it.
 """
 
 import subprocess
@@ -24,6 +30,11 @@ from tones import RATE, write_tone  # noqa: E402
 BLOCK = RATE // 100
 CLICKS = 40
 MINUTE = 60
+# Above any period that either app asks for (at most 512 frames, 10.7 ms), so that the apps' own periods run the graphs.
+RECORDING_LATENCY_MS = 50
+# The span over which the earliest arrival of a block sets a recording's timeline; a block lost by the recorder moves
+# the timeline for no longer than this.
+ANCHOR_SECONDS = 3
 
 
 class Recording:
@@ -33,22 +44,30 @@ class Recording:
         self.blocks = []
         self._child = subprocess.Popen(
             ["on", host.name, "parec", f"--device={source}", "--raw", "--format=s16le", f"--rate={RATE}",
-             "--channels=1", "--latency-msec=10", "--process-time-msec=5"], stdout=subprocess.PIPE)
+             "--channels=1", f"--latency-msec={RECORDING_LATENCY_MS}", "--process-time-msec=5"],
+            stdout=subprocess.PIPE)
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         while block := self._child.stdout.read(BLOCK * 2):
             self.blocks.append((time.monotonic(), numpy.frombuffer(block, "<i2").astype(numpy.float64) / 32768))
 
+    def _starts(self):
+        """When each block's first sample was recorded: a block comes no sooner than its last sample, so the earliest
+        arrival less the blocks' length over the seconds before tells the recording's timeline."""
+        span = ANCHOR_SECONDS * RATE // BLOCK
+        lead = [arrived - (index + 1) * BLOCK / RATE for index, (arrived, _) in enumerate(self.blocks)]
+        return [min(lead[max(0, index - span):index + 1]) + index * BLOCK / RATE for index in range(len(lead))]
+
     def onsets(self, since, level=0.1):
-        """When each burst began: the arrival of its first loud block, less what followed in that block."""
+        """When each burst began: the time of its first loud sample."""
         found, quiet = [], True
-        for arrived, samples in self.blocks:
+        for (arrived, samples), start in zip(self.blocks, self._starts()):
             if arrived < since:
                 continue
             loud = numpy.flatnonzero(numpy.abs(samples) > level)
             if quiet and loud.size:
-                found.append(arrived - (BLOCK - loud[0]) / RATE)
+                found.append(start + loud[0] / RATE)
             quiet = not loud.size
         return found
 

@@ -14,14 +14,15 @@ public:
         platform::AudioOutput::Format format;
         std::optional<std::string> device;
         platform::AudioOutput::Render render;
+        Duration period{};
         bool open = true;
     };
 
     std::unique_ptr<platform::AudioOutput> open(platform::AudioOutput::Format format,
-                                                const std::optional<std::string>& device, Duration,
+                                                const std::optional<std::string>& device, Duration period,
                                                 platform::AudioOutput::Render render) override {
         if (refuses) return nullptr;
-        opened.push_back(std::make_shared<Opened>(Opened{format, device, std::move(render)}));
+        opened.push_back(std::make_shared<Opened>(Opened{format, device, std::move(render), period}));
         return std::make_unique<Output>(opened.back());
     }
 

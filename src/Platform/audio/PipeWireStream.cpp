@@ -9,8 +9,9 @@
 namespace lumivar::platform {
 
 pw_properties* streamProperties(const char* category, const char* role, AudioOutput::Format format, Duration period) {
-    const auto frames = std::max<long long>(1, std::chrono::duration_cast<std::chrono::microseconds>(period).count() *
-                                                   format.rate / 1'000'000);
+    // To the nearest frame: a period of 512 frames at 48 kHz is no whole number of microseconds.
+    const auto frames = std::max<long long>(
+        1, (std::chrono::duration_cast<std::chrono::microseconds>(period).count() * format.rate + 500'000) / 1'000'000);
     pw_properties* properties = pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, category,
                                                   PW_KEY_MEDIA_ROLE, role, PW_KEY_APP_NAME, "Lumivar", nullptr);
     pw_properties_setf(properties, PW_KEY_NODE_LATENCY, "%lld/%d", frames, format.rate);

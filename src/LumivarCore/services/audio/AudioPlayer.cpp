@@ -5,8 +5,22 @@
 namespace lumivar {
 namespace {
 
-/// What the output asks for at a time: three of these make the 30 ms that it holds besides the buffer.
-constexpr Duration outputPeriod = 10ms;
+/// The least that the output asks for at a time: three of these make the 30 ms that it holds besides the buffer.
+constexpr Duration shortestPeriod = 10ms;
+/// The most: PipeWire rounds a period down to a power of two frames, so at 48 kHz this is at most 512 (10.7 ms).
+constexpr Duration longestPeriod = 15ms;
+
+/// One packet's sound at a time, so that the output's thread wakes once a packet. Asked for 10 ms, PipeWire runs
+/// 256 frames (5.3 ms) at 48 kHz: two cycles for each of the sender's 512-frame packets, and twice the chances for a
+/// late cycle to be let go, each of which leaves the buffer fuller for good (it steers only a fill far from its
+/// target), so that the sound is heard later.
+Duration outputPeriod(const AudioWire::Packet& packet) {
+    const auto frames = static_cast<std::int64_t>(packet.samples.size()) / std::max(1, packet.channels);
+    const auto period = std::chrono::duration_cast<Duration>(
+        std::chrono::duration<double>(static_cast<double>(frames) / std::max(1, packet.sampleRate)));
+    return std::clamp<Duration>(period, shortestPeriod, longestPeriod);
+}
+
 /// A packet older than this means that the sender has stopped, not that the output has.
 constexpr Duration recentPacket = 500ms;
 
@@ -47,7 +61,7 @@ void AudioPlayer::play(const AudioWire::Packet& packet, std::optional<Duration> 
 
     // Made without the lock: the output's thread may already be pulling, and would wait for it.
     auto output =
-        outputs_.open(format, deviceUID_, outputPeriod,
+        outputs_.open(format, deviceUID_, outputPeriod(packet),
                       [this, generation = *opening](std::span<std::int16_t> samples) { render(generation, samples); });
     const std::lock_guard lock(mutex_);
     if (generation_ != *opening) {

@@ -40,6 +40,24 @@ TEST_F(AudioPlayerTest, PlaysTheSenderFormatOnceTheTargetIsBuffered) {
     EXPECT_THAT(player.bufferedSeconds(), Optional(0.02));
 }
 
+TEST_F(AudioPlayerTest, AsksTheOutputForOnePacketAtATimeWithinItsBounds) {
+    struct Case {
+        int rate, channels, frames;
+        Duration period;
+    };
+    const Case cases[] = {
+        {48'000, 2, 512, std::chrono::duration_cast<Duration>(std::chrono::duration<double>(512.0 / 48'000))},
+        {48'000, 1, 256, 10ms},
+        {96'000, 2, 512, 10ms},
+        {48'000, 2, 48'000, 15ms},
+    };
+    for (const auto& [rate, channels, frames, period] : cases) {
+        player.play(tone(rate, channels, frames));
+        EXPECT_EQ(outputs.opened.back()->period, period) << rate << " Hz, " << frames << " frames";
+        player.stop();
+    }
+}
+
 TEST_F(AudioPlayerTest, StartsAfreshOnANewFormatAndSilencesTheOutputItRetires) {
     player.play(tone(48'000, 2, 1'440));
     outputs.pull(1'440);
