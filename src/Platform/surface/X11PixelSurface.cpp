@@ -1,16 +1,8 @@
 #include "Platform/surface/PixelSurface.h"
 
-#include "Base/ThreadedQueue.h"
-#include "Platform/posix/Descriptor.h"
 #include "Platform/x11/X11SharedImage.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-
-#include <algorithm>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include <X11/Xlib.h>
 
@@ -28,22 +20,16 @@ public:
         // Finds out now, while there is another way to choose, whether the server can reach our memory.
         image_.emplace(connection_, Size{1, 1});
         context_ = XCreateGC(connection_.get(), window, 0, nullptr);
-        watcher_ = std::thread([this] { watch(); });
     }
 
-    ~X11PixelSurface() override {
-        eventfd_write(stop_.get(), 1);
-        watcher_.join();
-        XFreeGC(connection_.get(), context_);
-    }
+    ~X11PixelSurface() override { XFreeGC(connection_.get(), context_); }
 
     std::uint32_t* pixels(Size size) override {
-        const std::lock_guard lock(mutex_);
         // A frame still being read is waited for with a round trip, after which every completion has come. Once all
         // have come, there is nothing to wait for: a round trip to a busy server would hold up every frame, as it
         // did a typed character's by a tenth of a millisecond twice over. A refused drawing sends no completion, so
         // it still meets the round trip that reports it, on the next frame.
-        if (takeCompletions()) {
+        if (isRead()) {
             connection_.checkArrived("drawing into the window");
         } else {
             connection_.check("drawing into the window");
@@ -55,7 +41,6 @@ public:
     }
 
     void show(std::span<const Rect> areas) override {
-        const std::lock_guard lock(mutex_);
         // The server reads the requests of one client in order, so the last one's completion tells for all of them.
         for (std::size_t index = 0; index < areas.size(); ++index)
             image_.value().draw(window_, depth_, context_, areas[index], areas[index].origin(),
@@ -64,45 +49,22 @@ public:
         XFlush(connection_.get());
     }
 
+    /// It reads the server only while a completion is outstanding, and then only until it has come: each read took a
+    /// typed character's frame a few hundredths of a millisecond, the first the most, as the connection's first
+    /// system call after a rest.
     bool isRead() override {
-        const std::lock_guard lock(mutex_);
-        return takeCompletions();
-    }
-
-private:
-    /// Whether every completion has come. With none outstanding, or all of them queued already, it reads nothing from
-    /// the server: that read, the connection's first after a rest between frames, took a typed character 0.03 ms.
-    bool takeCompletions() {
         if (unread_ > 0) unread_ -= X11SharedImage::takeCompletions(connection_, unread_);
         return unread_ <= 0;
     }
 
-    /// Takes each completion as it comes, between the frames, so that the next frame finds it taken. The server
-    /// sends nothing else on this connection unasked but a refusal, which taking the completions reads too.
-    void watch() {
-        nameThisThread("lumivar.watch");
-        pollfd watched[] = {{ConnectionNumber(connection_.get()), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
-        for (;;) {
-            if (poll(watched, 2, -1) <= 0) continue;
-            if (watched[1].revents != 0 || (watched[0].revents & (POLLERR | POLLHUP)) != 0) return;
-            const std::lock_guard lock(mutex_);
-            // All that has come, so that nothing readable is left to wake it again, and never fewer than none
-            // outstanding, which would let the next frame's memory count as read before it is.
-            unread_ = std::max(unread_ - X11SharedImage::takeCompletions(connection_), 0);
-        }
-    }
-
+private:
     X11Connection connection_;
     Window window_;
     int depth_ = 0;
     GC context_{};
-    /// The connection, and all that uses it, for the frame's thread and the watcher in turn.
-    std::mutex mutex_;
     std::optional<X11SharedImage> image_;
     /// Shown, with no completion yet.
     int unread_ = 0;
-    const Descriptor stop_ = Descriptor::checked(eventfd(0, EFD_CLOEXEC), "eventfd");
-    std::thread watcher_;
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "support/X11TestWindow.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace lumivar::platform {
 namespace {
@@ -43,22 +42,6 @@ TEST_F(X11PixelSurfaceTest, ShowsEachFrameWhetherOrNotTheLastHasBeenRead) {
     EXPECT_EQ(shownAt({2, 2}), 0x204060u);
     EXPECT_EQ(shownAt({10, 10}), 0xff0000u);
     EXPECT_EQ(shownAt({40, 10}), 0x00ff00u);
-}
-
-// The completions are taken as they come, between the frames, and by a frame that finds one still on its way: however
-// the two meet, each is counted once, or the surface would wait for ever or draw into memory still being read.
-TEST_F(X11PixelSurfaceTest, EveryCompletionIsCountedWhoeverTakesIt) {
-    for (int frame = 0; frame < 300; ++frame) {
-        show({frame % 48, frame % 32, 16, 16}, 0x010203 * (frame % 64));
-        if (frame % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50 * (frame % 7)));
-        if (frame % 5 == 0) {
-            ASSERT_TRUE(test::eventually([&] { return surface->isRead(); })) << frame;
-        }
-    }
-    EXPECT_TRUE(test::eventually([&] { return surface->isRead(); }));
-    show({0, 40, 8, 8}, 0x00ff00);
-    EXPECT_TRUE(test::eventually([&] { return surface->isRead(); }));
-    EXPECT_EQ(shownAt({2, 42}), 0x00ff00u);
 }
 
 // A drawing that the server refuses sends no completion, so the next frame waits for the server and learns of it.
