@@ -23,7 +23,9 @@ struct TimingDisplay final : test::FakeStreamDisplay {
     std::atomic<Duration> longestWait = {};
     Instant lastFrame;
 
-    QueueRef decodeQueue() const override { return queue; }
+    const receiver::DecodeLane lane{queue};
+
+    receiver::DecodeLane decodeLane() const override { return lane; }
 
     bool showTiles(const TileFrame&, bool, bool) override {
         const Instant now = Clock::now();

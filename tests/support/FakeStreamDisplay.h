@@ -16,6 +16,7 @@ namespace lumivar::test {
 class FakeStreamDisplay : public receiver::StreamDisplay {
 public:
     const std::shared_ptr<ManualQueue> decoder = std::make_shared<ManualQueue>();
+    const receiver::DecodeLane lane{decoder};
     std::vector<std::string> calls;
     bool takesTiles = true;
     bool hasVideoDecoder = true;
@@ -56,7 +57,7 @@ public:
     void redraw() override { note("redraw"); }
     void releaseDecodeResources() override { note("release"); }
 
-    QueueRef decodeQueue() const override { return decoder; }
+    receiver::DecodeLane decodeLane() const override { return lane; }
     void setOnRedrawNeeded(std::function<void()> handler) override { onRedrawNeeded = std::move(handler); }
     void playAudio(const AudioWire::Packet& packet) override { note("audio {}", packet.samples.size()); }
     void setDeband(Deband level) override { note("deband {}", static_cast<int>(level)); }

@@ -14,6 +14,10 @@ namespace {
 /// How long the drawing may wait for the end of a frame that it has begun, which also holds back the cursor's drawing:
 /// about what expanding the frame takes, so that on a fast link the two overlap, and on a slow one the cursor moves on.
 constexpr Duration mostDrawingWait = 1ms;
+/// A whole frame up to this size, eight tiles of BC7 such as a typed character's, is decoded in about a tenth of a
+/// millisecond: short enough for the session's other messages to wait for it, where waking the decode thread would
+/// add half as much again.
+constexpr std::size_t mostBytesDecodedHere = 32 << 10;
 constexpr Duration failureMemory = 10s;
 constexpr std::size_t fatalFailureCount = 3;
 constexpr Duration keyRequestInterval = 500ms;
@@ -29,7 +33,8 @@ void FrameIntake::handleTileFrame(const IncomingMessage& message) {
     if (!config) return session_.link.refuse("tile frame before the stream config");
     const TileGeometry geometry{static_cast<int>(config->streamPixels.width),
                                 static_cast<int>(config->streamPixels.height)};
-    decode(message.permit, [this, message, geometry] {
+    const bool mayDecodeHere = !message.arrival && message.payload.size() <= mostBytesDecodedHere;
+    decode(message.permit, mayDecodeHere, [this, message, geometry] {
         if (message.arrived != Instant{}) session_.display.noteWaiting(Clock::now() - message.arrived);
         decodeTiles(message, geometry);
     });
@@ -68,7 +73,7 @@ void FrameIntake::handleVideoFrame(const IncomingMessage& message) {
     constexpr auto unusable = "video frame without a hybrid stream";
     if (!isHybrid(session_.config())) return session_.link.refuse(unusable);
     try {
-        decode(message.permit, [this, avcc = VideoWire::parseFrame(message.payload).avcc] {
+        decode(message.permit, false, [this, avcc = VideoWire::parseFrame(message.payload).avcc] {
             if (!session_.display.decodeVideo(avcc)) session_.queues.post([this] { noteDecodeFailure(); });
         });
     } catch (const FramingError&) {
@@ -76,12 +81,17 @@ void FrameIntake::handleVideoFrame(const IncomingMessage& message) {
     }
 }
 
-void FrameIntake::decode(ReadPermit slot, Task work) {
+void FrameIntake::decode(ReadPermit slot, bool mayRunHere, Task work) {
     ++inFlight_;
-    session_.queues.postToDecoder([this, slot = std::move(slot), work = std::move(work)] {
+    Task counted = [this, slot = std::move(slot), work = std::move(work)] {
         work();
         --inFlight_;
-    });
+    };
+    if (mayRunHere) {
+        session_.queues.runHereOrOnDecoder(std::move(counted));
+    } else {
+        session_.queues.postToDecoder(std::move(counted));
+    }
 }
 
 void FrameIntake::refuseFromDecoder(std::string reason) {

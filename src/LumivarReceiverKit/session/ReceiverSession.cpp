@@ -34,7 +34,7 @@ Bye decodeBye(const Bytes& payload) {
 
 ReceiverSession::ReceiverSession(Setup setup)
     : hardware_(std::move(setup.hardware)), display_(setup.display),
-      queues_(std::move(setup.sessionQueue), std::move(setup.mainQueue), display_.decodeQueue()),
+      queues_(std::move(setup.sessionQueue), std::move(setup.mainQueue), display_.decodeLane()),
       facts_({.cable = setup.connection->isOnCable()}),
       link_(std::move(setup.connection), queues_, [this](const std::string& reason) { finish(reason); }),
       guard_(context_, std::move(setup.auth), hardware_.name, [this](const Hello& hello) { admitPeer(hello); }),
@@ -354,7 +354,7 @@ void ReceiverSession::finish(const std::string& closeReason) {
     guard_.abandon();
     sides_.closeIdentified(reason);
     // Not tied to the session, which the app may have let go of before the decoder gets this far.
-    display_.decodeQueue()->post([&display = display_] { display.releaseDecodeResources(); });
+    display_.decodeLane().post([&display = display_] { display.releaseDecodeResources(); });
     queues_.postToMain([this, reason, relink = known.relinking()] { display_.end(reason, relink); });
     notify(onEnd, reason);
 }

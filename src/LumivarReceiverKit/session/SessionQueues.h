@@ -2,6 +2,7 @@
 
 #include "Base/Lifetime.h"
 #include "Base/Queue.h"
+#include "LumivarReceiverKit/session/display/DecodeLane.h"
 
 #include <memory>
 
@@ -11,7 +12,7 @@ namespace lumivar::receiver {
 /// `this` and does nothing once the session is gone. Any thread.
 class SessionQueues {
 public:
-    SessionQueues(QueueRef session, QueueRef main, QueueRef decode)
+    SessionQueues(QueueRef session, QueueRef main, DecodeLane decode)
         : session_(std::move(session)), main_(std::move(main)), decode_(std::move(decode)) {}
 
     /// Called once, before any work is handed in.
@@ -34,12 +35,15 @@ public:
 
     void postToMain(Task task) const { main_->post(guard(std::move(task))); }
     void postToMainAfter(Duration delay, Task task) const { main_->postAfter(delay, guard(std::move(task))); }
-    void postToDecoder(Task task) const { decode_->post(guard(std::move(task))); }
+    void postToDecoder(Task task) const { decode_.post(guard(std::move(task))); }
+    /// Runs the task here, in the decode queue's stead, when nothing is waiting or running there; otherwise posts it
+    /// there. Whether it ran here.
+    bool runHereOrOnDecoder(Task task) const { return decode_.runHereOrPost(guard(std::move(task))); }
 
 private:
     const QueueRef session_;
     const QueueRef main_;
-    const QueueRef decode_;
+    const DecodeLane decode_;
     std::weak_ptr<void> owner_;
 };
 

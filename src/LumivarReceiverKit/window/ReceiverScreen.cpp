@@ -161,7 +161,7 @@ void ReceiverScreen::comeToRest() {
     activity_.end();
     if (services_.sound) services_.sound->restore();
     settle_ = services_.main->after(gpuSettleDelay, [this] {
-        services_.decode->post(
+        services_.decode.post(
             [placement = placement_, builtIn = chosenDisplay_.get().builtIn] { placement->rest(builtIn); });
     });
 }

@@ -96,7 +96,7 @@ public:
     void redraw() override;
     void releaseDecodeResources() override;
 
-    QueueRef decodeQueue() const override { return services_.decode; }
+    DecodeLane decodeLane() const override { return services_.decode; }
     void setOnRedrawNeeded(std::function<void()> handler) override { onRedrawNeeded_.set(std::move(handler)); }
     void playAudio(const AudioWire::Packet& packet) override;
     void setDeband(Deband level) override;

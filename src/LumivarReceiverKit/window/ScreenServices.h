@@ -2,6 +2,7 @@
 
 #include "Base/Queue.h"
 #include "Base/SerialQueue.h"
+#include "LumivarReceiverKit/session/display/DecodeLane.h"
 #include "Platform/backlight/Backlight.h"
 #include "Platform/defaults/Defaults.h"
 #include "Platform/displays/Displays.h"
@@ -30,7 +31,7 @@ struct ScreenServices {
     /// Null for a receiver that stays silent.
     ScreenSound* sound = nullptr;
 
-    QueueRef decode = std::make_shared<SerialQueue>("lumivar.decode");
+    DecodeLane decode{std::make_shared<SerialQueue>("lumivar.decode")};
     /// Draws what no frame asks for, so that a closing wave never waits for the decode queue.
     QueueRef wave = std::make_shared<SerialQueue>("lumivar.wave");
 };

@@ -49,8 +49,11 @@ public:
         XFlush(connection_.get());
     }
 
+    /// It reads the server only while a completion is outstanding, and then only until it has come: each read took a
+    /// typed character's frame a few hundredths of a millisecond, the first the most, as the connection's first
+    /// system call after a rest.
     bool isRead() override {
-        unread_ -= X11SharedImage::takeCompletions(connection_);
+        if (unread_ > 0) unread_ -= X11SharedImage::takeCompletions(connection_, unread_);
         return unread_ <= 0;
     }
 

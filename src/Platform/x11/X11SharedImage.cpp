@@ -134,10 +134,10 @@ void X11SharedImage::draw(unsigned long drawable, int drawableDepth, GC context,
                  area.width, area.height, announce);
 }
 
-int X11SharedImage::takeCompletions(X11Connection& connection) {
+int X11SharedImage::takeCompletions(X11Connection& connection, int most) {
     const int completion = XShmGetEventBase(connection.get()) + ShmCompletion;
     int count = 0;
-    for (XEvent event; XCheckTypedEvent(connection.get(), completion, &event);)
+    for (XEvent event; count < most && XCheckTypedEvent(connection.get(), completion, &event);)
         ++count;
     return count;
 }

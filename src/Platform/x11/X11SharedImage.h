@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -52,8 +53,9 @@ public:
     /// when it sends the completion event that `announce` asks for. In a drawable of depth 32 the fourth byte is alpha.
     void draw(unsigned long drawable, int drawableDepth, _XGC* context, Rect area, Point destination,
               bool announce = false);
-    /// Takes the completion events that have come, without waiting, and answers how many.
-    static int takeCompletions(X11Connection& connection);
+    /// Takes the completion events that have come, up to `most`, without waiting, and answers how many. It reads the
+    /// connection only for those that Xlib has not yet queued, so once it has `most` it does not read at all.
+    static int takeCompletions(X11Connection& connection, int most = std::numeric_limits<int>::max());
 
 private:
     struct Segment;

@@ -1,5 +1,6 @@
 #include "LumivarCore/wire/VideoWire.h"
 #include "SessionRig.h"
+#include "support/TileFrames.h"
 
 #include <future>
 
@@ -90,20 +91,39 @@ TEST(ReceiverSession, ProtocolErrorsEndItWithOneByeThatSaysWhy) {
     }
 }
 
-TEST_F(ReceiverSessionTest, TheFourthFrameWaitsForTheDecoderAndOnlyTheNewestIsPresented) {
+TEST_F(ReceiverSessionTest, TheFourthFrameWaitsForABusyDecoderAndOnlyTheNewestIsPresented) {
     stream();
     // A stranger's frames are dropped, and must leave the slots as they found them.
     offer({tiles(90), tiles(91), tiles(92)});
 
+    display.lane.post([this] { display.calls.emplace_back("earlier work"); });
     for (const std::uint32_t index : {1, 2, 3})
         control->receive(tiles(index));
     queue->drain();
+    EXPECT_THAT(display.calls, IsEmpty());
     auto reader = std::async(std::launch::async, [this] { control->receive(tiles(4)); });
     EXPECT_EQ(reader.wait_for(100ms), std::future_status::timeout);
     display.decoder->drain();
     reader.get();
     settle();
-    EXPECT_THAT(display.calls, ElementsAre("tiles 1", "tiles 2", "tiles 3 presented", "tiles 4 presented"));
+    EXPECT_THAT(display.calls,
+                ElementsAre("earlier work", "tiles 1", "tiles 2", "tiles 3 presented", "tiles 4 presented"));
+}
+
+TEST_F(ReceiverSessionTest, ASmallWholeFrameIsDecodedInTheSessionsTurnWhileTheDecoderIsIdle) {
+    stream();
+    control->receive(tiles(1));
+    queue->drain();
+    EXPECT_THAT(display.takeCalls(), ElementsAre("tiles 1 presented"));
+
+    // A large one would hold up the session's other messages; the small one after it keeps its place.
+    const TileGeometry geometry{640, 480};
+    control->receive({Type::tileFrame, 0, test::flatFrame(geometry, test::allTiles(geometry), 0x204060).payload()});
+    control->receive(tiles(2));
+    queue->drain();
+    EXPECT_THAT(display.takeCalls(), IsEmpty());
+    display.decoder->drain();
+    EXPECT_THAT(display.takeCalls(), ElementsAre("tiles 0", "tiles 2 presented"));
 }
 
 TEST_F(ReceiverSessionTest, VideoFailuresAskForKeyFramesUntilThreeComeWithinTenSeconds) {

@@ -47,7 +47,7 @@ protected:
     void makeScreen(bool windowed) {
         screen.reset();
         screen = receiver::ReceiverScreen::make(
-            {queue, displays, power, idle, windowManager, backlight, defaults, {validatedGPU()}, nullptr, queue, queue},
+            {queue, displays, power, idle, windowManager, backlight, defaults, {validatedGPU()}, nullptr, lane, queue},
             windowed, displays.main().value().id);
         screen->setOnRedrawNeeded([this] { redrawWanted = true; });
     }
@@ -148,6 +148,7 @@ protected:
     };
 
     std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
+    const receiver::DecodeLane lane{queue};
     platform::X11Displays displays{queue};
     platform::X11WindowManager windowManager{queue};
     FakePower power;

@@ -10,6 +10,7 @@
 #include "LumivarCore/wire/StreamConfig.h"
 #include "LumivarCore/wire/TileFrame.h"
 #include "LumivarCore/wire/VideoCodec.h"
+#include "LumivarReceiverKit/session/display/DecodeLane.h"
 
 #include <functional>
 #include <optional>
@@ -47,7 +48,7 @@ public:
     /// Whether the stream, and not the receiver's own desktop, is what the user sees.
     virtual bool streamInFront() const { return true; }
 
-    // On the decode queue.
+    // On the decode lane: its queue, or a thread that runs in the queue's stead.
 
     virtual void useColor(StreamColor) {}
     /// Comes before the first frame of each configuration.
@@ -63,8 +64,8 @@ public:
 
     // On any queue.
 
-    /// Serial.
-    virtual QueueRef decodeQueue() const = 0;
+    /// Where the operations of the decode queue are handed in.
+    virtual DecodeLane decodeLane() const = 0;
     /// The handler is called on any queue, and should have `redraw` run on the decode queue.
     virtual void setOnRedrawNeeded(std::function<void()> handler) = 0;
     virtual void playAudio(const AudioWire::Packet& packet) = 0;
