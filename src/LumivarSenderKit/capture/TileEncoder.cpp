@@ -1,5 +1,8 @@
 #include "LumivarSenderKit/capture/TileEncoder.h"
 
+#include "Base/WorkerPool.h"
+#include "LumivarSenderKit/capture/ExaminationQueue.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -10,6 +13,9 @@ namespace {
 
 constexpr Duration uploadTimeout = 1s;
 constexpr std::uint32_t outputUnitBytes = 8;
+/// Tiles that one thread examines at a time while a frame's rows come in: as many as one of the kernels' own tasks, so
+/// that a piece runs where it is taken, and few enough that the changed tiles soon find a thread free.
+constexpr std::size_t tilesPerPiece = 3;
 
 template <class Work>
 Duration timed(Work work) {
@@ -124,8 +130,9 @@ std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const 
 
 /// The pixels that no reported change touches are there from the start, so those tiles are examined while the server
 /// is still copying the rest: for a typed letter they are most of the work. The changed ones come in the order of the
-/// picture's rows. Each turn takes all whose rows are in, across the cores, while the capture reads the next; only this
-/// thread waits for them.
+/// picture's rows, and go first once theirs are in, in the same loop over the cores: at 5K the 57 tiles in turn take
+/// longer than the copy of a letter, which would otherwise wait behind all of them. Those whose rows come after the
+/// loop are examined as they come, all whose rows are in at each turn; only this thread waits for them.
 bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival) {
     lastGPUTime_ = {};
     if (!arrival || !kernels_->examinesPiecewise()) {
@@ -133,9 +140,16 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.all, changed_); });
         return true;
     }
-    if (!chosen.unchanged().empty())
-        lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.unchanged(), changed_); });
-    const auto candidates = chosen.changed();
+    ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
+    lastGPUTime_ = timed([&] {
+        WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
+            // Waiting for no rows tells how many are in; a reading that failed has none.
+            const auto piece = queue.take(arrival->waitFor(0).value_or(0));
+            if (!piece.empty()) kernels_->examine(frame, piece, changed_);
+        });
+    });
+
+    const auto candidates = queue.untakenChanged();
     const auto bottomOf = [&](std::uint32_t tile) {
         return std::min((int(tile) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
     };
