@@ -130,9 +130,12 @@ std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const 
 
 /// The pixels that no reported change touches are there from the start, so those tiles are examined while the server
 /// is still copying the rest: for a typed letter they are most of the work. The changed ones come in the order of the
-/// picture's rows, and go first once theirs are in, in the same loop over the cores: at 5K the 57 tiles in turn take
-/// longer than the copy of a letter, which would otherwise wait behind all of them. Those whose rows come after the
-/// loop are examined as they come, all whose rows are in at each turn; only this thread waits for them.
+/// picture's rows; each turn takes all whose rows are in, across the cores, and only this thread waits for them.
+///
+/// At 5K the 57 tiles in turn take more than one round of the cores and outlast the copy of a letter, which waited
+/// behind all of them; there the changed tiles go first once their rows are in, in the same loop, to whichever thread
+/// is free. Within one round nothing waits behind a second, and a worker that took them would only make this thread
+/// wait to be woken for it, so they are examined after the loop.
 bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival) {
     lastGPUTime_ = {};
     if (!arrival || !kernels_->examinesPiecewise()) {
@@ -140,16 +143,22 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.all, changed_); });
         return true;
     }
-    ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
-    lastGPUTime_ = timed([&] {
-        WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
-            // Waiting for no rows tells how many are in; a reading that failed has none.
-            const auto piece = queue.take(arrival->waitFor(0).value_or(0));
-            if (!piece.empty()) kernels_->examine(frame, piece, changed_);
+    auto candidates = chosen.changed();
+    const std::size_t inTurnPieces = (chosen.unchanged().size() + tilesPerPiece - 1) / tilesPerPiece;
+    if (inTurnPieces > WorkerPool::shared().concurrency()) {
+        ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
+        lastGPUTime_ = timed([&] {
+            WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
+                // Waiting for no rows tells how many are in; a reading that failed has none.
+                const auto piece = queue.take(arrival->waitFor(0).value_or(0));
+                if (!piece.empty()) kernels_->examine(frame, piece, changed_);
+            });
         });
-    });
+        candidates = queue.untakenChanged();
+    } else if (!chosen.unchanged().empty()) {
+        lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.unchanged(), changed_); });
+    }
 
-    const auto candidates = queue.untakenChanged();
     const auto bottomOf = [&](std::uint32_t tile) {
         return std::min((int(tile) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
     };
