@@ -135,7 +135,8 @@ std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const 
 /// At 5K the 57 tiles in turn take more than one round of the cores and outlast the copy of a letter, which waited
 /// behind all of them; there the changed tiles go first once their rows are in, in the same loop, to whichever thread
 /// is free. Within one round nothing waits behind a second, and a worker that took them would only make this thread
-/// wait to be woken for it, so they are examined after the loop.
+/// wait to be woken for it, so they are examined after the loop; and so they are when they are many, as in motion,
+/// where they fill rounds of the cores themselves and have nothing to jump.
 bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival) {
     lastGPUTime_ = {};
     if (!arrival || !kernels_->examinesPiecewise()) {
@@ -144,8 +145,9 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         return true;
     }
     auto candidates = chosen.changed();
-    const std::size_t inTurnPieces = (chosen.unchanged().size() + tilesPerPiece - 1) / tilesPerPiece;
-    if (inTurnPieces > WorkerPool::shared().concurrency()) {
+    const auto piecesOf = [](std::size_t tiles) { return (tiles + tilesPerPiece - 1) / tilesPerPiece; };
+    const std::size_t cores = WorkerPool::shared().concurrency();
+    if (piecesOf(chosen.unchanged().size()) > cores && piecesOf(candidates.size()) <= cores) {
         ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
         lastGPUTime_ = timed([&] {
             WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
