@@ -66,9 +66,10 @@ BENCHMARK_CAPTURE(encode, fullFrameShaders, shaders(), everything, true, TileFor
     ->Unit(benchmark::kMillisecond);
 
 /// A letter's frame handed on as its reading begins, as the capture hands it: the time from its changed rows' arrival,
-/// 0.15 ms after encoding began, until it is encoded. What can be done before that is done while the rows are read.
+/// the second argument's microseconds after encoding began, until it is encoded. What can be done before that is done
+/// while the rows are read. At 5K the lab's rows came about 0.02 ms after the encoder's turn, or before it.
 void letterArriving(benchmark::State& state) {
-    constexpr Duration reading = 150us;
+    const Duration reading = std::chrono::microseconds(state.range(1));
     const Size size = screen(state);
     const PixelBuffer one = noisePicture(size, 1), other = noisePicture(size, 2);
     const PixelBuffer frames[] = {one, PixelBuffer::paint(size, [&](int x, int y) {
@@ -95,7 +96,7 @@ void letterArriving(benchmark::State& state) {
         state.SetIterationTime(toSeconds(encoded - arrived));
     }
 }
-BENCHMARK(letterArriving)->Arg(1080)->Arg(1440)->Arg(2880)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(letterArriving)->ArgsProduct({{1080, 1440, 2880}, {20, 150}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 /// The blocks of one 1080p frame on one core.
 void blockCoder(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "LumivarSenderKit/capture/TileEncoder.h"
 
+#include "Base/WorkerPool.h"
+#include "LumivarSenderKit/capture/ExaminationQueue.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -10,6 +13,9 @@ namespace {
 
 constexpr Duration uploadTimeout = 1s;
 constexpr std::uint32_t outputUnitBytes = 8;
+/// Tiles that one thread examines at a time while a frame's rows come in: as many as one of the kernels' own tasks, so
+/// that a piece runs where it is taken, and few enough that the changed tiles soon find a thread free.
+constexpr std::size_t tilesPerPiece = 3;
 
 template <class Work>
 Duration timed(Work work) {
@@ -124,8 +130,13 @@ std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const 
 
 /// The pixels that no reported change touches are there from the start, so those tiles are examined while the server
 /// is still copying the rest: for a typed letter they are most of the work. The changed ones come in the order of the
-/// picture's rows. Each turn takes all whose rows are in, across the cores, while the capture reads the next; only this
-/// thread waits for them.
+/// picture's rows; each turn takes all whose rows are in, across the cores, and only this thread waits for them.
+///
+/// At 5K the 57 tiles in turn take more than one round of the cores and outlast the copy of a letter, which waited
+/// behind all of them; there the changed tiles go first once their rows are in, in the same loop, to whichever thread
+/// is free. Within one round nothing waits behind a second, and a worker that took them would only make this thread
+/// wait to be woken for it, so they are examined after the loop; and so they are when they are many, as in motion,
+/// where they fill rounds of the cores themselves and have nothing to jump.
 bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival) {
     lastGPUTime_ = {};
     if (!arrival || !kernels_->examinesPiecewise()) {
@@ -133,9 +144,23 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.all, changed_); });
         return true;
     }
-    if (!chosen.unchanged().empty())
+    auto candidates = chosen.changed();
+    const auto piecesOf = [](std::size_t tiles) { return (tiles + tilesPerPiece - 1) / tilesPerPiece; };
+    const std::size_t cores = WorkerPool::shared().concurrency();
+    if (piecesOf(chosen.unchanged().size()) > cores && piecesOf(candidates.size()) <= cores) {
+        ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
+        lastGPUTime_ = timed([&] {
+            WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
+                // Waiting for no rows tells how many are in; a reading that failed has none.
+                const auto piece = queue.take(arrival->waitFor(0).value_or(0));
+                if (!piece.empty()) kernels_->examine(frame, piece, changed_);
+            });
+        });
+        candidates = queue.untakenChanged();
+    } else if (!chosen.unchanged().empty()) {
         lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.unchanged(), changed_); });
-    const auto candidates = chosen.changed();
+    }
+
     const auto bottomOf = [&](std::uint32_t tile) {
         return std::min((int(tile) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
     };

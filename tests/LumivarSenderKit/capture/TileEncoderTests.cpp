@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 #include <semaphore>
 #include <thread>
 
@@ -155,7 +156,7 @@ TEST_F(ArrivingFrame, ThatIsNotReadWhollySendsNothingAndLosesNoTile) {
     EXPECT_EQ(again->tileCount(), 6);
 }
 
-/// Tile kernels that note, at each examination, its tiles and how many rows were in.
+/// Tile kernels that note, at each examination, its tiles and how many rows were in. Any thread.
 class WatchedKernels final : public TileKernels {
 public:
     struct Examination {
@@ -169,9 +170,12 @@ public:
 
     void examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates,
                  std::span<std::uint32_t> marks) override {
+        std::unique_lock lock(mutex_);
         seen_.push_back({arrival_.waitFor(0).value_or(-1), {candidates.begin(), candidates.end()}});
+        const bool isFirst = seen_.size() == 1;
+        lock.unlock();
         kernels_->examine(frame, candidates, marks);
-        if (seen_.size() == 1) first_.release();
+        if (isFirst) first_.release();
     }
     bool examinesPiecewise() const override { return kernels_->examinesPiecewise(); }
     void gather(std::span<const TileEntry> entries, std::size_t upload) override { kernels_->gather(entries, upload); }
@@ -183,6 +187,8 @@ private:
     const PictureArrival& arrival_;
     std::vector<Examination>& seen_;
     std::binary_semaphore& first_;
+    /// Tiles are examined on several threads at once.
+    std::mutex mutex_;
 };
 
 /// Only the last row of tiles changes. The tile due in turn, outside it, is examined before any row is in, and the

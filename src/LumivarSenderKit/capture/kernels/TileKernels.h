@@ -52,8 +52,8 @@ public:
     /// Encodes the candidate tiles, and sets each one's mark to 1 if it differs from its reference, else to 0.
     virtual void examine(const PixelBuffer& frame, std::span<const std::uint32_t> candidates,
                          std::span<std::uint32_t> marks) = 0;
-    /// Whether a frame can be examined a few rows of tiles at a time, as its rows come in, for about what examining it
-    /// whole costs.
+    /// Whether a frame can be examined a few tiles at a time, as its rows come in, for about what examining it whole
+    /// costs, and different tiles of it on several threads at once.
     virtual bool examinesPiecewise() const { return false; }
 
     /// Writes the entries' blocks into that upload buffer. Entries that write nothing leave it alone.

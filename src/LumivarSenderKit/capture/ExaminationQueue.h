@@ -1,0 +1,44 @@
+#pragma once
+
+#include "LumivarCore/wire/TileGeometry.h"
+#include "LumivarSenderKit/capture/CandidateTiles.h"
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+namespace lumivar::sender {
+
+/// The candidate tiles of a frame whose rows are still coming in, handed out a few at a time to the threads that
+/// examine them. The changed tiles whose rows are in go first, since the frame waits for them; the tiles that no change
+/// touches fill the time until then, since their pixels are there from the start. Any thread; the candidates outlive
+/// it.
+class ExaminationQueue {
+public:
+    ExaminationQueue(const Candidates& chosen, const TileGeometry& geometry, std::size_t pieceTiles);
+
+    /// How many pieces there are to take.
+    std::size_t pieces() const { return piecesOf(unchanged_.size()) + piecesOf(changed_.size()); }
+
+    /// The next piece, given that the picture's first `rowsIn` rows are in: at most `pieceTiles` changed tiles whose
+    /// rows are all in, else as many unchanged ones. Empty when neither is left, though changed ones may be to come.
+    std::span<const std::uint32_t> take(int rowsIn);
+
+    /// The changed tiles that nobody has taken, in order; once no thread takes any more.
+    std::span<const std::uint32_t> untakenChanged() const;
+
+private:
+    std::size_t piecesOf(std::size_t tiles) const { return (tiles + pieceTiles_ - 1) / pieceTiles_; }
+    std::span<const std::uint32_t> piece(std::span<const std::uint32_t> tiles, std::size_t index) const;
+    /// The rows that a changed piece needs: those down to the bottom of its last tile, the lowest.
+    int rowsFor(std::size_t changedPiece) const;
+
+    std::span<const std::uint32_t> unchanged_, changed_;
+    TileGeometry geometry_;
+    std::size_t pieceTiles_;
+    std::atomic<std::size_t> nextChanged_ = 0;
+    /// Counts past the last piece once they are all taken.
+    std::atomic<std::size_t> nextUnchanged_ = 0;
+};
+
+} // namespace lumivar::sender

@@ -1,0 +1,67 @@
+#include "LumivarSenderKit/capture/ExaminationQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+namespace lumivar::sender {
+namespace {
+
+std::vector<std::uint32_t> tiles(std::span<const std::uint32_t> span) {
+    return {span.begin(), span.end()};
+}
+
+/// Three rows of four tiles; in pieces of two, those in turn are {0, 1}, {2, 3}, {5}, and the changed ones {4, 6},
+/// whose rows are in at 128, and {8, 9}, at 192.
+TEST(ExaminationQueue, HandsOutTheChangedTilesFirstOnceTheirRowsAreIn) {
+    const std::vector<std::uint32_t> list{0, 1, 2, 3, 5, 4, 6, 8, 9};
+    ExaminationQueue queue({list, 5}, {256, 192}, 2);
+    EXPECT_EQ(queue.pieces(), 5u);
+
+    const struct {
+        int rowsIn;
+        std::vector<std::uint32_t> piece;
+    } takes[] = {
+        {0, {0, 1}},
+        {127, {2, 3}},
+        {128, {4, 6}},
+        {128, {5}},
+        // Nothing in turn is left, and the last changed rows are to come.
+        {128, {}},
+    };
+    for (const auto& [rowsIn, piece] : takes)
+        EXPECT_EQ(tiles(queue.take(rowsIn)), piece) << "with " << rowsIn << " rows in";
+    EXPECT_EQ(tiles(queue.untakenChanged()), (std::vector<std::uint32_t>{8, 9}));
+
+    EXPECT_EQ(tiles(queue.take(192)), (std::vector<std::uint32_t>{8, 9}));
+    EXPECT_TRUE(queue.take(192).empty());
+    EXPECT_TRUE(queue.untakenChanged().empty());
+}
+
+TEST(ExaminationQueue, GivesEachTileToOneThreadOnly) {
+    std::vector<std::uint32_t> list(400);
+    std::iota(list.begin(), list.end(), 0);
+    ExaminationQueue queue({list, 150}, {64 * 20, 64 * 20}, 3);
+
+    std::mutex mutex;
+    std::vector<std::uint32_t> taken;
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < 8; ++thread)
+            threads.emplace_back([&] {
+                for (auto piece = queue.take(64 * 20); !piece.empty(); piece = queue.take(64 * 20)) {
+                    const std::lock_guard lock(mutex);
+                    taken.insert(taken.end(), piece.begin(), piece.end());
+                }
+            });
+    }
+    std::ranges::sort(taken);
+    EXPECT_EQ(taken, list);
+    EXPECT_TRUE(queue.untakenChanged().empty());
+}
+
+} // namespace
+} // namespace lumivar::sender
