@@ -2,6 +2,8 @@
 
 #include "LumivarCore/wire/BC7.h"
 
+#include <algorithm>
+
 namespace lumivar {
 
 /// A picture's grid of square tiles, numbered row by row. Those at the right and bottom edges may be cut short.
@@ -22,6 +24,8 @@ struct TileGeometry {
     constexpr int tilesX() const { return (width + tilePixels() - 1) / tilePixels(); }
     constexpr int tilesY() const { return (height + tilePixels() - 1) / tilePixels(); }
     constexpr int tileCount() const { return tilesX() * tilesY(); }
+    /// The picture's rows down to the bottom of that tile: those that must be in before it can be read.
+    constexpr int bottomOf(int tile) const { return std::min((tile / tilesX() + 1) * tilePixels(), height); }
 
     /// One whole tile in BC7.
     constexpr int tileBytes() const { return tileBlocks * tileBlocks * BC7::blockBytes; }

@@ -4,6 +4,11 @@
 
 namespace lumivar::sender {
 
+bool ExaminationQueue::pays(const Candidates& chosen, std::size_t pieceTiles, std::size_t threads) {
+    return piecesOf(chosen.unchanged().size(), pieceTiles) > threads &&
+           piecesOf(chosen.changed().size(), pieceTiles) <= threads;
+}
+
 ExaminationQueue::ExaminationQueue(const Candidates& chosen, const TileGeometry& geometry, std::size_t pieceTiles)
     : unchanged_(chosen.unchanged()), changed_(chosen.changed()), geometry_(geometry),
       pieceTiles_(std::max<std::size_t>(pieceTiles, 1)) {}
@@ -26,8 +31,7 @@ std::span<const std::uint32_t> ExaminationQueue::piece(std::span<const std::uint
 }
 
 int ExaminationQueue::rowsFor(std::size_t changedPiece) const {
-    const std::uint32_t last = piece(changed_, changedPiece).back();
-    return std::min((int(last) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
+    return geometry_.bottomOf(int(piece(changed_, changedPiece).back()));
 }
 
 } // namespace lumivar::sender

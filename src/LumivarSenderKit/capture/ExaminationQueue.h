@@ -3,6 +3,7 @@
 #include "LumivarCore/wire/TileGeometry.h"
 #include "LumivarSenderKit/capture/CandidateTiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,11 @@ namespace lumivar::sender {
 /// it.
 class ExaminationQueue {
 public:
+    /// Whether the changed tiles gain by going ahead of the tiles in turn: only when these take more than one round of
+    /// the threads, so that the changed ones would wait behind a second, and only while the changed ones are few enough
+    /// to jump them, where many fill rounds of the threads themselves.
+    static bool pays(const Candidates& chosen, std::size_t pieceTiles, std::size_t threads);
+
     ExaminationQueue(const Candidates& chosen, const TileGeometry& geometry, std::size_t pieceTiles);
 
     /// How many pieces there are to take.
@@ -28,7 +34,11 @@ public:
     std::span<const std::uint32_t> untakenChanged() const;
 
 private:
-    std::size_t piecesOf(std::size_t tiles) const { return (tiles + pieceTiles_ - 1) / pieceTiles_; }
+    static std::size_t piecesOf(std::size_t tiles, std::size_t pieceTiles) {
+        const std::size_t size = std::max<std::size_t>(pieceTiles, 1);
+        return (tiles + size - 1) / size;
+    }
+    std::size_t piecesOf(std::size_t tiles) const { return piecesOf(tiles, pieceTiles_); }
     std::span<const std::uint32_t> piece(std::span<const std::uint32_t> tiles, std::size_t index) const;
     /// The rows that a changed piece needs: those down to the bottom of its last tile, the lowest.
     int rowsFor(std::size_t changedPiece) const;

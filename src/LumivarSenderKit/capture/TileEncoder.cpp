@@ -145,9 +145,7 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         return true;
     }
     auto candidates = chosen.changed();
-    const auto piecesOf = [](std::size_t tiles) { return (tiles + tilesPerPiece - 1) / tilesPerPiece; };
-    const std::size_t cores = WorkerPool::shared().concurrency();
-    if (piecesOf(chosen.unchanged().size()) > cores && piecesOf(candidates.size()) <= cores) {
+    if (ExaminationQueue::pays(chosen, tilesPerPiece, WorkerPool::shared().concurrency())) {
         ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
         lastGPUTime_ = timed([&] {
             WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
@@ -161,14 +159,11 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.unchanged(), changed_); });
     }
 
-    const auto bottomOf = [&](std::uint32_t tile) {
-        return std::min((int(tile) / geometry_.tilesX() + 1) * geometry_.tilePixels(), geometry_.height);
-    };
     for (std::size_t done = 0; done < candidates.size();) {
-        const auto rows = arrival->waitFor(bottomOf(candidates[done]));
+        const auto rows = arrival->waitFor(geometry_.bottomOf(int(candidates[done])));
         if (!rows) return false;
         std::size_t end = done + 1;
-        while (end < candidates.size() && bottomOf(candidates[end]) <= *rows)
+        while (end < candidates.size() && geometry_.bottomOf(int(candidates[end])) <= *rows)
             ++end;
         lastGPUTime_ += timed([&] { kernels_->examine(frame, candidates.subspan(done, end - done), changed_); });
         done = end;

@@ -14,6 +14,23 @@ std::vector<std::uint32_t> tiles(std::span<const std::uint32_t> span) {
     return {span.begin(), span.end()};
 }
 
+/// On 15 threads in pieces of three: 57 tiles in turn (19 pieces, 5K's) need a second round, 15 (1440p's) do not; a
+/// letter's few changed tiles may jump them, motion's many may not.
+TEST(ExaminationQueue, PaysOnlyForFewChangedTilesBehindMoreThanOneRoundOfTilesInTurn) {
+    const struct {
+        std::size_t inTurn, changed;
+        bool pays;
+    } cases[] = {
+        {57, 3, true},  {57, 45, true}, {57, 46, false}, {57, 3'000, false},
+        {45, 3, false}, {15, 3, false}, {0, 3, false},
+    };
+    for (const auto& [inTurn, changed, pays] : cases) {
+        const std::vector<std::uint32_t> list(inTurn + changed);
+        EXPECT_EQ(ExaminationQueue::pays({list, inTurn}, 3, 15), pays)
+            << inTurn << " in turn, " << changed << " changed";
+    }
+}
+
 /// Three rows of four tiles; in pieces of two, those in turn are {0, 1}, {2, 3}, {5}, and the changed ones {4, 6},
 /// whose rows are in at 128, and {8, 9}, at 192.
 TEST(ExaminationQueue, HandsOutTheChangedTilesFirstOnceTheirRowsAreIn) {
