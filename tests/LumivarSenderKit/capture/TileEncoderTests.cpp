@@ -1,6 +1,7 @@
 #include "LumivarSenderKit/capture/TileEncoder.h"
 
 #include "Backends.h"
+#include "support/Eventually.h"
 #include "support/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -192,8 +193,8 @@ private:
 };
 
 /// Only the last row of tiles changes. The refresh tile, outside it, is examined before any row is in, and the
-/// changed ones only once theirs are; the reader waits a while for the first examination, so that an encoder that
-/// waits for the rows first is seen doing so.
+/// changed ones only once theirs are; the rows come only after the first examination, so that an encoder that waits
+/// for them first fails here.
 TEST_F(ArrivingFrame, ExaminesWhatNoChangeTouchesAtOnceAndTheChangesAsTheyCome) {
     constexpr int changedFrom = 128;
     std::memcpy(bytes.data(), whole.row(0), changedFrom * whole.bytesPerRow);
@@ -209,7 +210,7 @@ TEST_F(ArrivingFrame, ExaminesWhatNoChangeTouchesAtOnceAndTheChangesAsTheyCome) 
     };
     TileEncoder watched(watching, {size.width, size.height}, 1);
     std::jthread reader([&] {
-        (void)first.try_acquire_for(1s);
+        EXPECT_TRUE(first.try_acquire_for(test::patience)) << "nothing examined before the rows came";
         arrive(size.height, changedFrom);
     });
     const auto frame = watched.encode(arriving, dirty, {}, &arrival);
