@@ -98,12 +98,18 @@ TEST(SerialQueue, CanBeDestroyedByItsOwnTask) {
 }
 
 TEST(ConcurrentQueue, BlockedTasksHoldUpNeitherTasksNorTimers) {
-    std::latch together(6);
+    std::atomic<int> blocked = 0;
+    std::latch released(1);
+    const auto block = [&] {
+        ++blocked;
+        released.wait();
+    };
     ConcurrentQueue queue("test");
-    queue.postAfter(5ms, [&] { together.arrive_and_wait(); });
+    queue.postAfter(5ms, block);
     for (int task = 0; task < 4; ++task)
-        queue.post([&] { together.arrive_and_wait(); });
-    together.arrive_and_wait();
+        queue.post(block);
+    EXPECT_TRUE(test::eventually([&] { return blocked == 5; })) << blocked << " of 5 ran";
+    released.count_down();
 }
 
 TEST(WorkerPool, CoversEveryIndexOnceForSeveralCallersAtOnce) {

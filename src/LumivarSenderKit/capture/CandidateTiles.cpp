@@ -7,7 +7,7 @@ namespace lumivar::sender {
 
 namespace {
 
-enum Choice : std::uint8_t { passed, inTurn, underChange };
+enum Choice : std::uint8_t { passed, refresh, underChange };
 
 } // namespace
 
@@ -30,17 +30,17 @@ Candidates CandidateTiles::under(std::span<const Rect> dirty) {
                 chosen_[row * geometry_.tilesX() + column] = underChange;
     }
     for (int left = (tiles + refreshFrames - 1) / refreshFrames; left > 0; --left) {
-        chosen_[refreshCursor_] = std::max(chosen_[refreshCursor_], std::uint8_t{inTurn});
+        chosen_[refreshCursor_] = std::max(chosen_[refreshCursor_], std::uint8_t{refresh});
         refreshCursor_ = (refreshCursor_ + 1) % tiles;
     }
 
     list_.clear();
     for (int tile = 0; tile < tiles; ++tile)
-        if (chosen_[tile] == inTurn) list_.push_back(tile);
-    const std::size_t unreported = list_.size();
+        if (chosen_[tile] == refresh) list_.push_back(tile);
+    const std::size_t refreshCount = list_.size();
     for (int tile = 0; tile < tiles; ++tile)
         if (chosen_[tile] == underChange) list_.push_back(tile);
-    return {list_, unreported};
+    return {list_, refreshCount};
 }
 
 } // namespace lumivar::sender

@@ -5,19 +5,19 @@
 namespace lumivar::sender {
 
 bool ExaminationQueue::pays(const Candidates& chosen, std::size_t pieceTiles, std::size_t threads) {
-    return piecesOf(chosen.unchanged().size(), pieceTiles) > threads &&
+    return piecesOf(chosen.refresh().size(), pieceTiles) > threads &&
            piecesOf(chosen.changed().size(), pieceTiles) <= threads;
 }
 
 ExaminationQueue::ExaminationQueue(const Candidates& chosen, const TileGeometry& geometry, std::size_t pieceTiles)
-    : unchanged_(chosen.unchanged()), changed_(chosen.changed()), geometry_(geometry),
+    : refresh_(chosen.refresh()), changed_(chosen.changed()), geometry_(geometry),
       pieceTiles_(std::max<std::size_t>(pieceTiles, 1)) {}
 
 std::span<const std::uint32_t> ExaminationQueue::take(int rowsIn) {
     std::size_t next = nextChanged_.load();
     while (next < piecesOf(changed_.size()) && rowsFor(next) <= rowsIn)
         if (nextChanged_.compare_exchange_weak(next, next + 1)) return piece(changed_, next);
-    if (const std::size_t next = nextUnchanged_++; next < piecesOf(unchanged_.size())) return piece(unchanged_, next);
+    if (const std::size_t next = nextRefresh_++; next < piecesOf(refresh_.size())) return piece(refresh_, next);
     return {};
 }
 

@@ -11,12 +11,11 @@
 namespace lumivar::sender {
 
 /// The candidate tiles of a frame whose rows are still coming in, handed out a few at a time to the threads that
-/// examine them. The changed tiles whose rows are in go first, since the frame waits for them; the tiles that no change
-/// touches fill the time until then, since their pixels are there from the start. Any thread; the candidates outlive
-/// it.
+/// examine them. The changed tiles whose rows are in go first, since the frame waits for them; the refresh tiles fill
+/// the time until then, since their pixels are there from the start. Any thread; the candidates outlive it.
 class ExaminationQueue {
 public:
-    /// Whether the changed tiles gain by going ahead of the tiles in turn: only when these take more than one round of
+    /// Whether the changed tiles gain by going ahead of the refresh tiles: only when these take more than one round of
     /// the threads, so that the changed ones would wait behind a second, and only while the changed ones are few enough
     /// to jump them, where many fill rounds of the threads themselves.
     static bool pays(const Candidates& chosen, std::size_t pieceTiles, std::size_t threads);
@@ -24,10 +23,10 @@ public:
     ExaminationQueue(const Candidates& chosen, const TileGeometry& geometry, std::size_t pieceTiles);
 
     /// How many pieces there are to take.
-    std::size_t pieces() const { return piecesOf(unchanged_.size()) + piecesOf(changed_.size()); }
+    std::size_t pieces() const { return piecesOf(refresh_.size()) + piecesOf(changed_.size()); }
 
     /// The next piece, given that the picture's first `rowsIn` rows are in: at most `pieceTiles` changed tiles whose
-    /// rows are all in, else as many unchanged ones. Empty when neither is left, though changed ones may be to come.
+    /// rows are all in, else as many refresh tiles. Empty when neither is left, though changed ones may be to come.
     std::span<const std::uint32_t> take(int rowsIn);
 
     /// The changed tiles that nobody has taken, in order; once no thread takes any more.
@@ -43,12 +42,12 @@ private:
     /// The rows that a changed piece needs: those down to the bottom of its last tile, the lowest.
     int rowsFor(std::size_t changedPiece) const;
 
-    std::span<const std::uint32_t> unchanged_, changed_;
+    std::span<const std::uint32_t> refresh_, changed_;
     TileGeometry geometry_;
     std::size_t pieceTiles_;
     std::atomic<std::size_t> nextChanged_ = 0;
     /// Counts past the last piece once they are all taken.
-    std::atomic<std::size_t> nextUnchanged_ = 0;
+    std::atomic<std::size_t> nextRefresh_ = 0;
 };
 
 } // namespace lumivar::sender

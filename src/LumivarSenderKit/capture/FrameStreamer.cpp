@@ -215,7 +215,7 @@ void FrameStreamer::encode(CapturedFrame frame) {
     }
     opened_ = true;
     outgoing.changedTiles = tiles_->changedTiles();
-    gpuMeter_.add(tiles_->lastGPUTime());
+    gpuMeter_.add(tiles_->lastKernelTime());
 
     if (forced) sampler_.noteFullFrame();
     if (forced && video_) video_->needsKeyframe = true;
@@ -237,7 +237,7 @@ void FrameStreamer::refine() {
 
     try {
         if (auto tiles = tiles_->refine(queue_->now())) {
-            gpuMeter_.add(tiles_->lastGPUTime());
+            gpuMeter_.add(tiles_->lastKernelTime());
             outbox_.add({.tiles = std::move(*tiles), .refinement = true, .created = queue_->now()});
             flush();
         }

@@ -128,26 +128,26 @@ std::optional<EncodedFrame> TileEncoder::encode(const PixelBuffer& frame, const 
     return gather(plan);
 }
 
-/// The pixels that no reported change touches are there from the start, so those tiles are examined while the server
-/// is still copying the rest: for a typed letter they are most of the work. The changed ones come in the order of the
-/// picture's rows; each turn takes all whose rows are in, across the cores, and only this thread waits for them.
+/// The pixels that no reported change touches are there from the start, so the refresh tiles are examined while the
+/// server is still copying the rest: for a typed letter they are most of the work. The changed ones come in the order
+/// of the picture's rows; each turn takes all whose rows are in, across the cores, and only this thread waits for them.
 ///
-/// At 5K the 57 tiles in turn take more than one round of the cores and outlast the copy of a letter, which waited
+/// At 5K the 57 refresh tiles take more than one round of the cores and outlast the copy of a letter, which waited
 /// behind all of them; there the changed tiles go first once their rows are in, in the same loop, to whichever thread
 /// is free. Within one round nothing waits behind a second, and a worker that took them would only make this thread
 /// wait to be woken for it, so they are examined after the loop; and so they are when they are many, as in motion,
 /// where they fill rounds of the cores themselves and have nothing to jump.
 bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, const PictureArrival* arrival) {
-    lastGPUTime_ = {};
+    lastKernelTime_ = {};
     if (!arrival || !kernels_->examinesPiecewise()) {
         if (arrival && !arrival->waitForAll()) return false;
-        lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.all, changed_); });
+        lastKernelTime_ = timed([&] { kernels_->examine(frame, chosen.all, changed_); });
         return true;
     }
     auto candidates = chosen.changed();
     if (ExaminationQueue::pays(chosen, tilesPerPiece, WorkerPool::shared().concurrency())) {
         ExaminationQueue queue(chosen, geometry_, tilesPerPiece);
-        lastGPUTime_ = timed([&] {
+        lastKernelTime_ = timed([&] {
             WorkerPool::shared().forEach(queue.pieces(), [&](std::size_t) {
                 // Waiting for no rows tells how many are in; a reading that failed has none.
                 const auto piece = queue.take(arrival->waitFor(0).value_or(0));
@@ -155,8 +155,8 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
             });
         });
         candidates = queue.untakenChanged();
-    } else if (!chosen.unchanged().empty()) {
-        lastGPUTime_ = timed([&] { kernels_->examine(frame, chosen.unchanged(), changed_); });
+    } else if (!chosen.refresh().empty()) {
+        lastKernelTime_ = timed([&] { kernels_->examine(frame, chosen.refresh(), changed_); });
     }
 
     for (std::size_t done = 0; done < candidates.size();) {
@@ -165,14 +165,14 @@ bool TileEncoder::examine(const PixelBuffer& frame, const Candidates& chosen, co
         std::size_t end = done + 1;
         while (end < candidates.size() && geometry_.bottomOf(int(candidates[end])) <= *rows)
             ++end;
-        lastGPUTime_ += timed([&] { kernels_->examine(frame, candidates.subspan(done, end - done), changed_); });
+        lastKernelTime_ += timed([&] { kernels_->examine(frame, candidates.subspan(done, end - done), changed_); });
         done = end;
     }
     return arrival->waitForAll();
 }
 
 std::optional<EncodedFrame> TileEncoder::refine(Instant now) {
-    lastGPUTime_ = {};
+    lastKernelTime_ = {};
     return gather(ledger_.planRefinement(now, rules));
 }
 
@@ -183,7 +183,7 @@ std::optional<EncodedFrame> TileEncoder::gather(const TilePlan& plan) {
 
     const BufferSlots::Slot slot = table.bytes > 0 ? slots_.take(uploadTimeout) : nullptr;
     if (table.bytes > 0 && !slot) throw TileEncoderError("upload buffer");
-    lastGPUTime_ += timed([&] { kernels_->gather(table.entries, slot ? *slot : 0); });
+    lastKernelTime_ += timed([&] { kernels_->gather(table.entries, slot ? *slot : 0); });
     if (frame.runs.empty()) return std::nullopt;
 
     if (slot) frame.data = BufferSlots::holding(slot, kernels_->upload(*slot).slice(0, table.bytes));

@@ -46,7 +46,7 @@ public:
     /// Tiles that the last `encode` found changed.
     int changedTiles() const { return changedTiles_; }
     /// How long the last `encode` or `refine` kept the kernels busy, on the GPU or on the cores that stand in for it.
-    Duration lastGPUTime() const { return lastGPUTime_; }
+    Duration lastKernelTime() const { return lastKernelTime_; }
 
     /// The BC7 blocks of the picture as it was last taken in.
     Bytes reference() { return kernels_->reference(); }
@@ -64,7 +64,7 @@ private:
     TileLedger ledger_;
     std::vector<std::uint32_t> changed_;
     int changedTiles_ = 0;
-    Duration lastGPUTime_{};
+    Duration lastKernelTime_{};
 };
 
 } // namespace lumivar::sender

@@ -26,33 +26,16 @@ struct SenderSnapshot {
     std::optional<Welcome> peer;
     /// For showing and planning. Trust never rests on it.
     std::optional<LinkKind> link;
-    std::optional<std::string> interface;
     std::optional<StreamConfig> config;
-    std::optional<double> capacityGbps;
-
-    double throughputBitsPerSecond = 0;
+    /// The link's and the stream's figures, as they go to the receiver each second. The requests that ride along are
+    /// added only as they are sent, so here they stay absent.
+    SenderStats stats;
     /// Both histories hold one value a second, oldest first.
     std::vector<double> throughputHistory;
-    /// The round trip.
-    std::optional<double> latencyMs;
     std::vector<double> latencyHistory;
-    double jitterMs = 0;
-    double retransmitPercent = 0;
-    std::optional<int> cableScore;
-    double captureFPS = 0;
-    double sentFPS = 0;
-    std::int64_t droppedPerMinute = 0;
-    double dirtyPercent = 0;
-    double compressionRatio = 0;
-    double encodeMs = 0;
-    std::int64_t lossyTiles = 0;
-    double cpuPercent = 0;
-    std::uint64_t memoryBytes = 0;
-    double gpuPercent = 0;
     std::optional<ReceiverStats> receiver;
 
-    /// In bits a second; absent without a video layer.
-    std::optional<std::int64_t> videoBitrate;
+    /// In bits a second, the bit rate that the video layer started with; the one now is in the statistics.
     std::optional<std::int64_t> videoStartBitrate;
     /// The link holds the video far below the bit rate that it started with.
     bool qualityLowered = false;
@@ -73,9 +56,6 @@ struct SenderSnapshot {
     int wrongCodes = 0;
     /// As last reported, with the changes made from here since.
     std::optional<ReceiverOptions> receiverOptions;
-
-    /// The statistics as the receiver gets them, without the requests that ride along.
-    SenderStats wireStats() const;
 
     bool operator==(const SenderSnapshot&) const = default;
 };

@@ -132,7 +132,7 @@ std::vector<QPointF> seriesPoints(const Series& series, const QRectF& in) {
 }
 
 View linkChart(const SenderSnapshot& s, const std::string& receiver, Ink scoreInk, View picker) {
-    const std::string score = s.cableScore ? std::to_string(*s.cableScore) : StatValue::dash;
+    const std::string score = s.stats.cableScore ? std::to_string(*s.stats.cableScore) : StatValue::dash;
     const View scoreColumn =
         stack({.align = Stack::Align::centre, .rigid = true},
               {oneLine(score, {26, scoreInk, Weight::semibold}), oneLine(StatName::quality(), {10})})
@@ -149,13 +149,14 @@ View linkChart(const SenderSnapshot& s, const std::string& receiver, Ink scoreIn
         {
             line(6, {linkName(s.link, {12, Ink::primary}), std::move(picker)})
                 .help(t("The link carrying the stream", "스트림을 나르는 링크")),
-            figure(StatName::throughput(), Format::gbps(drawable(s.throughputBitsPerSecond) / 8), Ink::green,
+            figure(StatName::throughput(), Format::gbps(drawable(s.stats.throughputBitsPerSecond) / 8), Ink::green,
                    throughputHelp),
-            figure(StatName::latency(), StatValue::latency(s.latencyMs), Ink::blue,
+            figure(StatName::latency(), StatValue::latency(s.stats.latencyMs), Ink::blue,
                    t("Round trip to " + receiver + " and back over this link",
                      "이 링크로 " + receiver + "까지 갔다 돌아오는 시간")),
             figure(StatName::blocks(),
-                   s.config ? StatValue::blocks(s.dirtyPercent, s.config->streamPixels) : StatValue::dash, Ink::primary,
+                   s.config ? StatValue::blocks(s.stats.dirtyPercent, s.config->streamPixels) : StatValue::dash,
+                   Ink::primary,
                    t("64-pixel blocks that changed per frame, last second's average, of all on screen; video areas "
                      "included. A still-looking screen with blocks here has something moving, like a spinner",
                      "프레임마다 바뀐 64픽셀 블록 수(최근 1초 평균)와 화면 전체 블록 수입니다. 비디오 영역도 "

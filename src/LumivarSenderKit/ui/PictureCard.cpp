@@ -30,9 +30,9 @@ std::string figure(double value) {
 /// How moving areas and the tiles around them travel, and the switches that show it on the receiver.
 Views streamRows(AppModel& model, const StreamConfig& config, const std::string& receiver) {
     const SenderSnapshot& snapshot = *model.snapshot;
-    const auto target = MotionLabel::target(config, snapshot.videoBitrate);
+    const auto target = MotionLabel::target(config, snapshot.stats.videoBitrate);
     Views rows{
-        row(StatName::motion(), MotionLabel::text(config, snapshot.videoBitrate, snapshot.lossyTiles), true)
+        row(StatName::motion(), MotionLabel::text(config, snapshot.stats.videoBitrate, snapshot.stats.lossyTiles), true)
             .help(target ? t("Moving areas go out as video: the whole screen scaled to this size, scaled back up on " +
                                  receiver + ". Once still, they return at full size as BC7",
                              "움직이는 영역은 비디오로 보냅니다. 화면 전체를 이 크기로 줄여 인코딩하고 " + receiver +
@@ -61,7 +61,7 @@ Views streamRows(AppModel& model, const StreamConfig& config, const std::string&
                             " also shows or hides them",
                         "화면 위에 링크와 프레임 정보를 띄웁니다. " + receiver + "에서 Alt+Super+I로도 켜고 끕니다")));
     }
-    rows.push_back(row(StatName::compression(), StatValue::compression(snapshot.compressionRatio), true)
+    rows.push_back(row(StatName::compression(), StatValue::compression(snapshot.stats.compressionRatio), true)
                        .help(t("Tile data size before and after LZ4; 1.0× when the link has room and LZ4 is skipped. "
                                "Video not included",
                                "타일 데이터에 LZ4를 건 전후 크기 비율입니다. 링크에 여유가 있으면 LZ4를 쓰지 않아 "
@@ -123,8 +123,8 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
     const std::string receiver = model.receiverName();
 
     const double shownFPS = snapshot.receiver ? snapshot.receiver->displayedFPS : 0;
-    const std::string frames =
-        fmt::format("{} · {} · {}", wholeRate(snapshot.captureFPS), wholeRate(snapshot.sentFPS), wholeRate(shownFPS));
+    const std::string frames = fmt::format("{} · {} · {}", wholeRate(snapshot.stats.captureFPS),
+                                           wholeRate(snapshot.stats.sentFPS), wholeRate(shownFPS));
     Views content = roleRows(model.settings(), computer, receiver, RowControls::overhanging);
     content.push_back(row(StatName::frames(), frames, true)
                           .help(t("Per second: frames " + computer + " drew, sent, and " + receiver +
@@ -136,7 +136,7 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
             const bool quiet = std::holds_alternative<HighRefresh::NeedsThunderbolt>(*verdict);
             content.push_back(note(highRefreshNote(*verdict), quiet ? Ink::secondary : Ink::primary));
         }
-        content.push_back(row(StatName::dropped(), std::to_string(snapshot.droppedPerMinute), true)
+        content.push_back(row(StatName::dropped(), std::to_string(snapshot.stats.droppedPerMinute), true)
                               .help(t("Captures skipped while the link or encoder was busy; their changes go out with "
                                       "the next frame",
                                       "링크나 인코더가 바빠 건너뛴 캡처 프레임 수입니다. 바뀐 내용은 다음 프레임에 "
@@ -153,7 +153,7 @@ View pictureCard(AppModel& model, Binding<bool> expanded) {
     }
     content.push_back(smoothingRow(model, receiver));
     if (open && developer) {
-        content.push_back(row(StatName::encode(), StatValue::encode(snapshot.encodeMs), true)
+        content.push_back(row(StatName::encode(), StatValue::encode(snapshot.stats.encodeMs), true)
                               .help(t("Average per frame in the last second, from processing start until queued to "
                                       "send, video encoding included",
                                       "최근 1초 평균입니다. 프레임 처리를 시작해 송신 대기열에 넣기까지 걸린 시간이며 "

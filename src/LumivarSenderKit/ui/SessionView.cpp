@@ -30,7 +30,7 @@ std::string gateVersion() {
 /// Far beyond any panel, and well inside an integer.
 constexpr double highestRate = 100'000;
 
-Ink tintOf(std::optional<int> score) {
+Ink tintOf(std::optional<std::int64_t> score) {
     switch (scoreBand(score)) {
     case ScoreBand::good: return Ink::green;
     case ScoreBand::fair: return Ink::yellow;
@@ -75,7 +75,7 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
 
     Views content{
         sectionTitle(StatName::connection(), std::move(expanded)),
-        linkChart(snapshot, model.receiverName(), tintOf(snapshot.cableScore),
+        linkChart(snapshot, model.receiverName(), tintOf(snapshot.stats.cableScore),
                   *model.activeReceiver ? linkPicker(model, **model.activeReceiver) : View()),
     };
     const auto warn = [&content](std::string note) { content.push_back(ui::note(std::move(note), Ink::orange)); };
@@ -85,8 +85,8 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
                name + "(으)로는 수신기에 닿지 않아 가장 빠른 링크를 씁니다"));
     }
     if (const auto notice = HighRefresh::usbNotice(snapshot.link)) warn(*notice);
-    if (snapshot.qualityLowered && snapshot.videoBitrate && snapshot.videoStartBitrate) {
-        const std::string now = std::to_string(*snapshot.videoBitrate / 1'000'000);
+    if (snapshot.qualityLowered && snapshot.stats.videoBitrate && snapshot.videoStartBitrate) {
+        const std::string now = std::to_string(*snapshot.stats.videoBitrate / 1'000'000);
         const std::string start = std::to_string(*snapshot.videoStartBitrate / 1'000'000);
         warn(t("The network is busy: sending at lower quality (video " + now + " of " + start + " Mbps)",
                "네트워크가 혼잡해 화질을 낮춰 보내는 중입니다(영상 " + now + "/" + start + " Mbps)"));
@@ -94,16 +94,16 @@ View connectionSection(AppModel& model, Binding<bool> expanded) {
     if (open) {
         content.push_back(box(
             4, {
-                   row(t("Interface", "인터페이스"), snapshot.interface.value_or(StatValue::dash), true)
+                   row(t("Interface", "인터페이스"), snapshot.stats.interface.value_or(StatValue::dash), true)
                        .help(t(computer + "'s network interface on that link",
                                "그 링크에 쓰이는 " + computer + "의 네트워크 인터페이스")),
-                   row(StatName::capacity(), StatValue::capacity(snapshot.capacityGbps), true)
+                   row(StatName::capacity(), StatValue::capacity(snapshot.stats.capacityGbps), true)
                        .help(t("Measured once at connect by sending data for 0.3 s; not the cable's rated speed",
                                "연결할 때 한 번, 0.3초 동안 실제로 보내 본 속도입니다. 케이블 규격 속도(예: "
                                "Thunderbolt 40Gbps)가 아닙니다")),
-                   row(StatName::jitter(), StatValue::latency(snapshot.jitterMs), true)
+                   row(StatName::jitter(), StatValue::latency(snapshot.stats.jitterMs), true)
                        .help(t("How much the latency varies", "지연 시간이 흔들리는 정도")),
-                   row(StatName::retransmits(), StatValue::retransmits(snapshot.retransmitPercent), true)
+                   row(StatName::retransmits(), StatValue::retransmits(snapshot.stats.retransmitPercent), true)
                        .help(t("Packets sent again after a loss in the last second; high values point at the cable "
                                "or Wi-Fi",
                                "최근 1초 동안 손실로 다시 보낸 패킷 비율. 높으면 케이블이나 Wi-Fi 상태를 의심하세요")),
@@ -119,7 +119,8 @@ View resourcesSection(const AppModel& model, Binding<bool> expanded) {
     if (!expanded.value) return section(StatName::resources(), std::move(expanded), {});
 
     Views rows{
-        row(computer, StatValue::usage(snapshot.cpuPercent, snapshot.memoryBytes, snapshot.gpuPercent), true)
+        row(computer,
+            StatValue::usage(snapshot.stats.cpuPercent, snapshot.stats.memoryBytes, snapshot.stats.gpuPercent), true)
             .help(t("This app only. CPU: one core is 100%. GPU: tile encoding; video encoding not included",
                     "이 앱만 셉니다. CPU는 코어 하나가 100%입니다. GPU는 타일 인코딩 시간이며 비디오 인코딩은 "
                     "빠집니다")),

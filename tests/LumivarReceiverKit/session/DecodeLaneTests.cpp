@@ -1,9 +1,14 @@
 #include "LumivarReceiverKit/session/display/DecodeLane.h"
 
+#include "Base/ManualQueue.h"
 #include "Base/SerialQueue.h"
+#include "support/Eventually.h"
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -29,19 +34,23 @@ private:
     std::vector<std::string> lines_;
 };
 
-TEST(DecodeLane, RunsWorkHereOnlyWhenNothingIsAheadOfItAndWhatComesMeanwhileWaitsForIt) {
+/// Whether a thread of this process is asleep, as one is that waits for a lock.
+bool asleep(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    // The state follows the name, which is in parentheses and may hold anything.
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && stat.compare(name, 3, ") S") == 0;
+}
+
+TEST(DecodeLane, RunsWorkHereOnlyWhenNothingIsAheadOfIt) {
     const auto queue = std::make_shared<SerialQueue>("lane");
     const DecodeLane lane(queue);
     Journal journal;
     const auto caller = std::this_thread::get_id();
 
     EXPECT_TRUE(lane.runHereOrPost([&] { journal.note(std::this_thread::get_id() == caller ? "here" : "elsewhere"); }));
-    // The queue's thread would take this at once, beside the work that runs here, if it did not wait for it.
-    EXPECT_TRUE(lane.runHereOrPost([&] {
-        lane.post([&] { journal.note("posted meanwhile"); });
-        std::this_thread::sleep_for(50ms);
-        journal.note("here, slowly");
-    }));
 
     std::promise<void> release;
     lane.post([&journal, held = release.get_future()] {
@@ -51,10 +60,35 @@ TEST(DecodeLane, RunsWorkHereOnlyWhenNothingIsAheadOfItAndWhatComesMeanwhileWait
     EXPECT_FALSE(lane.runHereOrPost([&] { journal.note("behind it"); }));
     release.set_value();
     queue->sync([] {});
-    EXPECT_THAT(journal.lines(), ElementsAre("here", "here, slowly", "posted meanwhile", "held", "behind it"));
+    EXPECT_THAT(journal.lines(), ElementsAre("here", "held", "behind it"));
 
     // Once the queue has caught up, it is idle again.
     EXPECT_TRUE(lane.runHereOrPost([] {}));
+}
+
+/// A thread that drains the queue stands in for the queue's own and takes what is posted while work runs here at once:
+/// it either runs it beside that work or sleeps until its turn, having nothing else to sleep on. The work here goes on
+/// only once it has done one or the other, so that the order tells which.
+TEST(DecodeLane, WhatIsPostedWhileWorkRunsHereWaitsForIt) {
+    const auto queue = std::make_shared<ManualQueue>();
+    const DecodeLane lane(queue);
+    Journal journal;
+    std::jthread queueThread;
+    std::atomic<pid_t> taker = 0;
+    std::atomic<bool> drained = false;
+
+    EXPECT_TRUE(lane.runHereOrPost([&] {
+        lane.post([&] { journal.note("posted meanwhile"); });
+        queueThread = std::jthread([&] {
+            taker = gettid();
+            queue->drain();
+            drained = true;
+        });
+        EXPECT_TRUE(test::eventually([&] { return (taker && asleep(taker)) || drained; }));
+        journal.note("here");
+    }));
+    queueThread.join();
+    EXPECT_THAT(journal.lines(), ElementsAre("here", "posted meanwhile"));
 }
 
 } // namespace

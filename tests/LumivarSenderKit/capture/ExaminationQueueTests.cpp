@@ -14,24 +14,24 @@ std::vector<std::uint32_t> tiles(std::span<const std::uint32_t> span) {
     return {span.begin(), span.end()};
 }
 
-/// On 15 threads in pieces of three: 57 tiles in turn (19 pieces, 5K's) need a second round, 15 (1440p's) do not; a
+/// On 15 threads in pieces of three: 57 refresh tiles (19 pieces, 5K's) need a second round, 15 (1440p's) do not; a
 /// letter's few changed tiles may jump them, motion's many may not.
-TEST(ExaminationQueue, PaysOnlyForFewChangedTilesBehindMoreThanOneRoundOfTilesInTurn) {
+TEST(ExaminationQueue, PaysOnlyForFewChangedTilesBehindMoreThanOneRoundOfRefreshTiles) {
     const struct {
-        std::size_t inTurn, changed;
+        std::size_t refresh, changed;
         bool pays;
     } cases[] = {
         {57, 3, true},  {57, 45, true}, {57, 46, false}, {57, 3'000, false},
         {45, 3, false}, {15, 3, false}, {0, 3, false},
     };
-    for (const auto& [inTurn, changed, pays] : cases) {
-        const std::vector<std::uint32_t> list(inTurn + changed);
-        EXPECT_EQ(ExaminationQueue::pays({list, inTurn}, 3, 15), pays)
-            << inTurn << " in turn, " << changed << " changed";
+    for (const auto& [refresh, changed, pays] : cases) {
+        const std::vector<std::uint32_t> list(refresh + changed);
+        EXPECT_EQ(ExaminationQueue::pays({list, refresh}, 3, 15), pays)
+            << refresh << " refresh, " << changed << " changed";
     }
 }
 
-/// Three rows of four tiles; in pieces of two, those in turn are {0, 1}, {2, 3}, {5}, and the changed ones {4, 6},
+/// Three rows of four tiles; in pieces of two, the refresh tiles are {0, 1}, {2, 3}, {5}, and the changed ones {4, 6},
 /// whose rows are in at 128, and {8, 9}, at 192.
 TEST(ExaminationQueue, HandsOutTheChangedTilesFirstOnceTheirRowsAreIn) {
     const std::vector<std::uint32_t> list{0, 1, 2, 3, 5, 4, 6, 8, 9};
@@ -46,7 +46,7 @@ TEST(ExaminationQueue, HandsOutTheChangedTilesFirstOnceTheirRowsAreIn) {
         {127, {2, 3}},
         {128, {4, 6}},
         {128, {5}},
-        // Nothing in turn is left, and the last changed rows are to come.
+        // No refresh tile is left, and the last changed rows are to come.
         {128, {}},
     };
     for (const auto& [rowsIn, piece] : takes)

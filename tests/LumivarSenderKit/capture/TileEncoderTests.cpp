@@ -1,6 +1,7 @@
 #include "LumivarSenderKit/capture/TileEncoder.h"
 
 #include "Backends.h"
+#include "support/Eventually.h"
 #include "support/Pictures.h"
 
 #include <gtest/gtest.h>
@@ -191,9 +192,9 @@ private:
     std::mutex mutex_;
 };
 
-/// Only the last row of tiles changes. The tile due in turn, outside it, is examined before any row is in, and the
-/// changed ones only once theirs are; the reader waits a while for the first examination, so that an encoder that
-/// waits for the rows first is seen doing so.
+/// Only the last row of tiles changes. The refresh tile, outside it, is examined before any row is in, and the
+/// changed ones only once theirs are; the rows come only after the first examination, so that an encoder that waits
+/// for them first fails here.
 TEST_F(ArrivingFrame, ExaminesWhatNoChangeTouchesAtOnceAndTheChangesAsTheyCome) {
     constexpr int changedFrom = 128;
     std::memcpy(bytes.data(), whole.row(0), changedFrom * whole.bytesPerRow);
@@ -209,7 +210,7 @@ TEST_F(ArrivingFrame, ExaminesWhatNoChangeTouchesAtOnceAndTheChangesAsTheyCome) 
     };
     TileEncoder watched(watching, {size.width, size.height}, 1);
     std::jthread reader([&] {
-        (void)first.try_acquire_for(1s);
+        EXPECT_TRUE(first.try_acquire_for(test::patience)) << "nothing examined before the rows came";
         arrive(size.height, changedFrom);
     });
     const auto frame = watched.encode(arriving, dirty, {}, &arrival);
@@ -224,13 +225,13 @@ TEST_F(ArrivingFrame, ExaminesWhatNoChangeTouchesAtOnceAndTheChangesAsTheyCome) 
     EXPECT_EQ(seen[1].tiles, (std::vector<std::uint32_t>{4, 5}));
 }
 
-TEST(CandidateTiles, AreThoseUnderTheRectanglesAndAllOthersInTurn) {
+TEST(CandidateTiles, AreThoseUnderTheRectanglesAndAllOthersInTheRollingRefresh) {
     CandidateTiles candidates({1920, 1080});
     const Rect dirty[] = {
         {-50, 1020, 114, 500}, {1919, 640, 1, 64}, {5000, 0, 9, 9}, {700, 700, 0, 0}, {200, 10, 5, 5}};
     const auto first = candidates.under(dirty);
-    // Tile 3 is due in turn as well, and counts once, as changed.
-    EXPECT_EQ(std::vector(first.unchanged().begin(), first.unchanged().end()),
+    // Tile 3 is due for refresh as well, and counts once, as changed.
+    EXPECT_EQ(std::vector(first.refresh().begin(), first.refresh().end()),
               (std::vector<std::uint32_t>{0, 1, 2, 4, 5, 6, 7}));
     EXPECT_EQ(std::vector(first.changed().begin(), first.changed().end()),
               (std::vector<std::uint32_t>{3, 329, 450, 480}));

@@ -71,7 +71,7 @@ TEST_F(PlannedMove, CarriesTheStreamToTheCableWithoutTouchingDisplayOrCapture) {
     EXPECT_NE(receiver.cursor, oldCursor);
     EXPECT_EQ(receiver.main->last<StreamConfig>(Type::reconfigure), snapshot.config);
     EXPECT_EQ(snapshot.config->path, StreamPath::tile);
-    EXPECT_EQ(std::tie(snapshot.link, snapshot.capacityGbps), std::tuple(thunderbolt, 20));
+    EXPECT_EQ(std::tie(snapshot.link, snapshot.stats.capacityGbps), std::tuple(thunderbolt, 20));
 
     const long frames = receiver.main->count(Type::tileFrame);
     paint(20);

@@ -73,8 +73,8 @@ TEST_F(Stream, JudgesTheLinkByTheKernelsFiguresAndWithoutThemByPings) {
         tcp = info;
         queue->advance(1s);
     }
-    EXPECT_DOUBLE_EQ(snapshot.retransmitPercent, 2);
-    EXPECT_EQ(snapshot.latencyMs, 0.3);
+    EXPECT_DOUBLE_EQ(snapshot.stats.retransmitPercent, 2);
+    EXPECT_EQ(snapshot.stats.latencyMs, 0.3);
 
     tcp.reset();
     receiver.ignores = {Type::ping};
@@ -83,7 +83,7 @@ TEST_F(Stream, JudgesTheLinkByTheKernelsFiguresAndWithoutThemByPings) {
     hear(Type::pong, PingWire::encode(now + 1));
     hear(Type::pong, Bytes{1});
     queue->advance(1s);
-    EXPECT_EQ(snapshot.latencyMs, 2);
+    EXPECT_EQ(snapshot.stats.latencyMs, 2);
 }
 
 TEST_F(Stream, TheCursorTakesItsOwnChannelWhileThereIsOneAndIsScaledToTheStream) {

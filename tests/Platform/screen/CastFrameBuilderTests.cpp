@@ -1,4 +1,5 @@
 #include "Platform/screen/CastFrameBuilder.h"
+#include "support/Pictures.h"
 #include "support/PrintGeometry.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +34,7 @@ struct Picture {
     std::vector<std::uint8_t> bytes;
 };
 
-std::uint32_t colorAt(const PixelBuffer& picture, int x, int y) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, picture.row(y) + x * 4, 4);
-    return pixel & 0xffffff;
-}
+using test::colorAt;
 
 Pixels colorsOf(const PixelBuffer& picture, Rect area) {
     Pixels colors;

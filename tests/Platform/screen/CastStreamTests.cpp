@@ -3,6 +3,7 @@
 #include "Platform/screen/CastStream.h"
 #include "support/CastProducer.h"
 #include "support/Eventually.h"
+#include "support/Pictures.h"
 #include "support/PrintGeometry.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,7 @@ using Pixels = std::vector<std::uint32_t>;
 /// No multiple of the cells.
 constexpr Size castSize{300, 200};
 
-std::uint32_t colorAt(const PixelBuffer& picture, int x, int y) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, picture.row(y) + x * sizeof pixel, sizeof pixel);
-    return pixel & 0xffffff;
-}
+using test::colorAt;
 
 /// Reads a cast that the test produces, and builds the picture from the changed rectangles alone.
 class CastStreamTest : public testing::Test {

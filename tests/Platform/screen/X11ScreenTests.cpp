@@ -4,6 +4,7 @@
 #include "Platform/screen/X11CursorSource.h"
 #include "Platform/screen/X11ScreenSource.h"
 #include "support/AddedNow.h"
+#include "support/Pictures.h"
 #include "support/PrintGeometry.h"
 #include "support/X11TestWindow.h"
 
@@ -27,11 +28,7 @@ using Pixels = std::vector<std::uint32_t>;
 /// No multiple of the capture's cells, and more of them than the capture reads one by one.
 constexpr Size displaySize{1000, 700};
 
-std::uint32_t colorAt(const PixelBuffer& picture, int x, int y) {
-    std::uint32_t pixel = 0;
-    std::memcpy(&pixel, picture.row(y) + x * sizeof pixel, sizeof pixel);
-    return pixel & 0xffffff;
-}
+using test::colorAt;
 
 void copy(const PixelBuffer& picture, Rect area, Pixels& to) {
     for (int y = area.y; y < area.bottom(); ++y)

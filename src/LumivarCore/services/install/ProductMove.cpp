@@ -48,17 +48,17 @@ std::vector<std::string> atLaunch(AppRole role, const KeepAliveAgent& agent, boo
     oldAgent.unload(installation.manager);
     installation.endCopies(old);
     if (oldAgent.loadedExecutable(installation.manager))
-        lines.push_back(fmt::format("move: launchd still has {}'s job; it goes at logout", old));
+        lines.push_back(fmt::format("move: systemd's user manager still has {}'s unit loaded; it goes at logout", old));
 
     lines.push_back(copySettings(old, installation));
 
     if (openedAtLogin(oldAgent)) {
         if (!opensAtLogin(agent, installation.bundle.executable())) {
             lines.emplace_back(
-                "move: Open at login not carried over (no LaunchAgent written); trying again at the next launch");
+                "move: Open at login not carried over (no user unit written); trying again at the next launch");
             return lines;
         }
-        lines.push_back(fmt::format("move: {}'s LaunchAgent replaced by this app's; Open at login carried over", old));
+        lines.push_back(fmt::format("move: {}'s user unit replaced by this app's; Open at login carried over", old));
     }
     oldAgent.remove();
     installation.defaults.set(doneKey, old);

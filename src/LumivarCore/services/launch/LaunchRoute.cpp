@@ -36,7 +36,7 @@ struct Launch {
 
     bool run() const {
         if (agent.started()) {
-            log("launch: started by launchd; it starts this app again after a crash");
+            log("launch: started by systemd's user manager; it starts this app again after a crash");
             return insistOnLock();
         }
         if (lock.take()) return true;
@@ -45,7 +45,7 @@ struct Launch {
     }
 
     bool runAlone() const {
-        log(fmt::format("launch: started by launchd; stopping {} other {} (pid {})", others.size(),
+        log(fmt::format("launch: started by systemd's user manager; stopping {} other {} (pid {})", others.size(),
                         others.size() == 1 ? "copy" : "copies", pids()));
         around.copies.terminate(others, terminationGrace);
         return insistOnLock();
@@ -54,10 +54,10 @@ struct Launch {
     bool handToAgent() const {
         if (const auto executable = around.bundle.executable();
             executable && agent.start(*executable, around.manager)) {
-            log("launch: handed to launchd, which starts this app again after a crash");
+            log("launch: handed to systemd's user manager, which starts this app again after a crash");
             return false;
         }
-        log("launch: launchd did not start the agent; running without crash restarts");
+        log("launch: systemd's user manager did not start the agent's unit; running without crash restarts");
         return lock.take();
     }
 

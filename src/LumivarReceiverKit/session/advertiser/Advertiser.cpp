@@ -38,7 +38,7 @@ void Advertiser::start() {
     try {
         interfaceChanges_ = services_.network.watch(services_.mainQueue, [this] { refresh(); });
     } catch (const std::system_error& error) {
-        log("Bonjour: cannot follow interface changes ({}); checked every {} s", error.code().message(),
+        log("advertising: cannot follow interface changes ({}); checked every {} s", error.code().message(),
             recheckInterval.count());
     }
     refresh();
@@ -124,8 +124,7 @@ void Advertiser::replied(unsigned index, std::optional<platform::PublishFailure>
         policyDenied_ |= failure->deniedByPolicy;
         registered_.erase(index);
         retryDelay_ = std::clamp(2 * retryDelay_, firstRetryDelay, longestRetryDelay);
-        log("Bonjour registration on interface {} failed: {}; again in {} s", index, failure->code,
-            retryDelay_.count());
+        log("advertising on interface {} failed: {}; again in {} s", index, failure->code, retryDelay_.count());
         retry_ = services_.mainQueue->after(retryDelay_, [this] { refresh(); });
     } else {
         registered_.at(index).answered = true;
@@ -140,11 +139,11 @@ void Advertiser::logSummary(const std::vector<Interface>& interfaces) const {
     for (const Interface& interface : interfaces)
         names.push_back(interface.name);
     if (names.empty())
-        log("Bonjour: no Thunderbolt interface on this Mac, so not advertised (Thunderbolt cable only)");
+        log("advertising: no Thunderbolt interface on this Mac, so not advertised (Thunderbolt cable only)");
     else if (cableOnly_)
-        log("Bonjour on the Thunderbolt cable only ({}); not on Wi-Fi or Ethernet", fmt::join(names, ", "));
+        log("advertised on the Thunderbolt cable only ({}); not on Wi-Fi or Ethernet", fmt::join(names, ", "));
     else
-        log("Bonjour on every interface (Thunderbolt cable only is off)");
+        log("advertised on every interface (Thunderbolt cable only is off)");
 }
 
 void Advertiser::reportChangeSince(const Visibility& before) const {

@@ -48,7 +48,7 @@ void CableWake::cablePluggedIn() {
 void CableWake::wake() {
     const int refusal =
         context_.system.power.declareUserActivity(Product::name() + ": the receiver's cable was plugged in");
-    logTimed("asked macOS to wake: " + (refusal == 0 ? "ok" : fmt::format("refused {}", refusal)));
+    logTimed("asked the desktop to wake its screens: " + (refusal == 0 ? "ok" : fmt::format("refused {}", refusal)));
     pluggedAt_ = context_.main.now();
     startNudging();
 }

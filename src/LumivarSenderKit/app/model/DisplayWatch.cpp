@@ -19,7 +19,7 @@ DisplayWatch::DisplayWatch(ModelContext& context, SessionKeeper& keeper, LidWatc
 void DisplayWatch::adoptDisplaySize() {
     const auto shown = keeper_.session() ? keeper_.session()->shownDisplaySize() : std::nullopt;
     if (!shown || shown == *context_.settings.displaySize) return;
-    senderLog(fmt::format("display size: {}, chosen in System Settings, kept", rawValue(*shown)));
+    senderLog(fmt::format("display size: {}, chosen in the desktop's display settings, kept", rawValue(*shown)));
     context_.settings.displaySize.set(*shown);
 }
 

@@ -18,8 +18,8 @@ std::string rateText(double bitsPerSecond) {
 std::string menuBarText(const SenderSnapshot& snapshot, bool enabled) {
     if (!enabled || !snapshot.isStreaming) return {};
     // U+2007 is a space as wide as a digit.
-    return fmt::format("{:\u2007>2.0f}fps · {:\u2007>4}", std::round(snapshot.sentFPS),
-                       rateText(snapshot.throughputBitsPerSecond));
+    return fmt::format("{:\u2007>2.0f}fps · {:\u2007>4}", std::round(snapshot.stats.sentFPS),
+                       rateText(snapshot.stats.throughputBitsPerSecond));
 }
 
 } // namespace lumivar::sender

@@ -32,7 +32,7 @@ void Capture::stop() {
 }
 
 void Capture::open(int look, Completion completion) {
-    if (look == mostLooks) return completion("Display not visible to ScreenCaptureKit");
+    if (look == mostLooks) return completion("Display not offered by the desktop's screen capture");
 
     platform::ScreenRequest request{target_.displayID, toSize(target_.size), target_.crop, minimumFrameInterval};
     // The streamer encodes the rows that are in while the rest is read.

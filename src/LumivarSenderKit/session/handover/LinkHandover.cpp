@@ -149,9 +149,9 @@ void LinkHandover::complete(const Handoff::NewLink& link, bool afterLoss) {
     SenderSnapshot& snapshot = context_.snapshot;
     snapshot.config = link.config;
     snapshot.missingLink.reset();
-    snapshot.capacityGbps = link.capacityGbps;
-    snapshot.videoBitrate = link.config.video ? std::optional(link.config.video->bitrate) : std::nullopt;
-    snapshot.videoStartBitrate = snapshot.videoBitrate;
+    snapshot.stats.capacityGbps = link.capacityGbps;
+    snapshot.stats.videoBitrate = link.config.video ? std::optional(link.config.video->bitrate) : std::nullopt;
+    snapshot.videoStartBitrate = snapshot.stats.videoBitrate;
     snapshot.qualityLowered = false;
     logDetail((afterLoss ? "resumed to " : "handed over to ") + describe(link));
     events_.onMoved();

@@ -50,7 +50,7 @@ void SessionLink::adopt(ConnectionRef connection, const Route& route) {
     const auto simulatedMbps = context_.environment.switches.simulatedLinkMbps;
     if (simulatedMbps) connection_->setPaceBitsPerSecond(*simulatedMbps * 1e6);
     context_.snapshot.link = simulatedMbps ? LinkKind::wifi : route.kind;
-    context_.snapshot.interface = route.interface;
+    context_.snapshot.stats.interface = route.interface;
 
     connection_->onMessage = context_.guard(events_.onMessage);
     connection_->onClose = context_.guard(events_.onClose);

@@ -110,7 +110,7 @@ void QualityTestRun::receiverStats(const ReceiverStats& stats) {
 
 void QualityTestRun::startTiming(Duration delay) {
     Queue& main = *context_.environment.main;
-    const Duration warm = warmUp(steps_[index_].config.streamPixels, context_.snapshot.capacityGbps.value_or(0));
+    const Duration warm = warmUp(steps_[index_].config.streamPixels, context_.snapshot.stats.capacityGbps.value_or(0));
     stage_->timing = true;
     stage_->phase = main.after(delay + warm, [this, &main] {
         stage_->streamer->takeCounters();
@@ -146,7 +146,7 @@ void QualityTestRun::finish() {
     // A link that was never measured, or a session that lost its route, still gets its line.
     const std::string link = snapshot.link ? std::string(rawValue(*snapshot.link)) : "?";
     logLine(fmt::format("[sender] quality test ({} via {}, {:.2f} Gb/s, {}): {}", link,
-                        snapshot.interface.value_or("?"), snapshot.capacityGbps.value_or(0), report_.path,
+                        snapshot.stats.interface.value_or("?"), snapshot.stats.capacityGbps.value_or(0), report_.path,
                         QualityTest::results(report_)));
     context_.session.stop(L10n::t("Quality test finished", "품질 테스트를 마쳤습니다"));
 }

@@ -7,7 +7,7 @@ namespace lumivar::sender {
 void makeStreamer(SessionContext& context, const StreamConfig& config, ConnectionRef connection,
                   std::function<void(MadeStreamer)> done) {
     context.inBackground(
-        [config, capacity = context.snapshot.capacityGbps, connection = std::move(connection),
+        [config, capacity = context.snapshot.stats.capacityGbps, connection = std::move(connection),
          encoders = context.environment.encoders]() -> MadeStreamer {
             try {
                 return {.streamer = FrameStreamer::create(config, capacity, connection, encoders)};

@@ -98,7 +98,7 @@ void RunningStream::logPath(const StreamConfig& config) const {
     const char* role = options.role == DisplayRole::extend ? "extend"
                        : options.fit == MirrorFit::mac     ? "mirror-mac"
                                                            : "mirror-iMac";
-    const auto capacity = context_.snapshot.capacityGbps;
+    const auto capacity = context_.snapshot.stats.capacityGbps;
     const Size size = toSize(config.streamPixels);
     const TileGeometry geometry{size.width, size.height};
     logDetail(fmt::format("{} path over {}, {:.2f} Gbps measured, BC7 motion up to {} of {} tiles, {} {}x{}",

@@ -41,7 +41,7 @@ void StreamSetup::probeResult(const Bytes& payload) {
     const auto result = JSONWire::tryDecode<ProbeResult>(payload);
     if (!result) return;
     probing_ = false;
-    context_.snapshot.capacityGbps = result->gbps();
+    context_.snapshot.stats.capacityGbps = result->gbps();
 
     const RefreshDecision decision{.wanted = context_.options.highRefresh,
                                    .link = *context_.snapshot.link,
@@ -118,13 +118,13 @@ StreamResolution StreamSetup::resolutionFor(const std::optional<MirrorSource>& s
     const auto& remembered = context_.environment.memory.rememberedResolutions;
     const auto previous = remembered.find(receiverKey());
     return PathPolicy::resolve(context_.options.resolution, PathPolicy::wholeBlocks(welcome_.panelPixels),
-                               pixelsOf(source), context_.snapshot.capacityGbps,
+                               pixelsOf(source), context_.snapshot.stats.capacityGbps,
                                previous == remembered.end() ? std::nullopt : std::optional(previous->second));
 }
 
 std::optional<StreamConfig> StreamSetup::choose(StreamResolution resolution,
                                                 const std::optional<MirrorSource>& source) const {
-    return PathPolicy::choose(*context_.snapshot.link, context_.snapshot.capacityGbps, welcome_, resolution,
+    return PathPolicy::choose(*context_.snapshot.link, context_.snapshot.stats.capacityGbps, welcome_, resolution,
                               pixelsOf(source), plan_.videoCap, frameRate_);
 }
 

@@ -39,9 +39,9 @@ std::string statisticsLine(const SenderSnapshot& snapshot) {
         sound = fmt::format("{:.0f} ms, {} gaps", *receiver.audioBufferMs, receiver.audioUnderruns.value_or(0));
     return fmt::format("fps {:.0f}/{:.0f}/{:.0f}  {:.3f} Gb/s  encode {:.1f} ms  cpu {:.1f}%  receiver cpu {:.1f}% "
                        "gpu {:.0f}% late {}  lossy {} tiles  sound {}",
-                       snapshot.captureFPS, snapshot.sentFPS, receiver.displayedFPS,
-                       snapshot.throughputBitsPerSecond / 1e9, snapshot.encodeMs, snapshot.cpuPercent,
-                       receiver.cpuPercent, receiver.gpuPercent, receiver.lateFrames, snapshot.lossyTiles, sound);
+                       snapshot.stats.captureFPS, snapshot.stats.sentFPS, receiver.displayedFPS,
+                       snapshot.stats.throughputBitsPerSecond / 1e9, snapshot.stats.encodeMs, snapshot.stats.cpuPercent,
+                       receiver.cpuPercent, receiver.gpuPercent, receiver.lateFrames, snapshot.stats.lossyTiles, sound);
 }
 
 /// Where a frame's time goes, stage by stage, for the benchmark and for whoever tunes the pipeline: the means over the
@@ -54,8 +54,8 @@ std::string stagesLine(const SenderSnapshot& snapshot, const FrameCounters& coun
     return fmt::format("stages capture {:.2f} ms  wait {:.2f} ms  encode {:.2f} ms  pack {:.2f} ms  wire {:.2f} ms  "
                        "unpack {:.2f} ms  expand {:.2f} ms",
                        ratio(counters.captureMs, counters.encodedFrames),
-                       ratio(counters.waitMs, counters.encodedFrames), snapshot.encodeMs - packMs, packMs,
-                       snapshot.latencyMs.value_or(0) / 2, receiver.decompressMs, receiver.uploadMs);
+                       ratio(counters.waitMs, counters.encodedFrames), snapshot.stats.encodeMs - packMs, packMs,
+                       snapshot.stats.latencyMs.value_or(0) / 2, receiver.decompressMs, receiver.uploadMs);
 }
 
 } // namespace
@@ -88,10 +88,10 @@ void StreamStatistics::tick() {
     sampleLink();
     const bool congested = sampleVideo(streamer);
     const auto process = metrics_.sample();
-    snapshot.cpuPercent = process.cpuPercent;
-    snapshot.memoryBytes = process.memoryBytes;
+    snapshot.stats.cpuPercent = process.cpuPercent;
+    snapshot.stats.memoryBytes = process.memoryBytes;
 
-    SenderStats stats = snapshot.wireStats();
+    SenderStats stats = snapshot.stats;
     if (congested) stats.congestionNotice = true;
     if (context_.options.flashBlocks) stats.flashBlocks = true;
     stats.language = rawValue(L10n::shown());
@@ -103,48 +103,50 @@ void StreamStatistics::tick() {
 
 FrameCounters StreamStatistics::sampleFrames(FrameStreamer& streamer) {
     SenderSnapshot& snapshot = context_.snapshot;
+    SenderStats& stats = snapshot.stats;
     const Instant now = context_.now();
     const Duration elapsed = std::max<Duration>(now - std::exchange(lastSample_, now), 1ms);
     const auto counters = streamer.takeCounters();
 
-    snapshot.throughputBitsPerSecond = 8 * ratio(counters.bytes, toSeconds(elapsed));
-    throughput_.push(snapshot.throughputBitsPerSecond);
+    stats.throughputBitsPerSecond = 8 * ratio(counters.bytes, toSeconds(elapsed));
+    throughput_.push(stats.throughputBitsPerSecond);
     snapshot.throughputHistory = throughput_.values();
-    snapshot.captureFPS = stream_.capture().framesPerSecond();
-    snapshot.sentFPS = streamer.sent().ratePerSecond(now);
-    snapshot.droppedPerMinute = saturate<std::int64_t>(streamer.drops().ratePerSecond(now) * 60);
-    snapshot.dirtyPercent = 100 * ratio(counters.dirtyTiles, counters.totalTiles);
-    snapshot.compressionRatio = ratio(counters.rawTileBytes, counters.tileWireBytes);
-    snapshot.encodeMs = ratio(counters.encodeMs, counters.encodedFrames);
-    snapshot.lossyTiles = counters.lossyTiles;
-    snapshot.gpuPercent = streamer.gpuMeter().percentSinceLastRead(now);
+    stats.captureFPS = stream_.capture().framesPerSecond();
+    stats.sentFPS = streamer.sent().ratePerSecond(now);
+    stats.droppedPerMinute = saturate<std::int64_t>(streamer.drops().ratePerSecond(now) * 60);
+    stats.dirtyPercent = 100 * ratio(counters.dirtyTiles, counters.totalTiles);
+    stats.compressionRatio = ratio(counters.rawTileBytes, counters.tileWireBytes);
+    stats.encodeMs = ratio(counters.encodeMs, counters.encodedFrames);
+    stats.lossyTiles = counters.lossyTiles;
+    stats.gpuPercent = streamer.gpuMeter().percentSinceLastRead(now);
     return counters;
 }
 
 void StreamStatistics::sampleLink() {
     SenderSnapshot& snapshot = context_.snapshot;
+    SenderStats& stats = snapshot.stats;
     // The kernel's round trip is the link's alone; a ping's includes its wait behind frames.
     if (const auto tcp = link_.connection()->tcpInfo()) {
-        snapshot.latencyMs = tcp->rttMs;
-        snapshot.jitterMs = tcp->rttVarMs;
+        stats.latencyMs = tcp->rttMs;
+        stats.jitterMs = tcp->rttVarMs;
         if (lastTCP_ && tcp->sentPackets > lastTCP_->sentPackets)
-            snapshot.retransmitPercent = 100 * ratio(tcp->retransmittedPackets - lastTCP_->retransmittedPackets,
-                                                     tcp->sentPackets - lastTCP_->sentPackets);
+            stats.retransmitPercent = 100 * ratio(tcp->retransmittedPackets - lastTCP_->retransmittedPackets,
+                                                  tcp->sentPackets - lastTCP_->sentPackets);
         lastTCP_ = tcp;
     } else {
-        snapshot.latencyMs = pings_.last();
-        snapshot.jitterMs = pings_.jitter();
+        stats.latencyMs = pings_.last();
+        stats.jitterMs = pings_.jitter();
     }
-    if (snapshot.latencyMs) latency_.push(*snapshot.latencyMs);
+    if (stats.latencyMs) latency_.push(*stats.latencyMs);
     snapshot.latencyHistory = latency_.values();
-    snapshot.cableScore = CableScore::score(snapshot.retransmitPercent, snapshot.jitterMs, snapshot.capacityGbps,
-                                            requiredGbps(*snapshot.config));
+    stats.cableScore =
+        CableScore::score(stats.retransmitPercent, stats.jitterMs, stats.capacityGbps, requiredGbps(*snapshot.config));
 }
 
 bool StreamStatistics::sampleVideo(const FrameStreamer& streamer) {
     SenderSnapshot& snapshot = context_.snapshot;
     const auto bitrates = streamer.bitrates();
-    snapshot.videoBitrate = bitrates ? std::optional(bitrates->now) : std::nullopt;
+    snapshot.stats.videoBitrate = bitrates ? std::optional(bitrates->now) : std::nullopt;
     snapshot.videoStartBitrate = bitrates ? std::optional(bitrates->start) : std::nullopt;
     const bool lowers = bitrates && qualityNotice_.note(bitrates->now, bitrates->start);
     snapshot.qualityLowered = qualityNotice_.lowered();

@@ -41,7 +41,7 @@ void StreamedDisplay::start(const StreamPlan& plan, std::function<void(CaptureTa
     lidSwitch_ = context_.environment.power.holdLidSwitch("Streaming a display");
 
     context_.snapshot.config = config_;
-    if (config_.video) context_.snapshot.videoBitrate = config_.video->bitrate;
+    if (config_.video) context_.snapshot.stats.videoBitrate = config_.video->bitrate;
     context_.setState(L10n::t("Starting the display", "디스플레이 준비 중"));
     if (context_.isStopping()) return;
 

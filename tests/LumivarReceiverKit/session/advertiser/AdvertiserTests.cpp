@@ -47,7 +47,7 @@ TEST_F(AdvertiserTest, FollowsTheThunderboltInterfaces) {
     settle();
     const Instant firstAt = main->now();
     const unsigned second = plugIn("tb1");
-    EXPECT_EQ(settle(1s), "[receiver] Bonjour on the Thunderbolt cable only (tb0, tb1); not on Wi-Fi or Ethernet\n");
+    EXPECT_EQ(settle(1s), "[receiver] advertised on the Thunderbolt cable only (tb0, tb1); not on Wi-Fi or Ethernet\n");
     EXPECT_THAT(publisher.live, ElementsAre(Key(first), Key(second)));
     EXPECT_EQ(advertiser.visibility(), (Advertiser::Visibility{waiting, firstAt}));
 
@@ -73,7 +73,7 @@ TEST_F(AdvertiserTest, OnlyTheNewestScanCountsAndNoneAfterStop) {
     EXPECT_EQ(publisher.publishCount, 1);
 
     advertiser.setCableOnly(false);
-    EXPECT_EQ(settle(), "[receiver] Bonjour on every interface (Thunderbolt cable only is off)\n");
+    EXPECT_EQ(settle(), "[receiver] advertised on every interface (Thunderbolt cable only is off)\n");
     EXPECT_THAT(publisher.live, ElementsAre(Key(0u)));
 
     advertiser.refresh();

@@ -49,7 +49,7 @@ TEST_F(CaptureTest, GivesUpAfterTwentyLooksOrARefusal) {
     screen.refusal = "not allowed";
     start();
     queue->advance(1min);
-    EXPECT_THAT(outcomes, ElementsAre(testing::StartsWith("Display not visible"), "not allowed"));
+    EXPECT_THAT(outcomes, ElementsAre(testing::StartsWith("Display not offered"), "not allowed"));
 }
 
 TEST_F(CaptureTest, IsSilentOnceDestroyed) {

@@ -40,7 +40,7 @@ def lid():
     sender.await_log("lid closed")
     computer.set_link("thunderbolt0", up=True)
     sender.await_log("cable plugged in; lid closed, screens asleep false, session false")
-    sender.await_log("asked macOS to wake: ")
+    sender.await_log("asked the desktop to wake its screens: ")
     # The desktop tells nothing of the system's capabilities.
     sender.await_log(r"cable wake: nudge 1 of 5 \(full wake, capabilities unreadable\)")
     streams(sender, 4, "extend")
