@@ -1,4 +1,4 @@
-#include "Platform/displays/WindowRescue.h"
+#include "Platform/x11/displays/WindowRescue.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

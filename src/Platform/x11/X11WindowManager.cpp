@@ -1,4 +1,4 @@
-#include "Platform/windowmanager/X11WindowManager.h"
+#include "Platform/x11/X11WindowManager.h"
 
 #include <QGuiApplication>
 #include <X11/XKBlib.h>

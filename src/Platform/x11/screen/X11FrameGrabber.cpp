@@ -1,4 +1,4 @@
-#include "Platform/screen/X11FrameGrabber.h"
+#include "Platform/x11/screen/X11FrameGrabber.h"
 
 #include "Base/WorkerPool.h"
 
