@@ -2,11 +2,10 @@
 
 #include "Base/PixelBuffer.h"
 #include "Platform/screen/ChangeGrid.h"
+#include "Platform/screen/FrameRing.h"
 #include "Platform/screen/PictureScaler.h"
 
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,38 +52,28 @@ public:
     std::optional<Frame> build(const LentPicture& picture);
 
 private:
-    struct Buffer {
-        explicit Buffer(Size size);
-
-        std::shared_ptr<std::vector<std::uint8_t>> memory;
-        ChangeGrid::Frame frame = 0;
-        std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>();
-    };
+    using Buffer = FrameRing<std::shared_ptr<std::vector<std::uint8_t>>>::Buffer;
 
     /// Where the area's size is not the frames': the area as the producer last showed it, and what is out of date in
     /// that.
     struct Scaling {
-        Scaling(Size from, Size to) : source(Buffer(from)), grid(from), scaler(from, to) {}
+        Scaling(Size from, Size to);
 
         Buffer source;
         ChangeGrid grid;
         PictureScaler scaler;
     };
 
-    Buffer* freeBuffer();
     void compare(const LentPicture& picture);
     std::vector<Rect> pendingIn(ChangeGrid& grid) const;
-    PixelBuffer lend(Buffer& buffer) const;
 
     const Size size_;
     const std::optional<Rect> crop_;
-    const std::function<void()> onRelease_;
 
     Size source_;
     Rect area_;
     std::optional<Scaling> scaling_;
-    /// The newest first.
-    std::list<Buffer> buffers_;
+    FrameRing<std::shared_ptr<std::vector<std::uint8_t>>> ring_;
     ChangeGrid grid_;
     ChangeGrid::Frame next_ = 1;
     bool hasChanges_ = false;

@@ -9,9 +9,6 @@
 namespace lumivar::platform {
 namespace {
 
-/// One that waits to be encoded, one being encoded, one kept for refinement, and one to capture into.
-constexpr std::size_t mostBuffers = 4;
-
 /// Each rectangle is a request that the server serves on its own; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
 
@@ -55,7 +52,7 @@ void copyParts(const X11SharedImage& from, X11SharedImage& to, std::span<const R
 } // namespace
 
 X11FrameGrabber::X11FrameGrabber(X11Connection& connection, Size size, std::function<void()> onRelease)
-    : connection_(connection), size_(size), onRelease_(std::move(onRelease)), grid_(size) {}
+    : connection_(connection), size_(size), ring_(std::move(onRelease)), grid_(size) {}
 
 void X11FrameGrabber::setArea(Rect area) {
     if (area.size() != area_.size()) {
@@ -77,20 +74,21 @@ void X11FrameGrabber::markChanged(Rect part) {
 }
 
 std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
-    Buffer* buffer = freeBuffer();
+    Buffer* buffer = ring_.free([this] { return X11SharedImage(connection_, size_); });
     if (!buffer) return std::nullopt;
 
     auto arrival = std::make_shared<PictureArrival>(size_.height);
     auto changed = pendingIn(grid_);
-    copyParts(buffers_.front().image, buffer->image, grid_.changedIn(buffer->frame + 1, next_ - 1));
+    copyParts(ring_.newest().memory, buffer->memory, grid_.changedIn(buffer->frame + 1, next_ - 1));
     auto sourceParts = scaling_ ? pendingIn(scaling_->grid) : std::vector<Rect>{};
 
     // Lent from here on, so the newest: what other buffers lack is taken from this one once it has been read.
-    buffer->frame = next_++;
-    buffers_.sort([](const Buffer& a, const Buffer& b) { return a.frame > b.frame; });
+    ring_.stamp(*buffer, next_++);
     hasChanges_ = false;
     reading_ = Reading{buffer, changed, std::move(sourceParts), arrival};
-    return Frame{lend(*buffer), std::move(changed), std::move(arrival)};
+    X11SharedImage& image = buffer->memory;
+    return Frame{ring_.lend(*buffer, image.memory(), image.pixels(), size_, image.bytesPerRow()), std::move(changed),
+                 std::move(arrival)};
 }
 
 void X11FrameGrabber::read(const std::function<void()>& asked) {
@@ -101,9 +99,9 @@ void X11FrameGrabber::read(const std::function<void()>& asked) {
             if (asked) asked();
             for (const Rect& part : reading.sourceParts)
                 readPart(part, scaling_->source);
-            scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->image.pixels(), reading.changed);
+            scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->memory.pixels(), reading.changed);
         } else {
-            readInBands(reading.changed, reading.buffer->image, *reading.arrival, asked);
+            readInBands(reading.changed, reading.buffer->memory, *reading.arrival, asked);
         }
     } catch (...) {
         // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's; and whoever
@@ -113,12 +111,6 @@ void X11FrameGrabber::read(const std::function<void()>& asked) {
         throw;
     }
     reading.arrival->advance(size_.height);
-}
-
-X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {
-    for (Buffer& buffer : buffers_)
-        if (!*buffer.held) return &buffer;
-    return buffers_.size() < mostBuffers ? &buffers_.emplace_back(connection_, size_) : nullptr;
 }
 
 std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
@@ -169,17 +161,6 @@ void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& i
         if (index + 1 < pieces.size() && pieces[index + 1].y > piece.y) arrival.advance(pieces[index + 1].y);
     });
     if (!read) throw X11Error("the display left the X screen");
-}
-
-PixelBuffer X11FrameGrabber::lend(Buffer& buffer) const {
-    *buffer.held = true;
-    const X11SharedImage& image = buffer.image;
-    auto release = [memory = image.memory(), held = buffer.held, onRelease = onRelease_] {
-        *held = false;
-        onRelease();
-    };
-    return {Bytes::borrow({image.pixels(), image.bytesPerRow() * size_.height}, std::move(release)), size_,
-            image.bytesPerRow()};
 }
 
 } // namespace lumivar::platform

@@ -3,12 +3,11 @@
 #include "Base/PictureArrival.h"
 #include "Base/PixelBuffer.h"
 #include "Platform/screen/ChangeGrid.h"
+#include "Platform/screen/FrameRing.h"
 #include "Platform/screen/PictureScaler.h"
 #include "Platform/x11/X11SharedImage.h"
 
-#include <atomic>
 #include <functional>
-#include <list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,13 +45,7 @@ public:
     void read(const std::function<void()>& asked = {});
 
 private:
-    struct Buffer {
-        Buffer(X11Connection& connection, Size size) : image(connection, size) {}
-
-        X11SharedImage image;
-        ChangeGrid::Frame frame = 0;
-        std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>();
-    };
+    using Buffer = FrameRing<X11SharedImage>::Buffer;
 
     /// Where the area's size is not the frames': its picture as the server has it, and what is out of date in that.
     struct Scaling {
@@ -73,22 +66,18 @@ private:
         std::shared_ptr<PictureArrival> arrival;
     };
 
-    Buffer* freeBuffer();
     std::vector<Rect> pendingIn(ChangeGrid& grid) const;
     void readPart(Rect part, X11SharedImage& image);
     void readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival,
                      const std::function<void()>& asked);
-    PixelBuffer lend(Buffer& buffer) const;
 
     X11Connection& connection_;
     const Size size_;
-    const std::function<void()> onRelease_;
 
     Rect area_;
     std::optional<Scaling> scaling_;
     std::optional<X11SharedImage> scratch_;
-    /// The newest first.
-    std::list<Buffer> buffers_;
+    FrameRing<X11SharedImage> ring_;
     ChangeGrid grid_;
     ChangeGrid::Frame next_ = 1;
     bool hasChanges_ = false;
