@@ -83,18 +83,13 @@ auto memoryFor(Size size) {
 
 } // namespace
 
-CastFrameBuilder::Scaling::Scaling(Size from, Size to) : source(memoryFor(from)), grid(from), scaler(from, to) {}
-
 CastFrameBuilder::CastFrameBuilder(Size size, std::optional<Rect> crop, std::function<void()> onRelease)
-    : size_(size), crop_(crop), ring_(std::move(onRelease)), grid_(size) {}
+    : size_(size), crop_(crop), ring_(size, std::move(onRelease)) {}
 
 void CastFrameBuilder::setSource(Size source) {
     source_ = source;
     const Rect area = crop_ ? crop_->intersected(Rect::of(source)) : Rect::of(source);
-    if (area.size() != area_.size()) {
-        scaling_.reset();
-        if (!area.empty() && area.size() != size_) scaling_.emplace(area.size(), size_);
-    }
+    if (area.size() != area_.size()) ring_.resize(area.size(), memoryFor(area.size()));
     area_ = area;
     markChanged(area);
 }
@@ -103,8 +98,7 @@ void CastFrameBuilder::markChanged(Rect part) {
     part = part.intersected(area_).translated(-area_.x, -area_.y);
     if (part.empty()) return;
     hasChanges_ = true;
-    if (scaling_) scaling_->grid.mark(part, next_);
-    grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
+    ring_.mark(part);
 }
 
 bool CastFrameBuilder::starved() const {
@@ -121,23 +115,23 @@ std::optional<CastFrameBuilder::Frame> CastFrameBuilder::build(const LentPicture
     const Place from{picture.pixels, picture.bytesPerRow};
     const Place inArea{from.at(area_.x, area_.y), picture.bytesPerRow};
     const std::size_t bytesPerRow = std::size_t(size_.width) * bytesPerPixel;
-    const auto changed = pendingIn(grid_);
+    const auto changed = ring_.pending(mostParts);
     if (buffer != &ring_.newest())
         copyParts({ring_.newest().memory->data(), bytesPerRow}, buffer->memory->data(), bytesPerRow,
-                  grid_.changedIn(buffer->frame + 1, next_ - 1), false);
+                  ring_.missedBy(*buffer), false);
 
-    if (scaling_) {
-        std::uint8_t* source = scaling_->source.memory->data();
-        copyParts(inArea, source, std::size_t(area_.width) * bytesPerPixel, pendingIn(scaling_->grid),
+    if (auto* scaling = ring_.scaling()) {
+        std::uint8_t* source = scaling->source->data();
+        copyParts(inArea, source, std::size_t(area_.width) * bytesPerPixel, ring_.pendingInSource(mostParts),
                   picture.redFirst);
-        scaling_->scaler.scale(source, buffer->memory->data(), changed);
+        scaling->scaler.scale(source, buffer->memory->data(), changed);
     } else {
         copyParts(inArea, buffer->memory->data(), bytesPerRow, changed, picture.redFirst);
     }
 
-    ring_.stamp(*buffer, next_++);
+    ring_.stamp(*buffer);
     hasChanges_ = false;
-    return Frame{ring_.lend(*buffer, buffer->memory, buffer->memory->data(), size_, bytesPerRow), changed};
+    return Frame{ring_.lend(*buffer, buffer->memory, buffer->memory->data(), bytesPerRow), changed};
 }
 
 /// Marks the cells in which the picture differs from the last one built. Before the first, all of it is marked anyway.
@@ -147,11 +141,12 @@ std::optional<CastFrameBuilder::Frame> CastFrameBuilder::build(const LentPicture
 /// to differ at a time. A row that is the same across the run costs one comparison, and a cell that differs is not
 /// read again.
 void CastFrameBuilder::compare(const LentPicture& picture) {
-    const bool built = scaling_ ? next_ > 1 : ring_.newest().frame > 0;
+    const bool built = ring_.scaling() ? ring_.next() > 1 : ring_.newest().frame > 0;
     if (!built) return;
     const Place now{Place{picture.pixels, picture.bytesPerRow}.at(area_.x, area_.y), picture.bytesPerRow};
-    const Place before = scaling_ ? Place{scaling_->source.memory->data(), std::size_t(area_.width) * bytesPerPixel}
-                                  : Place{ring_.newest().memory->data(), std::size_t(size_.width) * bytesPerPixel};
+    const Place before = ring_.scaling()
+                             ? Place{ring_.scaling()->source->data(), std::size_t(area_.width) * bytesPerPixel}
+                             : Place{ring_.newest().memory->data(), std::size_t(size_.width) * bytesPerPixel};
     const int cell = ChangeGrid::cellSize;
     const int rows = (area_.height + cell - 1) / cell;
     const int columns = (area_.width + cell - 1) / cell;
@@ -194,14 +189,6 @@ void CastFrameBuilder::compare(const LentPicture& picture) {
     for (const auto& band : differing)
         for (const Rect& part : band)
             markChanged(part.translated(area_.x, area_.y));
-}
-
-std::vector<Rect> CastFrameBuilder::pendingIn(ChangeGrid& grid) const {
-    auto parts = grid.readsFor(next_, mostParts);
-    // What is copied counts as changed, so that the other buffers take all of it from this one.
-    for (const Rect& part : parts)
-        grid.mark(part, next_);
-    return parts;
 }
 
 } // namespace lumivar::platform

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Base/PixelBuffer.h"
-#include "Platform/screen/ChangeGrid.h"
 #include "Platform/screen/FrameRing.h"
-#include "Platform/screen/PictureScaler.h"
 
 #include <functional>
 #include <memory>
@@ -52,30 +50,17 @@ public:
     std::optional<Frame> build(const LentPicture& picture);
 
 private:
-    using Buffer = FrameRing<std::shared_ptr<std::vector<std::uint8_t>>>::Buffer;
-
-    /// Where the area's size is not the frames': the area as the producer last showed it, and what is out of date in
-    /// that.
-    struct Scaling {
-        Scaling(Size from, Size to);
-
-        Buffer source;
-        ChangeGrid grid;
-        PictureScaler scaler;
-    };
+    using Ring = FrameRing<std::shared_ptr<std::vector<std::uint8_t>>>;
+    using Buffer = Ring::Buffer;
 
     void compare(const LentPicture& picture);
-    std::vector<Rect> pendingIn(ChangeGrid& grid) const;
 
     const Size size_;
     const std::optional<Rect> crop_;
 
     Size source_;
     Rect area_;
-    std::optional<Scaling> scaling_;
-    FrameRing<std::shared_ptr<std::vector<std::uint8_t>>> ring_;
-    ChangeGrid grid_;
-    ChangeGrid::Frame next_ = 1;
+    Ring ring_;
     bool hasChanges_ = false;
     bool unknown_ = false;
 };

@@ -52,12 +52,11 @@ void copyParts(const X11SharedImage& from, X11SharedImage& to, std::span<const R
 } // namespace
 
 X11FrameGrabber::X11FrameGrabber(X11Connection& connection, Size size, std::function<void()> onRelease)
-    : connection_(connection), size_(size), ring_(std::move(onRelease)), grid_(size) {}
+    : connection_(connection), size_(size), ring_(size, std::move(onRelease)) {}
 
 void X11FrameGrabber::setArea(Rect area) {
     if (area.size() != area_.size()) {
-        scaling_.reset();
-        if (area.size() != size_) scaling_.emplace(connection_, area.size(), size_);
+        ring_.resize(area.size(), [&] { return X11SharedImage(connection_, area.size()); });
         // Its pages cost nothing until a rectangle that large is read.
         scratch_.emplace(connection_, area.size());
     }
@@ -69,8 +68,7 @@ void X11FrameGrabber::markChanged(Rect part) {
     part = part.intersected(area_).translated(-area_.x, -area_.y);
     if (part.empty()) return;
     hasChanges_ = true;
-    if (scaling_) scaling_->grid.mark(part, next_);
-    grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
+    ring_.mark(part);
 }
 
 std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
@@ -78,28 +76,28 @@ std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
     if (!buffer) return std::nullopt;
 
     auto arrival = std::make_shared<PictureArrival>(size_.height);
-    auto changed = pendingIn(grid_);
-    copyParts(ring_.newest().memory, buffer->memory, grid_.changedIn(buffer->frame + 1, next_ - 1));
-    auto sourceParts = scaling_ ? pendingIn(scaling_->grid) : std::vector<Rect>{};
+    auto changed = ring_.pending(mostReads);
+    copyParts(ring_.newest().memory, buffer->memory, ring_.missedBy(*buffer));
+    auto sourceParts = ring_.scaling() ? ring_.pendingInSource(mostReads) : std::vector<Rect>{};
 
     // Lent from here on, so the newest: what other buffers lack is taken from this one once it has been read.
-    ring_.stamp(*buffer, next_++);
+    ring_.stamp(*buffer);
     hasChanges_ = false;
     reading_ = Reading{buffer, changed, std::move(sourceParts), arrival};
     X11SharedImage& image = buffer->memory;
-    return Frame{ring_.lend(*buffer, image.memory(), image.pixels(), size_, image.bytesPerRow()), std::move(changed),
+    return Frame{ring_.lend(*buffer, image.memory(), image.pixels(), image.bytesPerRow()), std::move(changed),
                  std::move(arrival)};
 }
 
 void X11FrameGrabber::read(const std::function<void()>& asked) {
     const Reading reading = *std::exchange(reading_, std::nullopt);
     try {
-        if (scaling_) {
+        if (auto* scaling = ring_.scaling()) {
             // Its parts are read one after the other, and the frame arrives only once it is scaled whole.
             if (asked) asked();
             for (const Rect& part : reading.sourceParts)
-                readPart(part, scaling_->source);
-            scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->memory.pixels(), reading.changed);
+                readPart(part, scaling->source);
+            scaling->scaler.scale(scaling->source.pixels(), reading.buffer->memory.pixels(), reading.changed);
         } else {
             readInBands(reading.changed, reading.buffer->memory, *reading.arrival, asked);
         }
@@ -111,14 +109,6 @@ void X11FrameGrabber::read(const std::function<void()>& asked) {
         throw;
     }
     reading.arrival->advance(size_.height);
-}
-
-std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
-    auto parts = grid.readsFor(next_, mostReads);
-    // What is read counts as changed, so that the other buffers take all of it from this one.
-    for (const Rect& part : parts)
-        grid.mark(part, next_);
-    return parts;
 }
 
 void X11FrameGrabber::readPart(Rect part, X11SharedImage& image) {

@@ -2,9 +2,7 @@
 
 #include "Base/PictureArrival.h"
 #include "Base/PixelBuffer.h"
-#include "Platform/screen/ChangeGrid.h"
 #include "Platform/screen/FrameRing.h"
-#include "Platform/screen/PictureScaler.h"
 #include "Platform/x11/X11SharedImage.h"
 
 #include <functional>
@@ -47,16 +45,6 @@ public:
 private:
     using Buffer = FrameRing<X11SharedImage>::Buffer;
 
-    /// Where the area's size is not the frames': its picture as the server has it, and what is out of date in that.
-    struct Scaling {
-        Scaling(X11Connection& connection, Size from, Size to)
-            : source(connection, from), grid(from), scaler(from, to) {}
-
-        X11SharedImage source;
-        ChangeGrid grid;
-        PictureScaler scaler;
-    };
-
     /// What `start` leaves for `read`.
     struct Reading {
         Buffer* buffer = nullptr;
@@ -66,7 +54,6 @@ private:
         std::shared_ptr<PictureArrival> arrival;
     };
 
-    std::vector<Rect> pendingIn(ChangeGrid& grid) const;
     void readPart(Rect part, X11SharedImage& image);
     void readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival,
                      const std::function<void()>& asked);
@@ -75,11 +62,8 @@ private:
     const Size size_;
 
     Rect area_;
-    std::optional<Scaling> scaling_;
     std::optional<X11SharedImage> scratch_;
     FrameRing<X11SharedImage> ring_;
-    ChangeGrid grid_;
-    ChangeGrid::Frame next_ = 1;
     bool hasChanges_ = false;
     std::optional<Reading> reading_;
 };
