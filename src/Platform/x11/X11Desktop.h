@@ -4,9 +4,8 @@
 
 namespace lumivar::platform {
 
-/// An X server of its own: RandR for the displays, XDamage and MIT-SHM for the screen, XTest for input, EWMH for the
-/// window manager. Everything that is not GNOME's Wayland is carried here, which is also where the launch sends a
-/// session that neither role can run in.
+/// An X server of the desktop's own: RandR for the displays, XDamage and MIT-SHM for the screen, XTest for input, EWMH
+/// for the window manager, and Qt on X11, since the carrier finds its windows there.
 class X11Desktop final : public DesktopCarrier {
 public:
     std::string qtPlatform() const override { return "xcb"; }
