@@ -2,8 +2,8 @@
 
 #include "Base/SerialQueue.h"
 #include "LumivarSenderKit/capture/TileEncoder.h"
-#include "Platform/displays/X11Displays.h"
-#include "Platform/screen/X11ScreenSource.h"
+#include "Platform/x11/displays/X11Displays.h"
+#include "Platform/x11/screen/X11ScreenSource.h"
 #include "support/AddedNow.h"
 #include "support/Pictures.h"
 #include "support/X11TestWindow.h"

@@ -22,21 +22,14 @@
 #include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
+#include "Platform/carriers/Carriers.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
-#include "Platform/displays/X11Displays.h"
-#include "Platform/gnome/GnomeInputIdle.h"
-#include "Platform/gnome/GnomePanelPower.h"
-#include "Platform/gnome/MutterMonitors.h"
-#include "Platform/input/X11InputIdle.h"
 #include "Platform/keychain/SecretServiceKeychain.h"
 #include "Platform/mainloop/MainQueue.h"
 #include "Platform/network/KernelNetwork.h"
 #include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
-#include "Platform/power/X11PanelPower.h"
-#include "Platform/windowmanager/WaylandWindowManager.h"
-#include "Platform/windowmanager/X11WindowManager.h"
 
 #include <QCoreApplication>
 
@@ -48,28 +41,10 @@ namespace lumivar::receiver::ReceiverLaunch {
 
 namespace {
 
-/// What the desktop of this session is made of, for the receiver's screen.
-struct Desktop {
-    std::unique_ptr<platform::Displays> displays;
-    std::unique_ptr<platform::InputIdle> inputIdle;
-    std::unique_ptr<platform::WindowManager> windowManager;
-    /// Handed on to the power, which owns it.
-    std::unique_ptr<platform::PanelPower> panels;
-
-    static Desktop of(const platform::DesktopSession& session, const QueueRef& main) {
-        if (session.kind == platform::DesktopSession::Kind::gnomeWayland)
-            return {std::make_unique<platform::MutterMonitors>(main), std::make_unique<platform::GnomeInputIdle>(main),
-                    std::make_unique<platform::WaylandWindowManager>(main),
-                    std::make_unique<platform::GnomePanelPower>(main)};
-        return {std::make_unique<platform::X11Displays>(main), std::make_unique<platform::X11InputIdle>(main),
-                std::make_unique<platform::X11WindowManager>(main), std::make_unique<platform::X11PanelPower>()};
-    }
-};
-
 [[noreturn]] void runApplication(const LaunchOptions& options, const platform::DesktopSession& session) {
     startTrayApplication(Product::receiverName(), session);
     const QueueRef main = std::make_shared<platform::MainQueue>();
-    Desktop desktop = Desktop::of(session, main);
+    platform::DesktopCarrier::Receiver desktop = platform::carrierOf(session)->receiver(main);
     platform::LogindPower power(main, Product::receiverName(), std::move(desktop.panels));
     platform::SysfsBacklight backlight(main);
     platform::KernelNetwork network;

@@ -15,64 +15,25 @@
 #include "Platform/applications/FileViewer.h"
 #include "Platform/audio/RateRequest.h"
 #include "Platform/bundle/Bundle.h"
-#include "Platform/displays/X11Displays.h"
+#include "Platform/carriers/Carriers.h"
 #include "Platform/folders/Folders.h"
-#include "Platform/gnome/GnomeCursorSource.h"
-#include "Platform/gnome/GnomeDisplays.h"
-#include "Platform/gnome/GnomeInputSink.h"
-#include "Platform/gnome/GnomePanelPower.h"
-#include "Platform/gnome/GnomeScreenSource.h"
-#include "Platform/input/X11InputSink.h"
-#include "Platform/power/X11PanelPower.h"
-#include "Platform/screen/X11CursorSource.h"
-#include "Platform/screen/X11ScreenSource.h"
-#include "Platform/windowmanager/WaylandWindowManager.h"
-#include "Platform/windowmanager/X11WindowManager.h"
 
 #include <QCoreApplication>
 
 namespace lumivar::sender {
 
-SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const QueueRef& main) {
-    using namespace platform;
-    SenderDesktop desktop;
-    if (session.kind == DesktopSession::Kind::gnomeWayland) {
-        auto displays = std::make_unique<GnomeDisplays>(main);
-        auto screen = std::make_unique<GnomeScreenSource>(*displays);
-        auto cursor = std::make_unique<GnomeCursorSource>(*displays, *screen);
-        desktop.input = std::make_unique<GnomeInputSink>(*displays, *cursor, main);
-        desktop.windowManager = std::make_unique<WaylandWindowManager>(main);
-        desktop.panels = std::make_unique<GnomePanelPower>(main);
-        // GNOME names the focused program only to the programs that it trusts with its introspection, never to us.
-        desktop.frontApplication = [] { return std::optional<std::string>(); };
-        desktop.displays = std::move(displays);
-        desktop.screen = std::move(screen);
-        desktop.cursor = std::move(cursor);
-        return desktop;
-    }
-    desktop.displays = std::make_unique<X11Displays>(main);
-    desktop.screen = std::make_unique<X11ScreenSource>();
-    desktop.cursor = std::make_unique<X11CursorSource>(main);
-    desktop.input = std::make_unique<X11InputSink>();
-    desktop.panels = std::make_unique<X11PanelPower>();
-    auto windowManager = std::make_unique<X11WindowManager>(main);
-    desktop.frontApplication = [manager = windowManager.get()] { return manager->frontApplication(); };
-    desktop.windowManager = std::move(windowManager);
-    return desktop;
-}
-
 SenderSystem::SenderSystem(const QueueRef& main, SessionSwitches switches, const platform::DesktopSession& desktop)
-    : background_(std::make_shared<ConcurrentQueue>("lumivar.background")), desktop_(SenderDesktop::of(desktop, main)),
-      power_(main, Product::name(), std::move(desktop_.panels)), backlight_(main),
-      deviceRates_(platform::Folders::current().runtime / platform::RateRequest::socketName), camera_(main, cameras_),
-      media_({.outputs = soundOutputs_,
-              .taps = soundTaps_,
-              .playback = audioOutputs_,
-              .inputs = soundOutputs_,
-              .inputChoice = inputChoice_,
-              .deviceRates = deviceRates_,
-              .defaults = platform::Defaults::standard(),
-              .camera = &camera_}),
+    : background_(std::make_shared<ConcurrentQueue>("lumivar.background")),
+      desktop_(platform::carrierOf(desktop)->sender(main)), power_(main, Product::name(), std::move(desktop_.panels)),
+      backlight_(main), deviceRates_(platform::Folders::current().runtime / platform::RateRequest::socketName),
+      camera_(main, cameras_), media_({.outputs = soundOutputs_,
+                                       .taps = soundTaps_,
+                                       .playback = audioOutputs_,
+                                       .inputs = soundOutputs_,
+                                       .inputChoice = inputChoice_,
+                                       .deviceRates = deviceRates_,
+                                       .defaults = platform::Defaults::standard(),
+                                       .camera = &camera_}),
       planner_(network_, browser_, std::make_shared<SerialQueue>("lumivar.routes")),
       sessions_{.main = main,
                 .background = background_,

@@ -13,38 +13,14 @@
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
 #include "Platform/camera/SocketVirtualCameras.h"
+#include "Platform/desktop/DesktopCarrier.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServiceBrowser.h"
-#include "Platform/displays/Displays.h"
-#include "Platform/input/InputSink.h"
 #include "Platform/keychain/SecretServiceKeychain.h"
 #include "Platform/network/KernelNetwork.h"
 #include "Platform/power/LogindPower.h"
-#include "Platform/screen/CursorSource.h"
-#include "Platform/screen/ScreenSource.h"
-#include "Platform/windowmanager/WindowManager.h"
-
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace lumivar::sender {
-
-/// The capabilities that the desktop carries, built for the one that this session runs on.
-struct SenderDesktop {
-    std::unique_ptr<platform::Displays> displays;
-    std::unique_ptr<platform::ScreenSource> screen;
-    std::unique_ptr<platform::CursorSource> cursor;
-    std::unique_ptr<platform::InputSink> input;
-    std::unique_ptr<platform::WindowManager> windowManager;
-    /// Handed on to the power, which owns it.
-    std::unique_ptr<platform::PanelPower> panels;
-    /// The program of the window in front, where the desktop tells it.
-    std::function<std::optional<std::string>()> frontApplication;
-
-    static SenderDesktop of(const platform::DesktopSession& session, const QueueRef& main);
-};
 
 /// The real computer: the one place where this role's capabilities are built. Main queue. It is never destroyed,
 /// because background work uses it until the process ends.
@@ -64,7 +40,7 @@ private:
     platform::KernelNetwork network_;
     platform::AvahiServiceBrowser browser_;
     platform::SecretServiceKeychain keychain_;
-    SenderDesktop desktop_;
+    platform::DesktopCarrier::Sender desktop_;
     platform::LogindPower power_;
     platform::SysfsBacklight backlight_;
     platform::PulseSoundOutputs soundOutputs_;

@@ -9,9 +9,6 @@
 namespace lumivar::platform {
 namespace {
 
-/// One that waits to be encoded, one being encoded, one kept for refinement, and one to build into.
-constexpr std::size_t mostBuffers = 4;
-
 /// Beyond this many rectangles, fewer and larger ones are cheaper to copy and to encode.
 constexpr std::size_t mostParts = 48;
 
@@ -76,22 +73,23 @@ void copyParts(Place from, std::uint8_t* to, std::size_t toBytesPerRow, std::spa
     });
 }
 
+/// Room for a picture of that size.
+auto memoryFor(Size size) {
+    return [size] {
+        return std::make_shared<std::vector<std::uint8_t>>(std::size_t(size.width) * std::size_t(size.height) *
+                                                           bytesPerPixel);
+    };
+}
+
 } // namespace
 
-CastFrameBuilder::Buffer::Buffer(Size size)
-    : memory(std::make_shared<std::vector<std::uint8_t>>(std::size_t(size.width) * std::size_t(size.height) *
-                                                         bytesPerPixel)) {}
-
 CastFrameBuilder::CastFrameBuilder(Size size, std::optional<Rect> crop, std::function<void()> onRelease)
-    : size_(size), crop_(crop), onRelease_(std::move(onRelease)), grid_(size) {}
+    : size_(size), crop_(crop), ring_(size, std::move(onRelease)) {}
 
 void CastFrameBuilder::setSource(Size source) {
     source_ = source;
     const Rect area = crop_ ? crop_->intersected(Rect::of(source)) : Rect::of(source);
-    if (area.size() != area_.size()) {
-        scaling_.reset();
-        if (!area.empty() && area.size() != size_) scaling_.emplace(area.size(), size_);
-    }
+    if (area.size() != area_.size()) ring_.resize(area.size(), memoryFor(area.size()));
     area_ = area;
     markChanged(area);
 }
@@ -100,18 +98,16 @@ void CastFrameBuilder::markChanged(Rect part) {
     part = part.intersected(area_).translated(-area_.x, -area_.y);
     if (part.empty()) return;
     hasChanges_ = true;
-    if (scaling_) scaling_->grid.mark(part, next_);
-    grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
+    ring_.mark(part);
 }
 
 bool CastFrameBuilder::starved() const {
-    return buffers_.size() == mostBuffers &&
-           std::ranges::all_of(buffers_, [](const Buffer& buffer) { return buffer.held->load(); });
+    return ring_.starved();
 }
 
 std::optional<CastFrameBuilder::Frame> CastFrameBuilder::build(const LentPicture& picture) {
     if (area_.empty() || !hasChanges() || picture.size != source_) return std::nullopt;
-    Buffer* buffer = freeBuffer();
+    Buffer* buffer = ring_.free(memoryFor(size_));
     if (!buffer) return std::nullopt;
     if (std::exchange(unknown_, false)) compare(picture);
     if (!hasChanges_) return std::nullopt;
@@ -119,30 +115,23 @@ std::optional<CastFrameBuilder::Frame> CastFrameBuilder::build(const LentPicture
     const Place from{picture.pixels, picture.bytesPerRow};
     const Place inArea{from.at(area_.x, area_.y), picture.bytesPerRow};
     const std::size_t bytesPerRow = std::size_t(size_.width) * bytesPerPixel;
-    const auto changed = pendingIn(grid_);
-    if (buffer != &buffers_.front())
-        copyParts({buffers_.front().memory->data(), bytesPerRow}, buffer->memory->data(), bytesPerRow,
-                  grid_.changedIn(buffer->frame + 1, next_ - 1), false);
+    const auto changed = ring_.pending(mostParts);
+    if (buffer != &ring_.newest())
+        copyParts({ring_.newest().memory->data(), bytesPerRow}, buffer->memory->data(), bytesPerRow,
+                  ring_.missedBy(*buffer), false);
 
-    if (scaling_) {
-        std::uint8_t* source = scaling_->source.memory->data();
-        copyParts(inArea, source, std::size_t(area_.width) * bytesPerPixel, pendingIn(scaling_->grid),
+    if (auto* scaling = ring_.scaling()) {
+        std::uint8_t* source = scaling->source->data();
+        copyParts(inArea, source, std::size_t(area_.width) * bytesPerPixel, ring_.pendingInSource(mostParts),
                   picture.redFirst);
-        scaling_->scaler.scale(source, buffer->memory->data(), changed);
+        scaling->scaler.scale(source, buffer->memory->data(), changed);
     } else {
         copyParts(inArea, buffer->memory->data(), bytesPerRow, changed, picture.redFirst);
     }
 
-    buffer->frame = next_++;
-    buffers_.sort([](const Buffer& a, const Buffer& b) { return a.frame > b.frame; });
+    ring_.stamp(*buffer);
     hasChanges_ = false;
-    return Frame{lend(*buffer), changed};
-}
-
-CastFrameBuilder::Buffer* CastFrameBuilder::freeBuffer() {
-    for (Buffer& buffer : buffers_)
-        if (!*buffer.held) return &buffer;
-    return buffers_.size() < mostBuffers ? &buffers_.emplace_back(size_) : nullptr;
+    return Frame{ring_.lend(*buffer, buffer->memory, buffer->memory->data(), bytesPerRow), changed};
 }
 
 /// Marks the cells in which the picture differs from the last one built. Before the first, all of it is marked anyway.
@@ -152,11 +141,12 @@ CastFrameBuilder::Buffer* CastFrameBuilder::freeBuffer() {
 /// to differ at a time. A row that is the same across the run costs one comparison, and a cell that differs is not
 /// read again.
 void CastFrameBuilder::compare(const LentPicture& picture) {
-    const bool built = scaling_ ? next_ > 1 : buffers_.front().frame > 0;
+    const bool built = ring_.scaling() ? ring_.next() > 1 : ring_.newest().frame > 0;
     if (!built) return;
     const Place now{Place{picture.pixels, picture.bytesPerRow}.at(area_.x, area_.y), picture.bytesPerRow};
-    const Place before = scaling_ ? Place{scaling_->source.memory->data(), std::size_t(area_.width) * bytesPerPixel}
-                                  : Place{buffers_.front().memory->data(), std::size_t(size_.width) * bytesPerPixel};
+    const Place before = ring_.scaling()
+                             ? Place{ring_.scaling()->source->data(), std::size_t(area_.width) * bytesPerPixel}
+                             : Place{ring_.newest().memory->data(), std::size_t(size_.width) * bytesPerPixel};
     const int cell = ChangeGrid::cellSize;
     const int rows = (area_.height + cell - 1) / cell;
     const int columns = (area_.width + cell - 1) / cell;
@@ -199,24 +189,6 @@ void CastFrameBuilder::compare(const LentPicture& picture) {
     for (const auto& band : differing)
         for (const Rect& part : band)
             markChanged(part.translated(area_.x, area_.y));
-}
-
-std::vector<Rect> CastFrameBuilder::pendingIn(ChangeGrid& grid) const {
-    auto parts = grid.readsFor(next_, mostParts);
-    // What is copied counts as changed, so that the other buffers take all of it from this one.
-    for (const Rect& part : parts)
-        grid.mark(part, next_);
-    return parts;
-}
-
-PixelBuffer CastFrameBuilder::lend(Buffer& buffer) const {
-    *buffer.held = true;
-    auto release = [memory = buffer.memory, held = buffer.held, onRelease = onRelease_] {
-        *held = false;
-        onRelease();
-    };
-    const std::size_t bytesPerRow = std::size_t(size_.width) * bytesPerPixel;
-    return {Bytes::borrow({buffer.memory->data(), bytesPerRow * size_.height}, std::move(release)), size_, bytesPerRow};
 }
 
 } // namespace lumivar::platform

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "Base/PixelBuffer.h"
-#include "Platform/screen/ChangeGrid.h"
-#include "Platform/screen/PictureScaler.h"
+#include "Platform/screen/FrameRing.h"
 
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,40 +50,17 @@ public:
     std::optional<Frame> build(const LentPicture& picture);
 
 private:
-    struct Buffer {
-        explicit Buffer(Size size);
+    using Ring = FrameRing<std::shared_ptr<std::vector<std::uint8_t>>>;
+    using Buffer = Ring::Buffer;
 
-        std::shared_ptr<std::vector<std::uint8_t>> memory;
-        ChangeGrid::Frame frame = 0;
-        std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>();
-    };
-
-    /// Where the area's size is not the frames': the area as the producer last showed it, and what is out of date in
-    /// that.
-    struct Scaling {
-        Scaling(Size from, Size to) : source(Buffer(from)), grid(from), scaler(from, to) {}
-
-        Buffer source;
-        ChangeGrid grid;
-        PictureScaler scaler;
-    };
-
-    Buffer* freeBuffer();
     void compare(const LentPicture& picture);
-    std::vector<Rect> pendingIn(ChangeGrid& grid) const;
-    PixelBuffer lend(Buffer& buffer) const;
 
     const Size size_;
     const std::optional<Rect> crop_;
-    const std::function<void()> onRelease_;
 
     Size source_;
     Rect area_;
-    std::optional<Scaling> scaling_;
-    /// The newest first.
-    std::list<Buffer> buffers_;
-    ChangeGrid grid_;
-    ChangeGrid::Frame next_ = 1;
+    Ring ring_;
     bool hasChanges_ = false;
     bool unknown_ = false;
 };

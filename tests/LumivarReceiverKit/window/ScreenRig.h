@@ -1,9 +1,9 @@
 #pragma once
 
 #include "LumivarReceiverKit/window/ReceiverScreen.h"
-#include "Platform/displays/X11Displays.h"
 #include "Platform/posix/Process.h"
-#include "Platform/windowmanager/X11WindowManager.h"
+#include "Platform/x11/X11WindowManager.h"
+#include "Platform/x11/displays/X11Displays.h"
 #include "support/Eventually.h"
 #include "support/FakeBacklight.h"
 #include "support/FakeInputIdle.h"

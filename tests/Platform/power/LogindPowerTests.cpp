@@ -1,6 +1,6 @@
 #include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
-#include "Platform/power/X11PanelPower.h"
+#include "Platform/x11/X11PanelPower.h"
 #include "support/Eventually.h"
 
 #include <gmock/gmock.h>

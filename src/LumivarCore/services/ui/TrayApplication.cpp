@@ -1,6 +1,7 @@
 #include "LumivarCore/services/ui/TrayApplication.h"
 
 #include "Base/Log.h"
+#include "Platform/carriers/Carriers.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
@@ -12,9 +13,7 @@
 namespace lumivar {
 
 std::string qtPlatform(const platform::DesktopSession& desktop) {
-    // Under GNOME's Wayland an X window would live in Xwayland, where the shell neither holds its pointer nor lets it
-    // hold the shortcuts; the platform layer's X11 carrier runs only on an X server of its own.
-    return desktop.kind == platform::DesktopSession::Kind::gnomeWayland ? "wayland" : "xcb";
+    return platform::carrierOf(desktop)->qtPlatform();
 }
 
 std::optional<std::string> missingQtPlatform(const platform::DesktopSession& desktop,

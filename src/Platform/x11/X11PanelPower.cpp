@@ -1,4 +1,4 @@
-#include "Platform/power/X11PanelPower.h"
+#include "Platform/x11/X11PanelPower.h"
 
 #include "Base/Log.h"
 

@@ -1,4 +1,6 @@
-#include "Platform/windowmanager/X11WindowManager.h"
+#include "Platform/x11/X11WindowManager.h"
+
+#include "Platform/x11/WindowProperty.h"
 
 #include <QGuiApplication>
 #include <X11/XKBlib.h>
@@ -17,7 +19,6 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr unsigned long addState = 1;
 /// A request in a pager's name counts as the user's own, so focus-stealing prevention lets it pass.
 constexpr unsigned long fromPager = 2;
-constexpr long longestPropertyWords = 1 << 14;
 
 } // namespace
 
@@ -133,20 +134,9 @@ unsigned long X11WindowManager::atom(const char* name) {
 }
 
 std::vector<std::uint32_t> X11WindowManager::property(unsigned long window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(connection_.get(), window, atom(name), 0, longestPropertyWords, False,
-                                          AnyPropertyType, &type, &format, &count, &remaining, &data);
-    const X11Owned<unsigned char, XFree> owned(data);
+    auto items = windowProperty(connection_, window, name);
     pump_.drainSoon();
-    if (status != Success) return {};
-    if (format == 8) return {data, data + count};
-    if (format != 32) return {};
-    const auto* words = reinterpret_cast<const unsigned long*>(data);
-    return {words, words + count};
+    return items;
 }
 
 std::optional<std::uint32_t> X11WindowManager::number(unsigned long window, const char* name) {

@@ -1,9 +1,9 @@
-#include "Platform/displays/X11Displays.h"
+#include "Platform/x11/displays/X11Displays.h"
 
 #include "Base/Log.h"
 #include "Base/Saturate.h"
-#include "Platform/displays/DisplayEditor.h"
 #include "Platform/x11/X11EventPump.h"
+#include "Platform/x11/displays/DisplayEditor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,13 +2,10 @@
 
 #include "Base/PictureArrival.h"
 #include "Base/PixelBuffer.h"
-#include "Platform/screen/ChangeGrid.h"
-#include "Platform/screen/PictureScaler.h"
+#include "Platform/screen/FrameRing.h"
 #include "Platform/x11/X11SharedImage.h"
 
-#include <atomic>
 #include <functional>
-#include <list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -46,23 +43,7 @@ public:
     void read(const std::function<void()>& asked = {});
 
 private:
-    struct Buffer {
-        Buffer(X11Connection& connection, Size size) : image(connection, size) {}
-
-        X11SharedImage image;
-        ChangeGrid::Frame frame = 0;
-        std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>();
-    };
-
-    /// Where the area's size is not the frames': its picture as the server has it, and what is out of date in that.
-    struct Scaling {
-        Scaling(X11Connection& connection, Size from, Size to)
-            : source(connection, from), grid(from), scaler(from, to) {}
-
-        X11SharedImage source;
-        ChangeGrid grid;
-        PictureScaler scaler;
-    };
+    using Buffer = FrameRing<X11SharedImage>::Buffer;
 
     /// What `start` leaves for `read`.
     struct Reading {
@@ -73,24 +54,16 @@ private:
         std::shared_ptr<PictureArrival> arrival;
     };
 
-    Buffer* freeBuffer();
-    std::vector<Rect> pendingIn(ChangeGrid& grid) const;
     void readPart(Rect part, X11SharedImage& image);
     void readInBands(std::span<const Rect> parts, X11SharedImage& image, PictureArrival& arrival,
                      const std::function<void()>& asked);
-    PixelBuffer lend(Buffer& buffer) const;
 
     X11Connection& connection_;
     const Size size_;
-    const std::function<void()> onRelease_;
 
     Rect area_;
-    std::optional<Scaling> scaling_;
     std::optional<X11SharedImage> scratch_;
-    /// The newest first.
-    std::list<Buffer> buffers_;
-    ChangeGrid grid_;
-    ChangeGrid::Frame next_ = 1;
+    FrameRing<X11SharedImage> ring_;
     bool hasChanges_ = false;
     std::optional<Reading> reading_;
 };

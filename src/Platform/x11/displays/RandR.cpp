@@ -1,4 +1,4 @@
-#include "Platform/displays/RandR.h"
+#include "Platform/x11/displays/RandR.h"
 
 #include "Base/Saturate.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/screen/X11FrameGrabber.h"
+#include "Platform/x11/screen/X11FrameGrabber.h"
 
 #include "Base/WorkerPool.h"
 
@@ -8,9 +8,6 @@
 
 namespace lumivar::platform {
 namespace {
-
-/// One that waits to be encoded, one being encoded, one kept for refinement, and one to capture into.
-constexpr std::size_t mostBuffers = 4;
 
 /// Each rectangle is a request that the server serves on its own; beyond this many, fewer and larger ones are cheaper.
 constexpr std::size_t mostReads = 48;
@@ -55,12 +52,11 @@ void copyParts(const X11SharedImage& from, X11SharedImage& to, std::span<const R
 } // namespace
 
 X11FrameGrabber::X11FrameGrabber(X11Connection& connection, Size size, std::function<void()> onRelease)
-    : connection_(connection), size_(size), onRelease_(std::move(onRelease)), grid_(size) {}
+    : connection_(connection), size_(size), ring_(size, std::move(onRelease)) {}
 
 void X11FrameGrabber::setArea(Rect area) {
     if (area.size() != area_.size()) {
-        scaling_.reset();
-        if (area.size() != size_) scaling_.emplace(connection_, area.size(), size_);
+        ring_.resize(area.size(), [&] { return X11SharedImage(connection_, area.size()); });
         // Its pages cost nothing until a rectangle that large is read.
         scratch_.emplace(connection_, area.size());
     }
@@ -72,38 +68,38 @@ void X11FrameGrabber::markChanged(Rect part) {
     part = part.intersected(area_).translated(-area_.x, -area_.y);
     if (part.empty()) return;
     hasChanges_ = true;
-    if (scaling_) scaling_->grid.mark(part, next_);
-    grid_.mark(scaling_ ? scaling_->scaler.affectedBy(part) : part, next_);
+    ring_.mark(part);
 }
 
 std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
-    Buffer* buffer = freeBuffer();
+    Buffer* buffer = ring_.free([this] { return X11SharedImage(connection_, size_); });
     if (!buffer) return std::nullopt;
 
     auto arrival = std::make_shared<PictureArrival>(size_.height);
-    auto changed = pendingIn(grid_);
-    copyParts(buffers_.front().image, buffer->image, grid_.changedIn(buffer->frame + 1, next_ - 1));
-    auto sourceParts = scaling_ ? pendingIn(scaling_->grid) : std::vector<Rect>{};
+    auto changed = ring_.pending(mostReads);
+    copyParts(ring_.newest().memory, buffer->memory, ring_.missedBy(*buffer));
+    auto sourceParts = ring_.scaling() ? ring_.pendingInSource(mostReads) : std::vector<Rect>{};
 
     // Lent from here on, so the newest: what other buffers lack is taken from this one once it has been read.
-    buffer->frame = next_++;
-    buffers_.sort([](const Buffer& a, const Buffer& b) { return a.frame > b.frame; });
+    ring_.stamp(*buffer);
     hasChanges_ = false;
     reading_ = Reading{buffer, changed, std::move(sourceParts), arrival};
-    return Frame{lend(*buffer), std::move(changed), std::move(arrival)};
+    X11SharedImage& image = buffer->memory;
+    return Frame{ring_.lend(*buffer, image.memory(), image.pixels(), image.bytesPerRow()), std::move(changed),
+                 std::move(arrival)};
 }
 
 void X11FrameGrabber::read(const std::function<void()>& asked) {
     const Reading reading = *std::exchange(reading_, std::nullopt);
     try {
-        if (scaling_) {
+        if (auto* scaling = ring_.scaling()) {
             // Its parts are read one after the other, and the frame arrives only once it is scaled whole.
             if (asked) asked();
             for (const Rect& part : reading.sourceParts)
-                readPart(part, scaling_->source);
-            scaling_->scaler.scale(scaling_->source.pixels(), reading.buffer->image.pixels(), reading.changed);
+                readPart(part, scaling->source);
+            scaling->scaler.scale(scaling->source.pixels(), reading.buffer->memory.pixels(), reading.changed);
         } else {
-            readInBands(reading.changed, reading.buffer->image, *reading.arrival, asked);
+            readInBands(reading.changed, reading.buffer->memory, *reading.arrival, asked);
         }
     } catch (...) {
         // The buffer holds an older picture in the parts not read, which nobody may copy as this frame's; and whoever
@@ -113,20 +109,6 @@ void X11FrameGrabber::read(const std::function<void()>& asked) {
         throw;
     }
     reading.arrival->advance(size_.height);
-}
-
-X11FrameGrabber::Buffer* X11FrameGrabber::freeBuffer() {
-    for (Buffer& buffer : buffers_)
-        if (!*buffer.held) return &buffer;
-    return buffers_.size() < mostBuffers ? &buffers_.emplace_back(connection_, size_) : nullptr;
-}
-
-std::vector<Rect> X11FrameGrabber::pendingIn(ChangeGrid& grid) const {
-    auto parts = grid.readsFor(next_, mostReads);
-    // What is read counts as changed, so that the other buffers take all of it from this one.
-    for (const Rect& part : parts)
-        grid.mark(part, next_);
-    return parts;
 }
 
 void X11FrameGrabber::readPart(Rect part, X11SharedImage& image) {
@@ -169,17 +151,6 @@ void X11FrameGrabber::readInBands(std::span<const Rect> parts, X11SharedImage& i
         if (index + 1 < pieces.size() && pieces[index + 1].y > piece.y) arrival.advance(pieces[index + 1].y);
     });
     if (!read) throw X11Error("the display left the X screen");
-}
-
-PixelBuffer X11FrameGrabber::lend(Buffer& buffer) const {
-    *buffer.held = true;
-    const X11SharedImage& image = buffer.image;
-    auto release = [memory = image.memory(), held = buffer.held, onRelease = onRelease_] {
-        *held = false;
-        onRelease();
-    };
-    return {Bytes::borrow({image.pixels(), image.bytesPerRow() * size_.height}, std::move(release)), size_,
-            image.bytesPerRow()};
 }
 
 } // namespace lumivar::platform

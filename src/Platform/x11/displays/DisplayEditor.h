@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/displays/DisplayChanges.h"
 #include "Platform/displays/Displays.h"
-#include "Platform/displays/RandR.h"
+#include "Platform/x11/displays/DisplayChanges.h"
+#include "Platform/x11/displays/RandR.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "Platform/displays/X11Displays.h"
-#include "Platform/input/X11InputSink.h"
 #include "Platform/screen/PictureScaler.h"
-#include "Platform/screen/X11CursorSource.h"
-#include "Platform/screen/X11ScreenSource.h"
+#include "Platform/x11/X11InputSink.h"
+#include "Platform/x11/displays/X11Displays.h"
+#include "Platform/x11/screen/X11CursorSource.h"
+#include "Platform/x11/screen/X11ScreenSource.h"
 #include "support/AddedNow.h"
 #include "support/Pictures.h"
 #include "support/PrintGeometry.h"
@@ -273,12 +273,14 @@ TEST_F(X11ScreenTest, TellsOnceOfTheNextMoveOrPictureWhileAwaited) {
     X11InputSink input;
     int told = 0;
     const auto await = [&] { ASSERT_TRUE(cursor.awaitChange([&] { ++told; })); };
-    // Long enough for an event that should not come to have come, read and been handed on.
+    // An event that should not be told has been made once the input's connection has had an answer, and has come in
+    // once the cursor's own has; the source handles what came with that answer as it reads the seed, and what it would
+    // tell is handed on within a turn of the queue.
     const auto settle = [&] {
-        for (int turn = 0; turn < 50; ++turn) {
-            queue->advance(1ms);
-            std::this_thread::sleep_for(4ms);
-        }
+        input.pointerLocation();
+        cursor.picture();
+        cursor.seed();
+        queue->advance(1ms);
     };
 
     await();

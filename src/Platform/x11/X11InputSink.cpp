@@ -1,4 +1,4 @@
-#include "Platform/input/X11InputSink.h"
+#include "Platform/x11/X11InputSink.h"
 
 #include "Base/Log.h"
 

@@ -45,7 +45,6 @@ private:
     };
 
     unsigned long atom(const char* name) const;
-    std::vector<unsigned long> property(unsigned long window, const char* name) const;
     void ask(unsigned long window, const char* request, std::vector<long> arguments) const;
     void move(const Window& window, Rect to) const;
 

@@ -1,4 +1,4 @@
-#include "Platform/screen/X11CursorSource.h"
+#include "Platform/x11/screen/X11CursorSource.h"
 
 #include "Platform/screen/CursorPNG.h"
 

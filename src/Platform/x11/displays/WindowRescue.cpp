@@ -1,4 +1,6 @@
-#include "Platform/displays/WindowRescue.h"
+#include "Platform/x11/displays/WindowRescue.h"
+
+#include "Platform/x11/WindowProperty.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +10,6 @@
 namespace lumivar::platform {
 namespace {
 
-constexpr long longestPropertyWords = 1 << 16;
 constexpr long removeState = 0;
 constexpr long addState = 1;
 /// A request in a pager's name counts as the user's own, so the window manager does not second-guess it.
@@ -47,8 +48,8 @@ std::optional<Rect> WindowRescue::placeOf(Rect frame, Rect leaving, const std::v
 }
 
 WindowRescue::WindowRescue(X11Connection& connection) : connection_(connection) {
-    const auto desktop = property(connection_.root(), "_NET_CURRENT_DESKTOP");
-    const auto areas = property(connection_.root(), "_NET_WORKAREA");
+    const auto desktop = windowProperty(connection_, connection_.root(), "_NET_CURRENT_DESKTOP");
+    const auto areas = windowProperty(connection_, connection_.root(), "_NET_WORKAREA");
     // Four values for each virtual desktop.
     if (const std::size_t at = 4 * (desktop.empty() ? 0 : desktop.front()); at + 4 <= areas.size())
         workArea_ = {static_cast<int>(areas[at]), static_cast<int>(areas[at + 1]), static_cast<int>(areas[at + 2]),
@@ -57,8 +58,8 @@ WindowRescue::WindowRescue(X11Connection& connection) : connection_(connection) 
     const auto skipped = {atom("_NET_WM_WINDOW_TYPE_DOCK"), atom("_NET_WM_WINDOW_TYPE_DESKTOP")};
     const auto keeping = {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
                           atom("_NET_WM_STATE_FULLSCREEN")};
-    for (const unsigned long id : property(connection_.root(), "_NET_CLIENT_LIST")) {
-        const auto types = property(id, "_NET_WM_WINDOW_TYPE");
+    for (const unsigned long id : windowProperty(connection_, connection_.root(), "_NET_CLIENT_LIST")) {
+        const auto types = windowProperty(connection_, id, "_NET_WM_WINDOW_TYPE");
         if (std::ranges::any_of(skipped, [&](unsigned long type) { return std::ranges::count(types, type) > 0; }))
             continue;
         XWindowAttributes attributes{};
@@ -70,13 +71,13 @@ WindowRescue::WindowRescue(X11Connection& connection) : connection_(connection) 
             continue;
         window.size = {attributes.width, attributes.height};
         // Left, right, top and bottom.
-        auto extents = property(id, "_NET_FRAME_EXTENTS");
+        auto extents = windowProperty(connection_, id, "_NET_FRAME_EXTENTS");
         extents.resize(4, 0);
         window.frame =
             Rect::between(window.frame.x - static_cast<int>(extents[0]), window.frame.y - static_cast<int>(extents[2]),
                           window.frame.x + window.size.width + static_cast<int>(extents[1]),
                           window.frame.y + window.size.height + static_cast<int>(extents[3]));
-        for (const unsigned long state : property(id, "_NET_WM_STATE"))
+        for (const unsigned long state : windowProperty(connection_, id, "_NET_WM_STATE"))
             if (std::ranges::count(keeping, state) > 0) window.held.push_back(state);
         windows_.push_back(std::move(window));
     }
@@ -110,21 +111,6 @@ void WindowRescue::move(const Window& window, Rect to) const {
 
 unsigned long WindowRescue::atom(const char* name) const {
     return XInternAtom(connection_.get(), name, False);
-}
-
-std::vector<unsigned long> WindowRescue::property(unsigned long window, const char* name) const {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(connection_.get(), window, atom(name), 0, longestPropertyWords, False,
-                                          AnyPropertyType, &type, &format, &count, &remaining, &data);
-    const X11Owned<unsigned char, XFree> owned(data);
-    if (status != Success || format != 32) return {};
-    // Xlib hands out 32-bit items as longs.
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
-    return {items, items + count};
 }
 
 void WindowRescue::ask(unsigned long window, const char* request, std::vector<long> arguments) const {

@@ -1,8 +1,8 @@
-#include "Platform/displays/DisplayEditor.h"
+#include "Platform/x11/displays/DisplayEditor.h"
 
 #include "Base/Log.h"
-#include "Platform/displays/RandRTransaction.h"
-#include "Platform/displays/WindowRescue.h"
+#include "Platform/x11/displays/RandRTransaction.h"
+#include "Platform/x11/displays/WindowRescue.h"
 
 #include <fmt/format.h>
 

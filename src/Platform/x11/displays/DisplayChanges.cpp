@@ -1,4 +1,4 @@
-#include "Platform/displays/DisplayChanges.h"
+#include "Platform/x11/displays/DisplayChanges.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "Platform/windowmanager/WaylandWindowManager.h"
+#include "Platform/wayland/WaylandWindowManager.h"
 
 #include "Base/Log.h"
 #include "Platform/wayland/WaylandGlobals.h"

@@ -1,4 +1,4 @@
-#include "Platform/input/X11InputIdle.h"
+#include "Platform/x11/X11InputIdle.h"
 
 #include "Base/Log.h"
 

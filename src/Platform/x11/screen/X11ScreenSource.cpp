@@ -1,10 +1,10 @@
-#include "Platform/screen/X11ScreenSource.h"
+#include "Platform/x11/screen/X11ScreenSource.h"
 
 #include "Base/Lifetime.h"
 #include "Base/Log.h"
-#include "Platform/displays/RandR.h"
-#include "Platform/screen/X11FrameGrabber.h"
 #include "Platform/x11/X11EventPump.h"
+#include "Platform/x11/displays/RandR.h"
+#include "Platform/x11/screen/X11FrameGrabber.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
-#include "Platform/displays/X11Displays.h"
-#include "Platform/input/X11InputSink.h"
 #include "Platform/posix/Process.h"
+#include "Platform/x11/X11InputSink.h"
+#include "Platform/x11/displays/X11Displays.h"
 #include "support/AddedNow.h"
 #include "support/PrintGeometry.h"
 #include "support/X11TestWindow.h"

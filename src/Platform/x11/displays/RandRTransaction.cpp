@@ -1,4 +1,4 @@
-#include "Platform/displays/RandRTransaction.h"
+#include "Platform/x11/displays/RandRTransaction.h"
 
 #include "Base/Saturate.h"
 
