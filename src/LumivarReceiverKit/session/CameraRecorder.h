@@ -3,8 +3,8 @@
 #include "Base/PixelBuffer.h"
 #include "Base/Queue.h"
 #include "LumivarReceiverKit/session/LentDevice.h"
-#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/defaults/Defaults.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 
 #include <memory>
 #include <mutex>
