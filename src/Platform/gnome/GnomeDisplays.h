@@ -4,10 +4,10 @@
 #include "Base/Queue.h"
 #include "Platform/dbus/Bus.h"
 #include "Platform/displays/Displays.h"
+#include "Platform/gnome/CastStream.h"
 #include "Platform/gnome/MonitorsState.h"
 #include "Platform/gnome/MutterDisplayConfig.h"
 #include "Platform/gnome/MutterSession.h"
-#include "Platform/screen/CastStream.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Platform/gnome/CastStream.h"
 #include "Platform/gnome/GnomeDisplays.h"
-#include "Platform/screen/CastStream.h"
 #include "Platform/screen/ScreenSource.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
-#include "Platform/screen/PipeWireCast.h"
+#include "Platform/gnome/PipeWireCast.h"
 
 #include "Base/Log.h"
+#include "Platform/gnome/CastBuffers.h"
 #include "Platform/pipewire/PipeWireFormats.h"
 #include "Platform/pipewire/PipeWireLoop.h"
-#include "Platform/screen/CastBuffers.h"
 #include "Platform/screen/CursorPNG.h"
 
 #include <fmt/format.h>
