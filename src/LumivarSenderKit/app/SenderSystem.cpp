@@ -22,6 +22,7 @@
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/GnomeScreenSource.h"
+#include "Platform/gnome/MutterConnection.h"
 #include "Platform/input/X11InputSink.h"
 #include "Platform/power/X11PanelPower.h"
 #include "Platform/screen/X11CursorSource.h"
@@ -37,10 +38,12 @@ SenderDesktop SenderDesktop::of(const platform::DesktopSession& session, const Q
     using namespace platform;
     SenderDesktop desktop;
     if (session.kind == DesktopSession::Kind::gnomeWayland) {
-        auto displays = std::make_unique<GnomeDisplays>(main);
-        auto screen = std::make_unique<GnomeScreenSource>(*displays);
+        auto connection = std::make_shared<MutterConnection>(main);
+        auto displays = std::make_unique<GnomeDisplays>(*connection);
+        auto screen = std::make_unique<GnomeScreenSource>(*connection);
         auto cursor = std::make_unique<GnomeCursorSource>(*displays, *screen);
-        desktop.input = std::make_unique<GnomeInputSink>(*displays, *cursor, main);
+        desktop.input = std::make_unique<GnomeInputSink>(*connection, *displays, *cursor, main);
+        desktop.carrier = std::move(connection);
         desktop.windowManager = std::make_unique<WaylandWindowManager>(main);
         desktop.panels = std::make_unique<GnomePanelPower>(main);
         // GNOME names the focused program only to the programs that it trusts with its introspection, never to us.

@@ -33,6 +33,8 @@ namespace lumivar::sender {
 
 /// The capabilities that the desktop carries, built for the one that this session runs on.
 struct SenderDesktop {
+    /// What the pieces below share, such as their connection to the compositor; it goes after them.
+    std::shared_ptr<void> carrier;
     std::unique_ptr<platform::Displays> displays;
     std::unique_ptr<platform::ScreenSource> screen;
     std::unique_ptr<platform::CursorSource> cursor;
