@@ -412,13 +412,16 @@ TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     EXPECT_THAT(window.input(), ElementsAre("press 1 at 10,20", "drag to 30,40", "release 1", "key a", "key s",
                                             "press 4 at 30,40", "release 4"));
 
-    // X clients see smooth scrolling as a click of the wheel for every ten pixels, so halves of one add up.
+    // X clients see smooth scrolling as a click of the wheel for every ten pixels, so halves of one add up. The
+    // motion ends after its pause, and a click after it shows that every click of the wheel came before.
     for (int half = 0; half < 2; ++half)
         sink.scrollSmoothly({0, -25});
-    const auto downClicks = [&] { return std::ranges::count(window.input(), std::string("release 5")); };
-    EXPECT_TRUE(eventually([&] { return downClicks() >= 5; }));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(downClicks(), 5);
+    queue->advance(1s);
+    sink.setButton(0, true);
+    sink.setButton(0, false);
+    const auto count = [&](const std::string& event) { return std::ranges::count(window.input(), event); };
+    EXPECT_TRUE(eventually([&] { return count("release 1") == 2; }));
+    EXPECT_EQ(count("release 5"), 5);
 }
 
 TEST_F(GnomeInputTest, ADisplayThatMutterRefusesASizeKeepsItsOwnAndThePointer) {
