@@ -7,26 +7,26 @@
 namespace lumivar::platform {
 namespace {
 
-bool exact(const auto& offered) {
-    return offered.smallest == offered.preferred && offered.largest == offered.preferred;
+/// The value alone where the offer names one, else the range with the preferred value first.
+template <typename Value, typename Add>
+void addOffered(spa_pod_builder& builder, std::uint32_t key, const Offered<Value>& offered, const Add& add) {
+    spa_pod_builder_prop(&builder, key, 0);
+    if (offered.smallest == offered.preferred && offered.largest == offered.preferred) return add(offered.preferred);
+    spa_pod_frame choice{};
+    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Range, 0);
+    for (const Value& value : {offered.preferred, offered.smallest, offered.largest})
+        add(value);
+    spa_pod_builder_pop(&builder, &choice);
 }
 
 void addSize(spa_pod_builder& builder, std::uint32_t key, const Offered<VideoSize>& size) {
-    const spa_rectangle preferred{size.preferred.width, size.preferred.height},
-        smallest{size.smallest.width, size.smallest.height}, largest{size.largest.width, size.largest.height};
-    if (exact(size))
-        spa_pod_builder_add(&builder, key, SPA_POD_Rectangle(&preferred), 0);
-    else
-        spa_pod_builder_add(&builder, key, SPA_POD_CHOICE_RANGE_Rectangle(&preferred, &smallest, &largest), 0);
+    addOffered(builder, key, size,
+               [&](const VideoSize& value) { spa_pod_builder_rectangle(&builder, value.width, value.height); });
 }
 
 void addRate(spa_pod_builder& builder, std::uint32_t key, const Offered<VideoRate>& rate) {
-    const spa_fraction preferred{rate.preferred.frames, rate.preferred.seconds},
-        smallest{rate.smallest.frames, rate.smallest.seconds}, largest{rate.largest.frames, rate.largest.seconds};
-    if (exact(rate))
-        spa_pod_builder_add(&builder, key, SPA_POD_Fraction(&preferred), 0);
-    else
-        spa_pod_builder_add(&builder, key, SPA_POD_CHOICE_RANGE_Fraction(&preferred, &smallest, &largest), 0);
+    addOffered(builder, key, rate,
+               [&](const VideoRate& value) { spa_pod_builder_fraction(&builder, value.frames, value.seconds); });
 }
 
 } // namespace
