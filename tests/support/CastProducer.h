@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Base/Geometry.h"
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastStream.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>

@@ -22,6 +22,7 @@
 #include "Platform/audio/PipeWireAudioOutputs.h"
 #include "Platform/audio/PulseSoundOutputs.h"
 #include "Platform/backlight/SysfsBacklight.h"
+#include "Platform/camera/PipeWireCameraInputs.h"
 #include "Platform/carriers/Carriers.h"
 #include "Platform/desktop/DesktopSession.h"
 #include "Platform/discovery/AvahiServicePublisher.h"
@@ -55,6 +56,7 @@ namespace {
     platform::PulseSoundOutputs soundOutputs;
     OutputSound sound(audioOutputs, soundOutputs, main);
     platform::PipeWireAudioInputs audioInputs;
+    platform::PipeWireCameraInputs cameraInputs;
 
     const ReceiverServices services{
         .screen =
@@ -75,7 +77,7 @@ namespace {
         .pairings = pairings,
         .keychain = keychain,
         .decoders = platform::DecoderSupport::current(),
-        .devices = {.camera = CameraRecorder::make(platform::Defaults::standard()),
+        .devices = {.camera = CameraRecorder::make(cameraInputs, platform::Defaults::standard()),
                     .microphone = std::make_shared<MicrophoneRecorder>(audioInputs, platform::Defaults::standard())},
     };
     ReceiverAppDelegate delegate(services, options);

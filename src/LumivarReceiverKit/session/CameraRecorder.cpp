@@ -3,7 +3,6 @@
 #include "Base/SerialQueue.h"
 #include "LumivarCore/services/camera/CameraCodec.h"
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
-#include "Platform/camera/PipeWireCameraCapture.h"
 
 #include <variant>
 
@@ -12,12 +11,12 @@ bool lendingEnabled(const platform::Defaults& defaults, const std::string& key) 
     return defaults.flag(key).value_or(true);
 }
 
-std::shared_ptr<CameraRecorder> CameraRecorder::make(platform::Defaults& defaults) {
-    return std::shared_ptr<CameraRecorder>(new CameraRecorder(defaults));
+std::shared_ptr<CameraRecorder> CameraRecorder::make(platform::CameraInputs& cameras, platform::Defaults& defaults) {
+    return std::shared_ptr<CameraRecorder>(new CameraRecorder(cameras, defaults));
 }
 
-CameraRecorder::CameraRecorder(platform::Defaults& defaults)
-    : defaults_(defaults), queue_(std::make_shared<SerialQueue>("ombrel.camera")) {}
+CameraRecorder::CameraRecorder(platform::CameraInputs& cameras, platform::Defaults& defaults)
+    : cameras_(cameras), defaults_(defaults), queue_(std::make_shared<SerialQueue>("ombrel.camera")) {}
 
 CameraRecorder::~CameraRecorder() {
     stop();
@@ -28,7 +27,7 @@ bool CameraRecorder::lendingEnabled() const {
 }
 
 bool CameraRecorder::available() const {
-    return platform::PipeWireCameraCapture::available(search_);
+    return cameras_.available();
 }
 
 void CameraRecorder::start(Sink sink) {
@@ -48,22 +47,22 @@ void CameraRecorder::start(Sink sink) {
 }
 
 void CameraRecorder::open(int generation) {
-    using Capture = platform::PipeWireCameraCapture;
+    using Failure = platform::CameraInputs::Failure;
     // Opened without the lock, since its pictures take it. They hold the recorder by a plain pointer: a strong one
-    // could make PipeWire's thread the last holder, and the recorder cannot end its capture from within a picture.
+    // could make the camera's thread the last holder, and the recorder cannot end its capture from within a picture.
     // Closing the capture, which the recorder always does before it goes, waits for a picture under way. The camera
     // comes before the encoder, so that a computer with neither is told that it has no camera.
-    auto opened = Capture::open([this](const PixelBuffer& picture) { compress(picture); });
-    auto* failure = std::get_if<Capture::Failure>(&opened);
-    auto capture = failure ? nullptr : std::move(std::get<std::unique_ptr<Capture>>(opened));
+    auto opened = cameras_.open([this](const PixelBuffer& picture) { compress(picture); });
+    auto* failure = std::get_if<Failure>(&opened);
+    auto capture = failure ? nullptr : std::move(std::get<std::unique_ptr<platform::CameraInput>>(opened));
     auto compressor = capture ? CameraCodec::makeEncoder() : nullptr;
     {
         const std::lock_guard lock(mutex_);
         if (generation_ == generation) {
             opening_ = false;
             if (failure) {
-                return recorderLog(*failure == Capture::Failure::noCamera ? "no camera to record"
-                                                                          : "the camera cannot be recorded");
+                return recorderLog(*failure == Failure::noCamera ? "no camera to record"
+                                                                 : "the camera cannot be recorded");
             }
             if (compressor) {
                 recorderLog("camera on: " + capture->name());
@@ -100,7 +99,7 @@ void CameraRecorder::requestKeyFrame() {
 }
 
 void CameraRecorder::stop() {
-    std::unique_ptr<platform::PipeWireCameraCapture> capture;
+    std::unique_ptr<platform::CameraInput> capture;
     std::unique_ptr<platform::VideoCompressor> compressor;
     {
         const std::lock_guard lock(mutex_);

@@ -3,24 +3,23 @@
 #include "Base/PixelBuffer.h"
 #include "Base/Queue.h"
 #include "LumivarReceiverKit/session/LentDevice.h"
-#include "Platform/audio/PipeWireConnection.h"
+#include "Platform/camera/CameraInput.h"
 #include "Platform/defaults/Defaults.h"
 
 #include <memory>
 #include <mutex>
 
 namespace lumivar::platform {
-class PipeWireCameraCapture;
 class VideoCompressor;
 } // namespace lumivar::platform
 
 namespace lumivar::receiver {
 
 /// Records this computer's camera for a sender, as H.264 camera frames. Its own queue, "ombrel.camera", opens and
-/// closes the camera; pictures arrive on PipeWire's thread and are coded there. Any thread may call it.
+/// closes the camera; pictures arrive on the camera's thread and are coded there. Any thread may call it.
 class CameraRecorder final : public LentDevice, public std::enable_shared_from_this<CameraRecorder> {
 public:
-    static std::shared_ptr<CameraRecorder> make(platform::Defaults& defaults);
+    static std::shared_ptr<CameraRecorder> make(platform::CameraInputs& cameras, platform::Defaults& defaults);
     ~CameraRecorder() override;
 
     bool lendingEnabled() const override;
@@ -30,19 +29,18 @@ public:
     void requestKeyFrame() override;
 
 private:
-    explicit CameraRecorder(platform::Defaults& defaults);
+    CameraRecorder(platform::CameraInputs& cameras, platform::Defaults& defaults);
 
     void open(int generation);
     void compress(const PixelBuffer& picture);
 
+    platform::CameraInputs& cameras_;
     platform::Defaults& defaults_;
     const QueueRef queue_;
-    /// Kept for the setup checklist, which asks every second for a while after launch.
-    mutable platform::PipeWireConnection search_{"lumivar.camera-search"};
 
     /// Guards what follows. Never held while the capture is opened or closed: its pictures take it.
     mutable std::mutex mutex_;
-    std::unique_ptr<platform::PipeWireCameraCapture> capture_;
+    std::unique_ptr<platform::CameraInput> capture_;
     std::unique_ptr<platform::VideoCompressor> compressor_;
     Sink sink_;
     /// Raised by every start and stop; a set-up that finds another is dropped.

@@ -1,7 +1,7 @@
 #include "Platform/audio/PipeWireAudioInputs.h"
 
-#include "Platform/audio/PipeWireLoop.h"
-#include "Platform/audio/PipeWireStream.h"
+#include "Platform/pipewire/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireStream.h"
 
 #include <pipewire/pipewire.h>
 
@@ -24,12 +24,13 @@ public:
 
     /// Locked.
     bool connect(Duration period) {
-        pw_properties* properties = streamProperties("Capture", "Communication", format_, period);
+        pw_properties* properties =
+            streamProperties("Capture", "Communication", {format_.rate, format_.channels}, period);
         stream_ = pw_stream_new(loop_->core(), "Lumivar microphone", properties);
         if (!stream_) return false;
         static constexpr pw_stream_events events = {.version = PW_VERSION_STREAM_EVENTS, .process = process};
         pw_stream_add_listener(stream_, &hook_, &events, this);
-        return connectS16(stream_, true, format_);
+        return connectS16(stream_, true, {format_.rate, format_.channels});
     }
 
 private:

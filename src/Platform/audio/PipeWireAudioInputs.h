@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/audio/AudioInput.h"
-#include "Platform/audio/PipeWireConnection.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 
 namespace lumivar::platform {
 

@@ -1,7 +1,7 @@
 #include "Platform/audio/PipeWireAudioOutputs.h"
 
-#include "Platform/audio/PipeWireLoop.h"
-#include "Platform/audio/PipeWireStream.h"
+#include "Platform/pipewire/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireStream.h"
 
 #include <pipewire/pipewire.h>
 
@@ -26,7 +26,7 @@ public:
 
     /// Locked.
     bool connect(const std::optional<std::string>& device, Duration period) {
-        pw_properties* properties = streamProperties("Playback", "Music", format_, period);
+        pw_properties* properties = streamProperties("Playback", "Music", {format_.rate, format_.channels}, period);
         if (device) {
             pw_properties_set(properties, PW_KEY_TARGET_OBJECT, device->c_str());
             // Otherwise the session manager moves the stream to the default output when the device goes.
@@ -36,7 +36,7 @@ public:
         if (!stream_) return false;
         static constexpr pw_stream_events events = {.version = PW_VERSION_STREAM_EVENTS, .process = process};
         pw_stream_add_listener(stream_, &hook_, &events, this);
-        return connectS16(stream_, false, format_);
+        return connectS16(stream_, false, {format_.rate, format_.channels});
     }
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/audio/AudioOutput.h"
-#include "Platform/audio/PipeWireConnection.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "Platform/audio/PipeWireDeviceNodes.h"
 
-#include "Platform/audio/PipeWireLoop.h"
-#include "Platform/audio/PipeWireStream.h"
+#include "Platform/pipewire/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireStream.h"
 
 #include <pipewire/pipewire.h>
 

@@ -1,6 +1,6 @@
 #include "Platform/audio/PipeWireInputChoice.h"
 
-#include "Platform/audio/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireLoop.h"
 
 #include <nlohmann/json.hpp>
 #include <pipewire/extensions/metadata.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/audio/InputChoice.h"
-#include "Platform/audio/PipeWireConnection.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "Platform/audio/PipeWireSoundTaps.h"
 
-#include "Platform/audio/PipeWireLoop.h"
-#include "Platform/audio/PipeWireStream.h"
+#include "Platform/pipewire/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireStream.h"
 
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/audio/SoundTap.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 
 #include <memory>
 

@@ -1,7 +1,8 @@
 #include "Platform/camera/PipeWireCameraCapture.h"
 
-#include "Platform/audio/PipeWireConnection.h"
-#include "Platform/audio/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireConnection.h"
+#include "Platform/pipewire/PipeWireFormats.h"
+#include "Platform/pipewire/PipeWireLoop.h"
 
 #include <nlohmann/json.hpp>
 #include <pipewire/extensions/metadata.h>
@@ -21,8 +22,8 @@ namespace lumivar::platform {
 namespace {
 
 /// The layouts that we turn into four bytes a pixel, blue first.
-constexpr std::array offered{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA,
-                             SPA_VIDEO_FORMAT_YUY2};
+constexpr std::array<std::uint32_t, 5> offered{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
+                                               SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_YUY2};
 
 constexpr const char* defaultCameraKey = "default.video.source";
 
@@ -213,22 +214,10 @@ PipeWireCameraCapture::Opened PipeWireCameraCapture::open(OnPicture onPicture) {
 
     std::array<std::uint8_t, 1024> space{};
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(space.data(), space.size());
-    const spa_rectangle wanted{1280, 720}, smallest{1, 1}, largest{4096, 4096};
-    const spa_fraction rate{30, 1}, slowest{0, 1}, fastest{120, 1};
-    spa_pod_frame frame{};
-    spa_pod_builder_push_object(&builder, &frame, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-                        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
-    spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_format, 0);
-    spa_pod_frame choice{};
-    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
-    spa_pod_builder_id(&builder, offered[0]);
-    for (const auto layout : offered)
-        spa_pod_builder_id(&builder, layout);
-    spa_pod_builder_pop(&builder, &choice);
-    spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&wanted, &smallest, &largest),
-                        SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest), 0);
-    const spa_pod* formats[] = {static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &frame))};
+    const VideoOffer offer{.layouts = offered,
+                           .size = {.preferred = {1280, 720}, .smallest = {1, 1}, .largest = {4096, 4096}},
+                           .rate = {.preferred = {30, 1}, .smallest = {0, 1}, .largest = {120, 1}}};
+    const spa_pod* formats[] = {videoFormat(builder, offer)};
     const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
     if (pw_stream_connect(stream.stream, PW_DIRECTION_INPUT, PW_ID_ANY, flags, formats, 1) != 0)
         return Failure::refused;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base/PixelBuffer.h"
+#include "Platform/camera/CameraInput.h"
 
 #include <functional>
 #include <memory>
@@ -14,18 +14,13 @@ class PipeWireLoop;
 
 /// Records this computer's camera: the `Video/Source` that the session manager names the default, else the one that it
 /// ranks highest.
-class PipeWireCameraCapture {
+class PipeWireCameraCapture final : public CameraInput {
 public:
     /// Called on PipeWire's thread for each picture.
-    using OnPicture = std::function<void(const PixelBuffer&)>;
+    using OnPicture = CameraInputs::OnPicture;
 
-    /// Why no capture opened.
-    enum class Failure {
-        /// No PipeWire daemon answers, or it lists no camera.
-        noCamera,
-        /// The daemon refused the stream.
-        refused,
-    };
+    /// `noCamera` also when no PipeWire daemon answers; `refused` when the daemon refused the stream.
+    using Failure = CameraInputs::Failure;
     using Opened = std::variant<std::unique_ptr<PipeWireCameraCapture>, Failure>;
 
     /// Whether PipeWire lists a camera, asked on a connection that the caller keeps: one asked every second would
@@ -35,12 +30,12 @@ public:
     /// Blocks for round trips to the daemon.
     static Opened open(OnPicture onPicture);
 
-    ~PipeWireCameraCapture();
+    ~PipeWireCameraCapture() override;
     PipeWireCameraCapture(const PipeWireCameraCapture&) = delete;
     PipeWireCameraCapture& operator=(const PipeWireCameraCapture&) = delete;
 
     /// The camera's name as the desktop shows it.
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
 
 private:
     struct Stream;

@@ -1,7 +1,7 @@
 #include "Platform/camera/PipeWireCameraSource.h"
 
 #include "Base/Log.h"
-#include "Platform/audio/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireLoop.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>

@@ -22,7 +22,9 @@ class DesktopCarrier {
 public:
     /// The computer's: displays that add virtual ones, and what reads and drives them.
     struct Sender {
-        /// Declared first, so that what refers to them goes before them.
+        /// What the pieces below share, such as their connection to the compositor; declared first, so that it goes
+        /// after them.
+        std::shared_ptr<void> shared;
         std::unique_ptr<Displays> displays;
         std::unique_ptr<ScreenSource> screen;
         std::unique_ptr<CursorSource> cursor;

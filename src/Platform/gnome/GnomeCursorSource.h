@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/displays/Displays.h"
 #include "Platform/gnome/GnomeScreenSource.h"
 #include "Platform/screen/CursorSource.h"
 
@@ -10,14 +10,14 @@ namespace lumivar::platform {
 /// pointer is, nor what it looks like, but in a cast. Without a cast that runs there is no answer. Main queue.
 class GnomeCursorSource final : public CursorSource {
 public:
-    GnomeCursorSource(GnomeDisplays& displays, GnomeScreenSource& screen) : displays_(displays), screen_(screen) {}
+    GnomeCursorSource(const Displays& displays, GnomeScreenSource& screen) : displays_(displays), screen_(screen) {}
 
     std::optional<Point> location() override;
     std::uint64_t seed() override;
     std::optional<CursorPicture> picture() override;
 
 private:
-    GnomeDisplays& displays_;
+    const Displays& displays_;
     GnomeScreenSource& screen_;
     /// Changes with the cast, whose own seed starts again.
     std::shared_ptr<const CastCursor> last_;

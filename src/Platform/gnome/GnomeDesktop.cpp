@@ -6,6 +6,7 @@
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/GnomeScreenSource.h"
+#include "Platform/gnome/MutterConnection.h"
 #include "Platform/gnome/MutterMonitors.h"
 #include "Platform/wayland/WaylandWindowManager.h"
 
@@ -13,10 +14,12 @@ namespace lumivar::platform {
 
 DesktopCarrier::Sender GnomeDesktop::sender(const QueueRef& main) const {
     Sender sender;
-    auto displays = std::make_unique<GnomeDisplays>(main);
-    auto screen = std::make_unique<GnomeScreenSource>(*displays);
+    auto connection = std::make_shared<MutterConnection>(main);
+    auto displays = std::make_unique<GnomeDisplays>(*connection);
+    auto screen = std::make_unique<GnomeScreenSource>(*connection);
     auto cursor = std::make_unique<GnomeCursorSource>(*displays, *screen);
-    sender.input = std::make_unique<GnomeInputSink>(*displays, *cursor, main);
+    sender.input = std::make_unique<GnomeInputSink>(*connection, *displays, *cursor, main);
+    sender.shared = std::move(connection);
     sender.windowManager = std::make_unique<WaylandWindowManager>(main);
     sender.panels = std::make_unique<GnomePanelPower>(main);
     // GNOME names the focused program only to the programs that it trusts with its introspection, never to us.

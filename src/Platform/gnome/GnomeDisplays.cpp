@@ -22,82 +22,59 @@ constexpr std::size_t longestName = 100;
 
 } // namespace
 
-/// A session whose only stream shows one monitor: ours, or one of the desktop's that somebody reads.
-struct GnomeDisplays::Cast {
-    std::unique_ptr<MutterSession> session;
-    MutterSession::Stream stream;
-    std::string connector;
-};
-
-/// A display of ours on the desktop.
+/// A display of ours on the desktop, as we asked for it.
 struct GnomeDisplays::Ours {
-    Cast cast;
-    std::unique_ptr<MonitorSizeOffer> size;
-    /// The captures that read the cast now.
-    int readers = 0;
-    Subscription closed;
     std::string name;
     std::vector<DisplayMode> modes;
     Size millimeters;
+    /// The size that Mutter last took from its reader.
+    Size size;
+    Subscription closed;
 };
 
-/// A display on its way: its stream starts, then Mutter takes its size, then shows its monitor, each within its
-/// patience.
-struct GnomeDisplays::Adding {
-    std::unique_ptr<Ours> ours;
+/// A display of ours on its way to a size: one that is added, on a stream of its own, or one that switches its mode,
+/// on the stream that it has. Mutter announces the new stream's node, takes the size that a reader of the stream asks
+/// for, and then shows the monitor in it, each within its patience.
+struct GnomeDisplays::Sizing {
+    /// A switch whose size Mutter refused asks for the old one again before its caller hears of it, so that a reader
+    /// holds the monitor's size, without which Mutter would place no pointer on it.
+    enum class Step { stream, size, monitor, restore };
+
+    Step step = Step::stream;
     Size size;
-    /// The layout before, beside which the new monitor is found.
+    /// The display that switches; absent for one that is added.
+    std::optional<DisplayID> display;
+    /// For one that is added: its cast, the display that it is to be, and the layout before, beside which its monitor
+    /// is found.
+    MutterCast cast;
+    std::unique_ptr<Ours> ours;
     MonitorsState before;
-    bool sized = false;
-    Displays::Added done;
+    /// The reader that asks for the size; once Mutter agrees, the display's.
+    std::unique_ptr<MonitorSizeOffer> offer;
+    Added done;
+    /// Why a switch failed, while the old size is asked for again.
+    std::exception_ptr refusal;
     Subscription closed;
     Timer deadline;
 };
 
-/// A display of ours on its way to another mode: Mutter takes the size that its new reader asks for, then shows the
-/// monitor in it, each within its patience.
-struct GnomeDisplays::Switching {
-    std::uint64_t key = 0;
-    Size size;
-    /// Its reader until Mutter agrees, and then the display's.
-    std::unique_ptr<MonitorSizeOffer> offer;
-    bool sized = false;
-    Displays::Switched done;
-    Timer deadline;
-};
-
-GnomeDisplays::GnomeDisplays(QueueRef queue) : queue_(std::move(queue)) {
-    const auto none = [this](const char* cause) {
-        logLine(fmt::format("displays: none found: Mutter's display configuration does not answer on the session bus "
-                            "({}); log in to a GNOME session",
-                            cause));
-        layoutChanged_.cancel();
-        config_.reset();
-        bus_.reset();
-    };
+GnomeDisplays::GnomeDisplays(MutterConnection& connection) : connection_(connection), queue_(connection.queue()) {
+    if (!connection_.bus()) return;
+    layoutChanged_ = connection_.config().changed().connect([this] {
+        try {
+            refresh();
+        } catch (const DisplayError& error) {
+            return logLine(fmt::format("displays: {}", error.what()));
+        }
+        // On a turn of its own, since finishing an addition calls back whoever waits for it, who may well call
+        // Mutter, which a call from within this signal could not wait for.
+        if (!sizing_.empty()) queue_->post(lifetime_.guard([this] { findSizedMonitors(); }));
+        announceSoon();
+    });
     try {
-        bus_ = std::make_unique<Bus>(Bus::Kind::session, queue_);
-        config_ = std::make_unique<MutterDisplayConfig>(*bus_);
-        layoutChanged_ = config_->changed().connect([this] {
-            try {
-                refresh();
-            } catch (const DisplayError& error) {
-                return logLine(fmt::format("displays: {}", error.what()));
-            }
-            forgetGoneCasts();
-            // On a turn of its own, since finishing an addition calls back whoever waits for it, who may well call
-            // Mutter, which a call from within this signal could not wait for.
-            if (!adding_.empty()) queue_->post(lifetime_.guard([this] { findAddedMonitors(); }));
-            if (!switching_.empty()) queue_->post(lifetime_.guard([this] { findSwitchedMonitors(); }));
-            announceSoon();
-        });
         refresh();
-    } catch (const BusError& error) {
-        none(error.what());
-        return;
     } catch (const DisplayError& error) {
-        none(error.what());
-        return;
+        logLine(fmt::format("displays: {}", error.what()));
     }
     announced_ = list();
 }
@@ -106,17 +83,17 @@ GnomeDisplays::~GnomeDisplays() {
     lifetime_.renew();
     // Our monitors go with their sessions, and Mutter arranges what is left as it was before they came.
     waitingToAdd_.clear();
-    adding_.clear();
-    switching_.clear();
-    for (const auto& [id, ours] : added_)
-        leaving_.insert(ours->cast.connector);
+    sizing_.clear();
+    for (const auto& [id, ours] : added_) {
+        if (const auto* cast = connection_.ours(id)) leaving_.insert(cast->connector);
+        connection_.release(id);
+    }
     added_.clear();
-    monitorCasts_.clear();
     // With nothing of ours to wait for and nothing changed there is nothing to ask Mutter, which may have gone first.
-    if (!bus_ || (leaving_.empty() && !original_)) return;
+    if (!connection_.bus() || (leaving_.empty() && !original_)) return;
     try {
         // The app ends only once they have gone, so that nothing of ours is left on the desktop after it.
-        bus_->waitUntil(
+        connection_.bus()->waitUntil(
             [&] {
                 refresh();
                 return leaving_.empty();
@@ -128,14 +105,14 @@ GnomeDisplays::~GnomeDisplays() {
         if (std::ranges::all_of(restored.monitors,
                                 [&](const auto& monitor) { return state_.monitor(monitor.connector) != nullptr; }) &&
             restored.monitors.size() == state_.monitors.size())
-            config_->apply(restored);
+            connection_.config().apply(restored);
     } catch (const DisplayError& error) {
         logLine(fmt::format("displays: could not undo a change ({})", error.what()));
     }
 }
 
 void GnomeDisplays::refresh() {
-    state_ = config_->read();
+    state_ = connection_.config().read();
     std::erase_if(leaving_, [&](const std::string& connector) { return !state_.monitor(connector); });
     for (const auto& connector : leaving_) {
         std::erase_if(state_.monitors, [&](const auto& monitor) { return monitor.connector == connector; });
@@ -143,6 +120,7 @@ void GnomeDisplays::refresh() {
             std::erase(logical.connectors, connector);
     }
     std::erase_if(state_.logicalMonitors, [](const auto& logical) { return logical.connectors.empty(); });
+    connection_.setLayout(state_);
     if (leaving_.empty() && !waitingToAdd_.empty()) queue_->post(lifetime_.guard([this] { startWaitingAdditions(); }));
 }
 
@@ -180,12 +158,12 @@ std::vector<DisplayMode> GnomeDisplays::modes(DisplayID display) const {
 }
 
 void GnomeDisplays::change(const std::function<void(MonitorsState&)>& edit) {
-    if (!bus_) throw DisplayError("no Mutter on the session bus");
+    if (!connection_.bus()) throw DisplayError("no Mutter on the session bus");
     refresh();
     MonitorsState changed = state_;
     edit(changed);
     if (changed == state_) return;
-    config_->apply(changed);
+    connection_.config().apply(changed);
     const bool onlyOurs = std::ranges::all_of(state_.monitors, [&](const auto& monitor) {
         return added_.contains(MonitorsState::idOf(monitor.connector)) ||
                *changed.monitor(monitor.connector) == monitor;
@@ -204,75 +182,27 @@ void GnomeDisplays::setMode(DisplayID display, const DisplayMode& mode) {
 }
 
 void GnomeDisplays::setVirtualMode(DisplayID display, const DisplayMode& mode, Switched done) {
-    const auto added = added_.find(display);
-    if (added == added_.end()) return Displays::setVirtualMode(display, mode, std::move(done));
+    if (!connection_.ours(display)) return Displays::setVirtualMode(display, mode, std::move(done));
     // Our monitor has the one mode that its reader asked for, and takes another when asked again.
-    const Cast& cast = added->second->cast;
-    auto switching = std::make_unique<Switching>();
-    switching->key = nextKey_++;
-    switching->size = mode.pixels;
-    switching->done = std::move(done);
-    // A reader that stays holds the size that it agreed.
-    added->second->size.reset();
-    auto settled = lifetime_.guard([this, display, key = switching->key] { switchSized(display, key); });
-    try {
-        switching->offer =
-            std::make_unique<MonitorSizeOffer>(cast.session->openPipeWireRemote(), cast.stream.node, mode.pixels, 0s,
-                                               [queue = queue_, settled] { queue->post(settled); });
-    } catch (const BusError& error) {
-        return switching->done(std::make_exception_ptr(DisplayError(error.what())));
-    }
-    switching->deadline = queue_->after(sizePatience, settled);
-    if (const auto earlier = switching_.find(display); earlier != switching_.end())
-        finishSwitch(display, std::make_exception_ptr(DisplayError("another mode was asked for meanwhile")));
-    switching_[display] = std::move(switching);
-}
-
-void GnomeDisplays::switchSized(DisplayID display, std::uint64_t key) {
-    const auto found = switching_.find(display);
-    if (found == switching_.end() || found->second->key != key || found->second->sized) return;
-    Switching& switching = *found->second;
-    if (!switching.offer->agreed())
-        return finishSwitch(
-            display, std::make_exception_ptr(DisplayError(fmt::format("Mutter did not take the size {}x{}",
-                                                                      switching.size.width, switching.size.height))));
-    switching.sized = true;
-    Ours& ours = *added_.at(display);
-    switching.offer->setActive(ours.readers == 0);
-    ours.size = std::move(switching.offer);
-    // Mutter's agreement is its word that the monitor takes the size, and the reader holds it to that; the monitor
-    // shows it on Mutter's turn, which on a loaded machine may come later than this. The switch has not failed then:
-    // told that it had, the session would ask again and at last give up a monitor that is about to be right.
-    switching.deadline = queue_->after(monitorPatience, lifetime_.guard([this, display] {
-        logLine(fmt::format("displays: Mutter has not shown display {} in its new size yet", display));
-        finishSwitch(display, nullptr);
-    }));
-    try {
-        refresh();
-    } catch (const DisplayError&) {
-        return finishSwitch(display, std::current_exception());
-    }
-    findSwitchedMonitors();
-}
-
-void GnomeDisplays::findSwitchedMonitors() {
-    std::vector<DisplayID> shown;
-    for (const auto& [display, switching] : switching_) {
-        const auto* monitor = switching->sized ? state_.monitor(added_.at(display)->cast.connector) : nullptr;
-        if (monitor && monitor->currentMode() && monitor->currentMode()->pixels == switching->size)
-            shown.push_back(display);
-    }
-    for (const DisplayID display : shown)
-        finishSwitch(display, nullptr);
-}
-
-void GnomeDisplays::finishSwitch(DisplayID display, std::exception_ptr refusal) {
-    const auto found = switching_.find(display);
-    if (found == switching_.end()) return;
-    const Switched done = std::move(found->second->done);
-    switching_.erase(found);
-    announceSoon();
-    done(std::move(refusal));
+    // A display of ours has one switch of its mode at a time.
+    std::vector<std::uint64_t> earlier;
+    for (const auto& [key, sizing] : sizing_)
+        if (sizing->display == display) earlier.push_back(key);
+    for (const auto key : earlier)
+        fail(key, std::make_exception_ptr(DisplayError("another mode was asked for meanwhile")));
+    auto sizing = std::make_unique<Sizing>();
+    sizing->step = Sizing::Step::size;
+    sizing->size = mode.pixels;
+    sizing->display = display;
+    sizing->done = [done = std::move(done)](std::optional<DisplayID>, std::exception_ptr refusal) { done(refusal); };
+    // Whoever heard of those may have let the display go.
+    const auto* cast = connection_.ours(display);
+    if (!cast) return sizing->done(std::nullopt, std::make_exception_ptr(DisplayError("the display went")));
+    // A reader that stays holds the size that it agreed, so Mutter takes another only once it has gone.
+    connection_.holdSize(display, nullptr);
+    const auto key = nextKey_++;
+    sizing_[key] = std::move(sizing);
+    offerSize(key, *cast);
 }
 
 void GnomeDisplays::setMirror(DisplayID display, std::optional<DisplayID> master) {
@@ -300,13 +230,14 @@ void GnomeDisplays::setMain(DisplayID display) {
 }
 
 void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done) {
-    if (!bus_) return done(std::nullopt, std::make_exception_ptr(DisplayError("no Mutter on the session bus")));
+    if (!connection_.bus())
+        return done(std::nullopt, std::make_exception_ptr(DisplayError("no Mutter on the session bus")));
     if (request.modes.empty() || request.modes.front().empty())
         return done(std::nullopt, std::make_exception_ptr(DisplaySizeError("a display needs a size")));
     if (!leaving_.empty())
         return waitingToAdd_.push_back([this, request, done = std::move(done)] { addVirtual(request, done); });
-    auto adding = std::make_unique<Adding>();
-    auto& ours = *(adding->ours = std::make_unique<Ours>());
+    auto sizing = std::make_unique<Sizing>();
+    auto& ours = *(sizing->ours = std::make_unique<Ours>());
     ours.name = printable(request.name).substr(0, longestName);
     ours.millimeters = request.millimeters;
     for (std::size_t index = 0; index < request.modes.size(); ++index)
@@ -314,106 +245,145 @@ void GnomeDisplays::addVirtual(const VirtualDisplayRequest& request, Added done)
                               .pixels = request.modes[index],
                               .scale = request.scale,
                               .refreshRate = request.refreshRate});
-    adding->size = request.modes.front();
-    adding->done = std::move(done);
+    sizing->size = request.modes.front();
+    sizing->done = std::move(done);
 
     const auto key = nextKey_++;
     try {
         refresh();
-        adding->before = state_;
-        ours.cast.session = std::make_unique<MutterSession>(*bus_);
-        adding->closed = ours.cast.session->closedByMutter().connect([this, key] {
-            queue_->post(lifetime_.guard([this, key] {
-                failAdding(key, std::make_exception_ptr(DisplayError("Mutter ended the screen cast")));
-            }));
+        sizing->before = state_;
+        MutterCast& cast = sizing->cast;
+        cast.session = std::make_unique<MutterSession>(*connection_.bus());
+        sizing->closed = cast.session->closedByMutter().connect([this, key] {
+            queue_->post(lifetime_.guard(
+                [this, key] { fail(key, std::make_exception_ptr(DisplayError("Mutter ended the screen cast"))); }));
         });
-        ours.cast.session->recordVirtual(
-            lifetime_.guard([this, key](MutterSession::Stream stream) { streamStarted(key, stream); }));
+        cast.session->recordVirtual(lifetime_.guard([this, key](MutterSession::Stream stream) {
+            const auto found = sizing_.find(key);
+            if (found == sizing_.end() || found->second->step != Sizing::Step::stream) return;
+            found->second->step = Sizing::Step::size;
+            found->second->cast.stream = stream;
+            offerSize(key, found->second->cast);
+        }));
     } catch (const BusError& error) {
-        return adding->done(std::nullopt, std::make_exception_ptr(DisplayError(error.what())));
+        return sizing->done(std::nullopt, std::make_exception_ptr(DisplayError(error.what())));
     } catch (const DisplayError&) {
-        return adding->done(std::nullopt, std::current_exception());
+        return sizing->done(std::nullopt, std::current_exception());
     }
-    adding->deadline = queue_->after(nodePatience, lifetime_.guard([this, key] {
-        failAdding(key,
-                   std::make_exception_ptr(DisplayError("Mutter announced no PipeWire stream for the screen cast")));
+    sizing->deadline = queue_->after(nodePatience, lifetime_.guard([this, key] {
+        fail(key, std::make_exception_ptr(DisplayError("Mutter announced no PipeWire stream for the screen cast")));
     }));
-    adding_[key] = std::move(adding);
+    sizing_[key] = std::move(sizing);
 }
 
-void GnomeDisplays::streamStarted(std::uint64_t key, MutterSession::Stream stream) {
-    const auto found = adding_.find(key);
-    if (found == adding_.end()) return;
-    Adding& adding = *found->second;
-    Cast& cast = adding.ours->cast;
-    cast.stream = stream;
+void GnomeDisplays::offerSize(std::uint64_t key, const MutterCast& cast) {
+    Sizing& sizing = *sizing_.at(key);
     // The offer answers on a thread of PipeWire's, and the answer is read here.
     auto settled = lifetime_.guard([this, key] { sizeSettled(key); });
     try {
-        adding.ours->size = std::make_unique<MonitorSizeOffer>(
-            cast.session->openPipeWireRemote(), stream.node, adding.size, 0s,
-            [queue = queue_, settled = std::move(settled)] { queue->post(settled); });
+        sizing.offer =
+            std::make_unique<MonitorSizeOffer>(cast.session->openPipeWireRemote(), cast.stream.node, sizing.size, 0s,
+                                               [queue = queue_, settled] { queue->post(settled); });
     } catch (const BusError& error) {
-        return failAdding(key, std::make_exception_ptr(DisplayError(error.what())));
+        return fail(key, std::make_exception_ptr(DisplayError(error.what())));
     }
-    adding.deadline = queue_->after(sizePatience, lifetime_.guard([this, key] { sizeSettled(key); }));
+    sizing.deadline = queue_->after(sizePatience, settled);
 }
 
 void GnomeDisplays::sizeSettled(std::uint64_t key) {
-    const auto found = adding_.find(key);
-    if (found == adding_.end() || found->second->sized) return;
-    Adding& adding = *found->second;
-    if (!adding.ours->size->agreed())
-        return failAdding(key, std::make_exception_ptr(DisplaySizeError(fmt::format(
-                                   "Mutter did not take the size {}x{}", adding.size.width, adding.size.height))));
-    adding.sized = true;
-    adding.deadline = queue_->after(monitorPatience, lifetime_.guard([this, key] {
-        failAdding(key, std::make_exception_ptr(DisplayError("Mutter showed no monitor for the screen cast")));
-    }));
+    const auto found = sizing_.find(key);
+    if (found == sizing_.end() || found->second->step != Sizing::Step::size) return;
+    Sizing& sizing = *found->second;
+    if (!sizing.offer->agreed()) {
+        const auto refused = fmt::format("Mutter did not take the size {}x{}", sizing.size.width, sizing.size.height);
+        if (sizing.display) return holdSizeAgain(key, std::make_exception_ptr(DisplayError(refused)));
+        return fail(key, std::make_exception_ptr(DisplaySizeError(refused)));
+    }
+    sizing.step = Sizing::Step::monitor;
+    if (sizing.display) {
+        // Mutter's agreement is its word that the monitor takes the size, and the reader holds it to that; the
+        // monitor shows it on Mutter's turn, which on a loaded machine may come later than this. The switch has not
+        // failed then: told that it had, the session would ask again and at last give up a monitor that is about to
+        // be right.
+        connection_.holdSize(*sizing.display, std::move(sizing.offer));
+        added_.at(*sizing.display)->size = sizing.size;
+        sizing.deadline = queue_->after(monitorPatience, lifetime_.guard([this, key, display = *sizing.display] {
+            logLine(fmt::format("displays: Mutter has not shown display {} in its new size yet", display));
+            const auto* cast = connection_.ours(display);
+            finish(key, cast ? cast->connector : std::string());
+        }));
+    } else {
+        sizing.deadline = queue_->after(monitorPatience, lifetime_.guard([this, key] {
+            fail(key, std::make_exception_ptr(DisplayError("Mutter showed no monitor for the screen cast")));
+        }));
+    }
     try {
         refresh();
     } catch (const DisplayError&) {
-        return failAdding(key, std::current_exception());
+        return fail(key, std::current_exception());
     }
-    findAddedMonitors();
+    findSizedMonitors();
 }
 
-void GnomeDisplays::findAddedMonitors() {
+std::optional<std::string> GnomeDisplays::sizedMonitor(const Sizing& sizing, const std::set<std::string>& taken) const {
+    const auto shows = [&](const std::string& connector) {
+        const auto* monitor = state_.monitor(connector);
+        const auto* mode = monitor ? monitor->currentMode() : nullptr;
+        return mode && mode->pixels == sizing.size;
+    };
+    if (sizing.display) {
+        const auto* cast = connection_.ours(*sizing.display);
+        if (cast && shows(cast->connector)) return cast->connector;
+        return std::nullopt;
+    }
+    // Mutter gives no other sign of which monitor is a stream's than that it is new and of the stream's size.
+    for (const auto& monitor : state_.monitors)
+        if (!taken.contains(monitor.connector) && !sizing.before.monitor(monitor.connector) &&
+            state_.logicalMonitorOf(monitor.connector) && shows(monitor.connector))
+            return monitor.connector;
+    return std::nullopt;
+}
+
+void GnomeDisplays::findSizedMonitors() {
     std::map<std::uint64_t, std::string> found;
     std::set<std::string> taken;
     for (const auto& [id, ours] : added_)
-        taken.insert(ours->cast.connector);
-    for (const auto& [key, adding] : adding_) {
-        if (!adding->sized) continue;
-        // Mutter gives no other sign of which monitor is a stream's than that it is new and of the stream's size.
-        for (const auto& monitor : state_.monitors) {
-            const auto* mode = monitor.currentMode();
-            if (taken.contains(monitor.connector) || adding->before.monitor(monitor.connector) ||
-                !state_.logicalMonitorOf(monitor.connector) || !mode || mode->pixels != adding->size)
-                continue;
-            found[key] = monitor.connector;
-            taken.insert(monitor.connector);
-            break;
+        if (const auto* cast = connection_.ours(id)) taken.insert(cast->connector);
+    for (const auto& [key, sizing] : sizing_) {
+        if (sizing->step != Sizing::Step::monitor) continue;
+        if (const auto connector = sizedMonitor(*sizing, taken)) {
+            found[key] = *connector;
+            taken.insert(*connector);
         }
     }
     for (const auto& [key, connector] : found)
-        finishAdding(key, connector);
+        finish(key, connector);
 }
 
-void GnomeDisplays::finishAdding(std::uint64_t key, const std::string& connector) {
-    const auto entry = adding_.find(key);
+void GnomeDisplays::finish(std::uint64_t key, const std::string& connector) {
+    const auto entry = sizing_.find(key);
     // The answer to an earlier one may have ended it.
-    if (entry == adding_.end()) return;
-    const std::unique_ptr<Adding> adding = std::move(entry->second);
-    adding_.erase(entry);
-    Cast& cast = adding->ours->cast;
+    if (entry == sizing_.end()) return;
+    std::unique_ptr<Sizing> sizing = std::move(entry->second);
+    sizing_.erase(entry);
+    if (sizing->display) {
+        announceSoon();
+        return sizing->done(sizing->display, nullptr);
+    }
+    adopt(std::move(sizing), connector);
+}
+
+void GnomeDisplays::adopt(std::unique_ptr<Sizing> sizing, const std::string& connector) {
+    MutterCast& cast = sizing->cast;
     cast.connector = connector;
     const DisplayID id = MonitorsState::idOf(connector);
-    adding->ours->closed = cast.session->closedByMutter().connect([this, id] {
+    sizing->ours->size = sizing->size;
+    sizing->ours->closed = cast.session->closedByMutter().connect([this, id] {
         // Mutter took the monitor with it.
         queue_->post(lifetime_.guard([this, id] { removeVirtual(id); }));
     });
-    added_[id] = std::move(adding->ours);
+    added_[id] = std::move(sizing->ours);
+    connection_.adopt(id, std::move(cast), std::move(sizing->offer));
     // Mutter puts a new monitor at the right already, unless the user's settings place it elsewhere.
     try {
         change([&](MonitorsState& state) {
@@ -427,39 +397,55 @@ void GnomeDisplays::finishAdding(std::uint64_t key, const std::string& connector
     } catch (const DisplayError& error) {
         logLine(fmt::format("displays: the new display stays where Mutter put it ({})", error.what()));
     }
-    prepareCast(id);
     announceSoon();
-    adding->done(id, nullptr);
+    sizing->done(id, nullptr);
 }
 
-void GnomeDisplays::failAdding(std::uint64_t key, std::exception_ptr refusal) {
-    const auto found = adding_.find(key);
-    if (found == adding_.end()) return;
-    // Its session, and with it anything of the monitor that Mutter made, goes before the caller hears of it.
-    const Added done = std::move(found->second->done);
-    adding_.erase(found);
-    done(std::nullopt, std::move(refusal));
+void GnomeDisplays::holdSizeAgain(std::uint64_t key, std::exception_ptr refusal) {
+    Sizing& sizing = *sizing_.at(key);
+    const DisplayID display = *sizing.display;
+    sizing.step = Sizing::Step::restore;
+    sizing.refusal = std::move(refusal);
+    // The refused reader goes first: Mutter takes no other size while it stays.
+    sizing.offer.reset();
+    auto restored = lifetime_.guard([this, key] {
+        const auto found = sizing_.find(key);
+        if (found == sizing_.end() || found->second->step != Sizing::Step::restore) return;
+        Sizing& sizing = *found->second;
+        connection_.holdSize(*sizing.display, std::move(sizing.offer));
+        fail(key, sizing.refusal);
+    });
+    try {
+        const auto* cast = connection_.ours(display);
+        sizing.offer = std::make_unique<MonitorSizeOffer>(cast->session->openPipeWireRemote(), cast->stream.node,
+                                                          added_.at(display)->size, 0s,
+                                                          [queue = queue_, restored] { queue->post(restored); });
+    } catch (const BusError& error) {
+        logLine(fmt::format("displays: display {} holds no size ({})", display, error.what()));
+        return fail(key, sizing.refusal);
+    }
+    sizing.deadline = queue_->after(sizePatience, restored);
+}
+
+void GnomeDisplays::fail(std::uint64_t key, std::exception_ptr refusal) {
+    const auto found = sizing_.find(key);
+    if (found == sizing_.end()) return;
+    // An added display's session, and with it anything of the monitor that Mutter made, goes before the caller hears
+    // of it; a display that switched keeps the size that it had.
+    const std::unique_ptr<Sizing> sizing = std::move(found->second);
+    sizing_.erase(found);
+    if (sizing->display) announceSoon();
+    sizing->done(std::nullopt, std::move(refusal));
 }
 
 void GnomeDisplays::removeVirtual(DisplayID display) {
     const auto added = added_.find(display);
     if (added == added_.end()) return;
     std::erase_if(mirroring_, [&](const auto& pair) { return pair.first == display || pair.second == display; });
-    {
-        const std::scoped_lock lock(castsMutex_);
-        ready_.erase(display);
-    }
-    switching_.erase(display);
-    leaving_.insert(added->second->cast.connector);
+    std::erase_if(sizing_, [&](const auto& entry) { return entry.second->display == display; });
+    if (const auto* cast = connection_.ours(display)) leaving_.insert(cast->connector);
     added_.erase(added);
-    if (added_.empty()) {
-        // Casts of the desktop's own monitors serve a stream to a display of ours, and GNOME shows that the screen is
-        // shared while one runs.
-        const std::scoped_lock lock(castsMutex_);
-        for (const auto& [id, cast] : monitorCasts_)
-            ready_.erase(id);
-        monitorCasts_.clear();
-    }
+    connection_.release(display);
     // The monitor goes with the session, on Mutter's next turn, and is gone for our readers already.
     try {
         refresh();
@@ -478,88 +464,6 @@ void GnomeDisplays::removeVirtual(DisplayID display) {
 void GnomeDisplays::startWaitingAdditions() {
     for (const auto& add : std::exchange(waitingToAdd_, {}))
         add();
-}
-
-void GnomeDisplays::prepareCast(DisplayID display) {
-    Cast* cast = nullptr;
-    if (const auto added = added_.find(display); added != added_.end()) {
-        cast = &added->second->cast;
-    } else if (const auto known = monitorCasts_.find(display); known != monitorCasts_.end()) {
-        cast = known->second.get();
-    } else if (const auto connector = state_.connectorOf(display); connector && bus_ && !added_.empty()) {
-        auto made = std::make_unique<Cast>();
-        try {
-            made->session = std::make_unique<MutterSession>(*bus_);
-            made->stream = made->session->recordMonitor(*connector);
-        } catch (const BusError& error) {
-            logLine(fmt::format("displays: cannot read display {} ({})", display, error.what()));
-            return;
-        }
-        made->connector = *connector;
-        cast = monitorCasts_.emplace(display, std::move(made)).first->second.get();
-    }
-    if (!cast || cast->session->closed()) return;
-    try {
-        CastStream ready{cast->session->openPipeWireRemote(), cast->stream.node};
-        const std::scoped_lock lock(castsMutex_);
-        ready_[display] = std::move(ready);
-    } catch (const BusError& error) {
-        logLine(fmt::format("displays: cannot read display {} ({})", display, error.what()));
-    }
-}
-
-std::optional<CastStream> GnomeDisplays::takeCast(DisplayID display) {
-    std::optional<CastStream> taken;
-    {
-        const std::scoped_lock lock(castsMutex_);
-        if (const auto ready = ready_.find(display); ready != ready_.end()) {
-            taken = std::move(ready->second);
-            ready_.erase(ready);
-        }
-    }
-    // Each reader needs a connection of its own: the next one is made now.
-    queue_->post(lifetime_.guard([this, display] { prepareCast(display); }));
-    return taken;
-}
-
-void GnomeDisplays::noteReader(DisplayID display, bool reading) {
-    queue_->post(lifetime_.guard([this, display, reading] {
-        const auto added = added_.find(display);
-        if (added == added_.end()) return;
-        Ours& shown = *added->second;
-        shown.readers = std::max(0, shown.readers + (reading ? 1 : -1));
-        if (shown.size) shown.size->setActive(shown.readers == 0);
-    }));
-}
-
-std::optional<GnomeDisplays::Target> GnomeDisplays::inputTarget(Point point) {
-    const auto display = containing(point);
-    if (!display) return std::nullopt;
-    // A display that mirrors another is reached through the other.
-    const DisplayID shown = display->mirrors.value_or(display->id);
-    Cast* cast = nullptr;
-    if (const auto added = added_.find(shown); added != added_.end()) cast = &added->second->cast;
-    if (!cast) {
-        if (!monitorCasts_.contains(shown)) prepareCast(shown);
-        const auto known = monitorCasts_.find(shown);
-        if (known == monitorCasts_.end()) return std::nullopt;
-        cast = known->second.get();
-    }
-    if (cast->session->closed()) return std::nullopt;
-    return Target{cast->session.get(),
-                  cast->stream.path,
-                  {1.0 * (point.x - display->frame.x), 1.0 * (point.y - display->frame.y)}};
-}
-
-void GnomeDisplays::forgetGoneCasts() {
-    std::erase_if(monitorCasts_, [&](const auto& entry) {
-        const bool gone = !state_.monitor(entry.second->connector) || entry.second->session->closed();
-        if (gone) {
-            const std::scoped_lock lock(castsMutex_);
-            ready_.erase(entry.first);
-        }
-        return gone;
-    });
 }
 
 } // namespace lumivar::platform

@@ -2,16 +2,12 @@
 
 #include "Base/Lifetime.h"
 #include "Base/Queue.h"
-#include "Platform/dbus/Bus.h"
 #include "Platform/displays/Displays.h"
 #include "Platform/gnome/MonitorsState.h"
-#include "Platform/gnome/MutterDisplayConfig.h"
-#include "Platform/gnome/MutterSession.h"
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/MutterConnection.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,14 +16,13 @@
 namespace lumivar::platform {
 
 /// The displays of a GNOME desktop on Wayland, through Mutter: the layout from `DisplayConfig`, and each added
-/// display a virtual monitor of a remote desktop session of its own, which goes with that session. Changes are made
-/// for this login only, so a layout that a killed process changed is Mutter's own again once its monitors go, and
-/// changes of the real monitors alone are undone when this object goes. It also keeps the casts through which the
-/// other GNOME backends read and play the displays. Main queue, but where a method says otherwise.
+/// display a virtual monitor of a cast of its own, which the connection keeps and which goes with its session.
+/// Changes are made for this login only, so a layout that a killed process changed is Mutter's own again once its
+/// monitors go, and changes of the real monitors alone are undone when this object goes. Main queue.
 class GnomeDisplays final : public Displays {
 public:
-    /// Without a session bus or Mutter the list is empty and every change is refused.
-    explicit GnomeDisplays(QueueRef queue);
+    /// Without Mutter the list is empty and every change is refused. `connection` outlives it.
+    explicit GnomeDisplays(MutterConnection& connection);
     ~GnomeDisplays() override;
 
     std::vector<DisplayInfo> list() const override;
@@ -35,89 +30,61 @@ public:
     /// One of ours takes its modes through `setVirtualMode`; asked here, it is refused.
     void setMode(DisplayID display, const DisplayMode& mode) override;
     /// Mutter takes the size that our monitor's reader asks for, and then shows the monitor in it, on its own turns.
+    /// Where it takes no new size, a reader asks for the old one again, so that the monitor keeps a size held.
     void setVirtualMode(DisplayID display, const DisplayMode& mode, Switched done) override;
     void setMirror(DisplayID display, std::optional<DisplayID> master) override;
     void setMain(DisplayID display) override;
-    bool canAddVirtual() const override { return bus_ != nullptr; }
+    bool canAddVirtual() const override { return connection_.bus() != nullptr; }
     /// Mutter makes the monitor on its own turns, in a few steps, while this queue runs on. One asked for while a
     /// monitor of ours is going starts once it has gone, so that Mutter cannot give the new one the name of the old.
     void addVirtual(const VirtualDisplayRequest& request, Added done) override;
     /// The monitor goes with its session, on Mutter's next turn.
     void removeVirtual(DisplayID display) override;
 
-    /// The bus on which Mutter knows this process as one client; null without one.
-    Bus* bus() const { return bus_.get(); }
-    /// Whether a display that we added is on the desktop.
-    bool showsAdded() const { return !added_.empty(); }
-
-    /// A connection to the cast that shows `display`, for a reader; absent while there is none yet, and then one is
-    /// made, for a display of the desktop while one of ours shows. Any thread.
-    std::optional<CastStream> takeCast(DisplayID display);
-    /// A reader of the cast of `display` began, or ended; while one reads, nothing else of ours takes its frames.
-    /// Any thread.
-    void noteReader(DisplayID display, bool reading);
-    /// The session and stream that take input for the display that holds `point`, with the point in that display's
-    /// own pixels; absent where no display is.
-    struct Target {
-        MutterSession* session = nullptr;
-        ObjectPath stream;
-        PointF location;
-    };
-    std::optional<Target> inputTarget(Point point);
-
 private:
-    struct Cast;
     struct Ours;
-    struct Adding;
-    struct Switching;
+    struct Sizing;
 
     /// Reads the layout, in which monitors of ours that are going count as gone already.
     void refresh();
     void announceSoon();
     /// Applies `edit` to a copy of the layout and makes it real, or throws `DisplayError` leaving all as it was.
     void change(const std::function<void(MonitorsState&)>& edit);
-    void streamStarted(std::uint64_t key, MutterSession::Stream stream);
+    /// The steps of an addition and of a switch: a reader asks for the size on the cast's stream, then the monitor
+    /// shows in it.
+    void offerSize(std::uint64_t key, const MutterCast& cast);
     void sizeSettled(std::uint64_t key);
-    /// Finishes each addition whose monitor Mutter now shows.
-    void findAddedMonitors();
-    void finishAdding(std::uint64_t key, const std::string& connector);
-    void failAdding(std::uint64_t key, std::exception_ptr refusal);
-    void switchSized(DisplayID display, std::uint64_t key);
-    /// Finishes each switch whose monitor Mutter now shows in its new size.
-    void findSwitchedMonitors();
-    void finishSwitch(DisplayID display, std::exception_ptr refusal);
+    /// Finishes each sizing whose monitor Mutter now shows in its size.
+    void findSizedMonitors();
+    /// The monitor that a sizing waits for, once Mutter shows it in the size.
+    std::optional<std::string> sizedMonitor(const Sizing& sizing, const std::set<std::string>& taken) const;
+    void finish(std::uint64_t key, const std::string& connector);
+    void fail(std::uint64_t key, std::exception_ptr refusal);
+    /// After a switch that Mutter refused, a reader asks for the size that the display had, and then the switch fails.
+    void holdSizeAgain(std::uint64_t key, std::exception_ptr refusal);
+    void adopt(std::unique_ptr<Sizing> sizing, const std::string& connector);
     /// Starts the additions that waited for our going monitors, once none is left or Mutter has had its time.
     void startWaitingAdditions();
-    void prepareCast(DisplayID display);
-    void forgetGoneCasts();
 
-    QueueRef queue_;
-    std::unique_ptr<Bus> bus_;
-    std::unique_ptr<MutterDisplayConfig> config_;
+    MutterConnection& connection_;
+    const QueueRef queue_;
     Subscription layoutChanged_;
     MonitorsState state_;
-    std::map<std::uint64_t, std::unique_ptr<Adding>> adding_;
-    /// Names each step of an addition or switch, so that a late answer to one that has ended finds nothing.
+    /// Additions and switches on their way. Each step's answer names its key, so that a late answer to one that has
+    /// ended finds nothing.
+    std::map<std::uint64_t, std::unique_ptr<Sizing>> sizing_;
     std::uint64_t nextKey_ = 0;
     std::map<DisplayID, std::unique_ptr<Ours>> added_;
-    /// A display of ours has one switch of its mode at a time.
-    std::map<DisplayID, std::unique_ptr<Switching>> switching_;
     /// The connectors of our monitors that we let go, until Mutter shows them no more.
     std::set<std::string> leaving_;
     Timer leavingPatience_;
     std::vector<std::function<void()>> waitingToAdd_;
-    /// Casts of the desktop's own monitors, made when a reader or input asks for one.
-    std::map<DisplayID, std::unique_ptr<Cast>> monitorCasts_;
     /// Who mirrors whom, as we asked: Mutter only knows monitors that share a region.
     std::map<DisplayID, DisplayID> mirroring_;
     /// The layout before our first change of a real monitor.
     std::optional<MonitorsState> original_;
     std::vector<DisplayInfo> announced_;
     Timer announcement_;
-
-    /// Connections ready for readers, made on this queue and taken on theirs.
-    std::mutex castsMutex_;
-    std::map<DisplayID, CastStream> ready_;
     Lifetime lifetime_;
 };
 

@@ -36,10 +36,11 @@ std::optional<std::uint32_t> evdevButton(int button) {
 
 } // namespace
 
-GnomeInputSink::GnomeInputSink(GnomeDisplays& displays, CursorSource& cursor, QueueRef queue)
-    : displays_(displays), cursor_(cursor), queue_(std::move(queue)),
+GnomeInputSink::GnomeInputSink(MutterConnection& connection, const Displays& displays, CursorSource& cursor,
+                               QueueRef queue)
+    : connection_(connection), displays_(displays), cursor_(cursor), queue_(std::move(queue)),
       displaysChanged_(displays_.changed().connect([this] {
-          if (!displays_.showsAdded()) end();
+          if (!connection_.showsOurs()) end();
       })) {}
 
 GnomeInputSink::~GnomeInputSink() {
@@ -60,10 +61,10 @@ MutterSession* GnomeInputSink::session() {
         keysDown_.clear();
         buttonsDown_.clear();
     }
-    if (!session_ && displays_.bus()) {
+    if (!session_ && connection_.bus()) {
         if (refusedAt_ && queue_->now() - *refusedAt_ < refusalPause) return nullptr;
         try {
-            session_ = std::make_unique<MutterSession>(*displays_.bus());
+            session_ = std::make_unique<MutterSession>(*connection_.bus());
         } catch (const BusError& error) {
             // One line for a run of refusals.
             if (!refusedAt_)
@@ -97,9 +98,13 @@ std::optional<Point> GnomeInputSink::pointerLocation() {
 }
 
 void GnomeInputSink::movePointer(Point location) {
-    const auto target = displays_.inputTarget(location);
+    const auto display = displays_.containing(location);
+    if (!display) return;
+    // A display that mirrors another is reached through the other.
+    const auto target = connection_.inputTarget(display->mirrors.value_or(display->id));
     if (!target) return;
-    target->session->movePointer(target->stream, target->location);
+    target->session->movePointer(target->stream,
+                                 {1.0 * (location.x - display->frame.x), 1.0 * (location.y - display->frame.y)});
     movedTo_ = location;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Base/Queue.h"
-#include "Platform/gnome/GnomeDisplays.h"
+#include "Platform/displays/Displays.h"
+#include "Platform/gnome/MutterConnection.h"
 #include "Platform/gnome/MutterSession.h"
 #include "Platform/input/InputSink.h"
 #include "Platform/screen/CursorSource.h"
@@ -19,10 +20,11 @@ namespace lumivar::platform {
 /// connection does. Main queue.
 class GnomeInputSink final : public InputSink {
 public:
-    GnomeInputSink(GnomeDisplays& displays, CursorSource& cursor, QueueRef queue);
+    /// `displays` tell where the pointer goes; `connection`, `displays` and `cursor` outlive it.
+    GnomeInputSink(MutterConnection& connection, const Displays& displays, CursorSource& cursor, QueueRef queue);
     ~GnomeInputSink() override;
 
-    bool isAvailable() const override { return displays_.bus() != nullptr; }
+    bool isAvailable() const override { return connection_.bus() != nullptr; }
     /// Where the newest cast saw the pointer, or else where we last put it.
     std::optional<Point> pointerLocation() override;
     void movePointer(Point location) override;
@@ -38,7 +40,8 @@ private:
     void releaseAll();
     void end();
 
-    GnomeDisplays& displays_;
+    MutterConnection& connection_;
+    const Displays& displays_;
     CursorSource& cursor_;
     QueueRef queue_;
     std::unique_ptr<MutterSession> session_;

@@ -5,15 +5,15 @@ namespace lumivar::platform {
 /// A reading that takes its cursor with it when it goes.
 class GnomeScreenSource::Stream final : public ScreenStream {
 public:
-    Stream(CastReading reading, GnomeDisplays& displays, DisplayID display, std::shared_ptr<Shared> shared)
-        : reading_(std::move(reading)), displays_(displays), display_(display), shared_(std::move(shared)) {
-        displays_.noteReader(display_, true);
+    Stream(CastReading reading, MutterConnection& connection, DisplayID display, std::shared_ptr<Shared> shared)
+        : reading_(std::move(reading)), connection_(connection), display_(display), shared_(std::move(shared)) {
+        connection_.noteReader(display_, true);
         const std::scoped_lock lock(shared_->mutex);
         shared_->newest = {display, reading_.cursor};
     }
 
     ~Stream() override {
-        displays_.noteReader(display_, false);
+        connection_.noteReader(display_, false);
         const std::scoped_lock lock(shared_->mutex);
         if (shared_->newest.cursor == reading_.cursor) shared_->newest = {};
     }
@@ -22,7 +22,7 @@ public:
 
 private:
     CastReading reading_;
-    GnomeDisplays& displays_;
+    MutterConnection& connection_;
     const DisplayID display_;
     std::shared_ptr<Shared> shared_;
 };
@@ -30,11 +30,11 @@ private:
 std::unique_ptr<ScreenStream> GnomeScreenSource::open(ScreenRequest request, QueueRef queue) {
     if (!isAvailable()) throw ScreenError("no Mutter on the session bus");
     const DisplayID display = request.display;
-    auto cast = displays_.takeCast(display);
+    auto cast = connection_.takeCast(display);
     // The caller looks again shortly, by which time the connection has been made.
     if (!cast) return nullptr;
     auto reading = readCast(std::move(*cast), std::move(request), std::move(queue));
-    return std::make_unique<Stream>(std::move(reading), displays_, display, shared_);
+    return std::make_unique<Stream>(std::move(reading), connection_, display, shared_);
 }
 
 GnomeScreenSource::ShownCursor GnomeScreenSource::cursor() const {

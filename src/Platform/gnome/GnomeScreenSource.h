@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/gnome/GnomeDisplays.h"
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastStream.h"
+#include "Platform/gnome/MutterConnection.h"
 #include "Platform/screen/ScreenSource.h"
 
 #include <memory>
@@ -13,9 +13,9 @@ namespace lumivar::platform {
 /// `GnomeCursorSource`. Any thread.
 class GnomeScreenSource final : public ScreenSource {
 public:
-    explicit GnomeScreenSource(GnomeDisplays& displays) : displays_(displays) {}
+    explicit GnomeScreenSource(MutterConnection& connection) : connection_(connection) {}
 
-    bool isAvailable() const override { return displays_.bus() != nullptr; }
+    bool isAvailable() const override { return connection_.bus() != nullptr; }
     std::unique_ptr<ScreenStream> open(ScreenRequest request, QueueRef queue) override;
 
     struct ShownCursor {
@@ -32,7 +32,7 @@ private:
         ShownCursor newest;
     };
 
-    GnomeDisplays& displays_;
+    MutterConnection& connection_;
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 

@@ -1,6 +1,6 @@
 #include "Platform/gnome/MonitorSizeOffer.h"
 
-#include "Platform/screen/CastBuffers.h"
+#include "Platform/gnome/CastBuffers.h"
 
 #include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>

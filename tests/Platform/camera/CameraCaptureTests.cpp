@@ -1,8 +1,8 @@
 // Runs on a lab host, whose PipeWire has no camera but the ones that a test publishes.
 
-#include "Platform/audio/PipeWireConnection.h"
 #include "Platform/camera/PipeWireCameraCapture.h"
 #include "Platform/camera/PipeWireCameraSource.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 #include "Platform/posix/Process.h"
 #include "support/Eventually.h"
 

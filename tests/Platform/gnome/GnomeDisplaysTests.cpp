@@ -3,6 +3,7 @@
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/MonitorSizeOffer.h"
+#include "Platform/gnome/MutterConnection.h"
 #include "Platform/gnome/MutterMonitors.h"
 #include "Platform/posix/Process.h"
 #include "Platform/power/LogindPower.h"
@@ -106,13 +107,13 @@ private:
 class GnomeDisplaysTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(displays->bus()) << "these tests need Mutter on the session bus";
+        ASSERT_TRUE(connection->bus()) << "these tests need Mutter on the session bus";
         before = frames();
     }
 
     void TearDown() override {
         displays.reset();
-        GnomeDisplays fresh(queue);
+        GnomeDisplays fresh(*connection);
         EXPECT_TRUE(eventually(*queue, [&] { return frames(fresh) == before; })) << frames(fresh).size();
     }
 
@@ -127,7 +128,8 @@ protected:
     DisplayID add(Size size) { return added(*displays, *queue, {.name = "Far screen", .modes = {size, {1280, 720}}}); }
 
     const std::shared_ptr<ManualQueue> queue = std::make_shared<ManualQueue>();
-    std::unique_ptr<GnomeDisplays> displays = std::make_unique<GnomeDisplays>(queue);
+    const std::unique_ptr<MutterConnection> connection = std::make_unique<MutterConnection>(queue);
+    std::unique_ptr<GnomeDisplays> displays = std::make_unique<GnomeDisplays>(*connection);
     std::vector<Rect> before;
 };
 
@@ -238,27 +240,28 @@ TEST_F(GnomeDisplaysTest, ReadersFindACastOfEachDisplay) {
     const auto panel = displays->main().value();
     const DisplayID added = add({1600, 900});
     // Ours has one from the start; one of the desktop's own is made when first asked for.
-    EXPECT_FALSE(displays->takeCast(panel.id));
+    EXPECT_FALSE(connection->takeCast(panel.id));
     for (const auto& display : {displays->find(added).value(), panel}) {
         std::optional<CastStream> cast;
-        EXPECT_TRUE(eventually(*queue, [&] { return (cast = displays->takeCast(display.id)).has_value(); }))
+        EXPECT_TRUE(eventually(*queue, [&] { return (cast = connection->takeCast(display.id)).has_value(); }))
             << display.id;
         ASSERT_TRUE(cast);
         EXPECT_TRUE(MonitorSizeOffer(std::move(cast->remote), cast->node, display.frame.size(), 5s).agreed());
     }
-    EXPECT_FALSE(displays->takeCast(999));
+    EXPECT_FALSE(connection->takeCast(999));
 
     // Without a display of ours, nothing of the desktop is read any more.
     displays->removeVirtual(added);
     queue->drain();
-    EXPECT_FALSE(displays->takeCast(panel.id));
+    EXPECT_FALSE(connection->takeCast(panel.id));
 }
 
 TEST_F(GnomeDisplaysTest, AKilledProcessLeavesNoDisplay) {
     const std::size_t count = displays->list().size();
     KilledChild child([](const auto& taken) {
         auto queue = std::make_shared<ManualQueue>();
-        GnomeDisplays own(queue);
+        MutterConnection connection(queue);
+        GnomeDisplays own(connection);
         added(own, *queue, {.name = "Killed", .modes = {{1024, 768}}});
         taken();
     });
@@ -363,6 +366,15 @@ protected:
         queue->drain();
     }
 
+    /// Where the window's X server has the pointer, in the window's own pixels.
+    static Point pointerIn(const X11TestWindow& window) {
+        ::Window root = None, child = None;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        XQueryPointer(window.display(), window.id(), &root, &child, &rootX, &rootY, &x, &y, &mask);
+        return {x, y};
+    }
+
     static bool keyDown(Display* display, unsigned evdev) {
         char keys[32]{};
         XQueryKeymap(display, keys);
@@ -384,7 +396,7 @@ TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }))
         << testing::PrintToString(window.frame());
     const Rect inside = window.frame();
-    GnomeInputSink sink(*displays, cursor, queue);
+    GnomeInputSink sink(*connection, *displays, cursor, queue);
     ASSERT_TRUE(sink.isAvailable());
 
     sink.movePointer({inside.x + 10, inside.y + 20});
@@ -400,19 +412,48 @@ TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     EXPECT_THAT(window.input(), ElementsAre("press 1 at 10,20", "drag to 30,40", "release 1", "key a", "key s",
                                             "press 4 at 30,40", "release 4"));
 
-    // X clients see smooth scrolling as a click of the wheel for every ten pixels, so halves of one add up.
+    // X clients see smooth scrolling as a click of the wheel for every ten pixels, so halves of one add up. The
+    // motion ends after its pause, and a click after it shows that every click of the wheel came before.
     for (int half = 0; half < 2; ++half)
         sink.scrollSmoothly({0, -25});
-    const auto downClicks = [&] { return std::ranges::count(window.input(), std::string("release 5")); };
-    EXPECT_TRUE(eventually([&] { return downClicks() >= 5; }));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(downClicks(), 5);
+    queue->advance(1s);
+    sink.setButton(0, true);
+    sink.setButton(0, false);
+    const auto count = [&](const std::string& event) { return std::ranges::count(window.input(), event); };
+    EXPECT_TRUE(eventually([&] { return count("release 1") == 2; }));
+    EXPECT_EQ(count("release 5"), 5);
+}
+
+TEST_F(GnomeInputTest, ADisplayThatMutterRefusesASizeKeepsItsOwnAndThePointer) {
+    X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
+    ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
+    // Larger than any monitor that Mutter makes.
+    std::optional<std::exception_ptr> switched;
+    displays->setVirtualMode(added, {.id = 3, .pixels = {20000, 20000}},
+                             [&](std::exception_ptr refusal) { switched = refusal; });
+    queue->advance(10s);
+    ASSERT_TRUE(eventually(*queue, [&] { return switched.has_value(); }));
+    EXPECT_TRUE(*switched) << "took a size that Mutter refuses";
+    EXPECT_EQ(displays->find(added)->frame, frame);
+
+    // Mutter places the pointer on a virtual monitor only while a reader holds its size, which it takes up again
+    // on its own turns.
+    GnomeInputSink sink(*connection, *displays, cursor, queue);
+    const Rect inside = window.frame();
+    EXPECT_TRUE(eventually([&] {
+        sink.movePointer({inside.x + 10, inside.y + 20});
+        return pointerIn(window) == Point{10, 20};
+    })) << testing::PrintToString(pointerIn(window));
+    sink.setButton(0, true);
+    sink.setButton(0, false);
+    EXPECT_TRUE(eventually([&] { return window.input().size() >= 2; })) << testing::PrintToString(window.input());
+    EXPECT_THAT(window.input(), ElementsAre("press 1 at 10,20", "release 1"));
 }
 
 TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkOrOurLastDisplayGoes) {
     X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
-    auto sink = std::make_unique<GnomeInputSink>(*displays, cursor, queue);
+    auto sink = std::make_unique<GnomeInputSink>(*connection, *displays, cursor, queue);
     const std::function<void()> endings[] = {[&] { sink.reset(); },
                                              [&] {
                                                  displays->removeVirtual(added);
@@ -426,7 +467,7 @@ TEST_F(GnomeInputTest, HeldKeysAreLetGoWhenTheSinkOrOurLastDisplayGoes) {
         EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
         end();
         EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
-        if (!sink) sink = std::make_unique<GnomeInputSink>(*displays, cursor, queue);
+        if (!sink) sink = std::make_unique<GnomeInputSink>(*connection, *displays, cursor, queue);
     }
 }
 
@@ -437,7 +478,7 @@ TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
     std::this_thread::sleep_for(300ms);
     const auto before = idle.sincePointer().value();
     EXPECT_GE(before, 300ms);
-    GnomeInputSink sink(*displays, cursor, queue);
+    GnomeInputSink sink(*connection, *displays, cursor, queue);
     sink.setKey(keyS, true);
     sink.setKey(keyS, false);
     // Mutter counts a key as any input, so it counts as the pointer's, and no key is told of on its own.
@@ -448,15 +489,16 @@ TEST_F(GnomeInputTest, IdleTimeCountsFromTheLastInputSinceWatchingBegan) {
 TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
     X11TestWindow window({frame.x + 100, frame.y + 100, 300, 200}, X11TestWindow::Kind::managed);
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }));
-    GnomeInputSink sink(*displays, cursor, queue);
+    GnomeInputSink sink(*connection, *displays, cursor, queue);
     sink.movePointer({window.frame().x + 5, window.frame().y + 5});
     sink.setButton(0, true);
     sink.setButton(0, false);
 
     KilledChild child([&](const auto& taken) {
         auto own = std::make_shared<ManualQueue>();
-        GnomeDisplays ownDisplays(own);
-        GnomeInputSink ownSink(ownDisplays, cursor, own);
+        MutterConnection ownConnection(own);
+        GnomeDisplays ownDisplays(ownConnection);
+        GnomeInputSink ownSink(ownConnection, ownDisplays, cursor, own);
         ownSink.setKey(keyS, true);
         taken();
     });

@@ -5,6 +5,7 @@
 #include "Platform/gnome/GnomeInputSink.h"
 #include "Platform/gnome/GnomePanelPower.h"
 #include "Platform/gnome/GnomeScreenSource.h"
+#include "Platform/gnome/MutterConnection.h"
 #include "Platform/gnome/MutterMonitors.h"
 #include "Platform/gnome/MutterSession.h"
 #include "Platform/posix/Process.h"
@@ -142,7 +143,8 @@ TEST(GnomeWithoutMutter, RefusesEveryChangeAndTellsNothingUntrue) {
         const SessionBusAddress address(bus);
         const auto queue = std::make_shared<ManualQueue>();
         testing::internal::CaptureStderr();
-        GnomeDisplays displays(queue);
+        MutterConnection connection(queue);
+        GnomeDisplays displays(connection);
         GnomePanelPower panels(queue);
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_THAT(told, HasSubstr("log in to a GNOME session"));
@@ -160,12 +162,12 @@ TEST(GnomeWithoutMutter, RefusesEveryChangeAndTellsNothingUntrue) {
         EXPECT_THROW(displays.setMain(1), DisplayError);
         EXPECT_THROW(displays.setMirror(1, 2), DisplayError);
 
-        GnomeScreenSource screen(displays);
+        GnomeScreenSource screen(connection);
         EXPECT_FALSE(screen.isAvailable());
         EXPECT_THROW(screen.open({.display = 1}, queue), ScreenError);
 
         test::FakeCursorSource cursor;
-        GnomeInputSink input(displays, cursor, queue);
+        GnomeInputSink input(connection, displays, cursor, queue);
         EXPECT_FALSE(input.isAvailable());
         input.setKey(0, true);
         input.movePointer({10, 10});
@@ -206,9 +208,10 @@ TEST(GnomeWithoutMutter, AnInputSessionRefusedIsToldOnceAndAskedForAgainAfterAPa
     const SessionBusAddress address(bus.address());
 
     const auto queue = std::make_shared<ManualQueue>();
-    GnomeDisplays displays(queue);
+    MutterConnection connection(queue);
+    GnomeDisplays displays(connection);
     test::FakeCursorSource cursor;
-    GnomeInputSink input(displays, cursor, queue);
+    GnomeInputSink input(connection, displays, cursor, queue);
     ASSERT_TRUE(input.isAvailable());
     testing::internal::CaptureStderr();
     for (const bool down : {true, false, true, false})
@@ -273,8 +276,9 @@ TEST(GnomeWithoutMutter, NothingIsUndoneThatWasNotChanged) {
     const SessionBusAddress address(bus.address());
 
     const auto queue = std::make_shared<ManualQueue>();
-    auto displays = std::make_unique<GnomeDisplays>(queue);
-    ASSERT_TRUE(displays->bus());
+    MutterConnection connection(queue);
+    auto displays = std::make_unique<GnomeDisplays>(connection);
+    ASSERT_TRUE(connection.bus());
     config.reset();
     testing::internal::CaptureStderr();
     displays.reset();

@@ -10,7 +10,7 @@
 
 #include "../lab/FrameMark.h"
 #include "Base/SerialQueue.h"
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastStream.h"
 #include "support/CastProducer.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Platform/audio/PipeWireConnection.h"
+#include "Platform/pipewire/PipeWireConnection.h"
 
-#include "Platform/audio/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireLoop.h"
 
 namespace lumivar::platform {
 

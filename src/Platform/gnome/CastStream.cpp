@@ -1,6 +1,6 @@
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastStream.h"
 
-#include "Platform/screen/PipeWireCast.h"
+#include "Platform/gnome/PipeWireCast.h"
 
 namespace lumivar::platform {
 

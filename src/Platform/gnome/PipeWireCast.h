@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Base/Lifetime.h"
-#include "Platform/screen/CastCursorRecord.h"
-#include "Platform/screen/CastFrameBuilder.h"
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastCursorRecord.h"
+#include "Platform/gnome/CastFrameBuilder.h"
+#include "Platform/gnome/CastStream.h"
 
 #include <spa/utils/hook.h>
 

@@ -1,8 +1,9 @@
-#include "Platform/screen/PipeWireCast.h"
+#include "Platform/gnome/PipeWireCast.h"
 
 #include "Base/Log.h"
-#include "Platform/audio/PipeWireLoop.h"
-#include "Platform/screen/CastBuffers.h"
+#include "Platform/gnome/CastBuffers.h"
+#include "Platform/pipewire/PipeWireFormats.h"
+#include "Platform/pipewire/PipeWireLoop.h"
 #include "Platform/screen/CursorPNG.h"
 
 #include <fmt/format.h>
@@ -28,8 +29,8 @@ namespace lumivar::platform {
 namespace {
 
 /// The layouts that we read, four bytes a pixel; the first two need no reordering.
-constexpr std::array offeredFormats{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBx,
-                                    SPA_VIDEO_FORMAT_RGBA};
+constexpr std::array<std::uint32_t, 4> offeredFormats{SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
+                                                      SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA};
 
 /// The only DMA-BUF layout that the processor can read through a mapping: plain rows, no tiling or compression.
 constexpr std::uint64_t linearModifier = 0;
@@ -53,46 +54,18 @@ bool redFirst(std::uint32_t format) {
 /// One video format offer: the request's size and rate exactly, as a virtual monitor takes both from it, or any size
 /// and rate, as a real monitor has its own. With `dmabuf`, only linear DMA-BUFs.
 const spa_pod* videoFormat(spa_pod_builder& builder, std::optional<Size> size, int rate, bool dmabuf) {
-    spa_pod_frame object{};
-    spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
-    spa_pod_builder_add(&builder, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
-                        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), 0);
-    spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_format, 0);
-    spa_pod_frame choice{};
-    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
-    spa_pod_builder_id(&builder, offeredFormats[0]);
-    for (const auto format : offeredFormats)
-        spa_pod_builder_id(&builder, format);
-    spa_pod_builder_pop(&builder, &choice);
-    if (dmabuf) {
-        spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_modifier,
-                             SPA_POD_PROP_FLAG_MANDATORY | SPA_POD_PROP_FLAG_DONT_FIXATE);
-        spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Enum, 0);
-        spa_pod_builder_long(&builder, static_cast<std::int64_t>(linearModifier));
-        spa_pod_builder_long(&builder, static_cast<std::int64_t>(linearModifier));
-        spa_pod_builder_pop(&builder, &choice);
-    }
-    if (size) {
-        const spa_rectangle exact{static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height)};
-        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&exact), 0);
-    } else {
-        const spa_rectangle any{1920, 1080}, smallest{1, 1}, largest{16384, 16384};
-        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&any, &smallest, &largest),
-                            0);
-    }
+    VideoOffer offer{.layouts = offeredFormats,
+                     .size = {.preferred = {1920, 1080}, .smallest = {1, 1}, .largest = {16384, 16384}}};
+    if (dmabuf) offer.modifier = linearModifier;
+    if (size) offer.size = {{static_cast<std::uint32_t>(size->width), static_cast<std::uint32_t>(size->height)}};
     // A compositor that sends frames only on change says 0/1 here, and its pace in the maximum. A virtual monitor
     // takes its refresh rate from that maximum, but a compositor's own preference wins a choice: so the exact offers
     // name the rate alone, and the others leave it open.
-    const spa_fraction preferred{static_cast<std::uint32_t>(rate), 1}, none{0, 1}, fastest{mostFramesPerSecond, 1},
-        slowest{1, 1};
-    spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_framerate,
-                        SPA_POD_CHOICE_RANGE_Fraction(&preferred, &none, &fastest), 0);
-    if (size)
-        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_maxFramerate, SPA_POD_Fraction(&preferred), 0);
-    else
-        spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_maxFramerate,
-                            SPA_POD_CHOICE_RANGE_Fraction(&preferred, &slowest, &fastest), 0);
-    return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
+    const VideoRate preferred{static_cast<std::uint32_t>(rate), 1};
+    const VideoRate fastest{mostFramesPerSecond, 1};
+    offer.rate = {.preferred = preferred, .smallest = {0, 1}, .largest = fastest};
+    offer.maxRate = size ? Offered<VideoRate>{preferred} : Offered<VideoRate>{preferred, {1, 1}, fastest};
+    return platform::videoFormat(builder, offer);
 }
 
 /// Bitmap layouts whose bytes we turn into straight RGBA: the offsets of red, green, blue and alpha.

@@ -1,4 +1,4 @@
-#include "Platform/screen/CastFrameBuilder.h"
+#include "Platform/gnome/CastFrameBuilder.h"
 #include "support/Pictures.h"
 #include "support/PrintGeometry.h"
 

@@ -1,6 +1,6 @@
 // Runs on a lab host, whose PipeWire carries a screen cast that the test itself produces.
 
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastStream.h"
 #include "support/CastProducer.h"
 #include "support/Eventually.h"
 #include "support/Pictures.h"

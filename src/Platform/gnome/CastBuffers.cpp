@@ -1,4 +1,4 @@
-#include "Platform/screen/CastBuffers.h"
+#include "Platform/gnome/CastBuffers.h"
 
 #include <spa/buffer/buffer.h>
 #include <spa/buffer/meta.h>

@@ -1,4 +1,4 @@
-#include "Platform/audio/PipeWireLoop.h"
+#include "Platform/pipewire/PipeWireLoop.h"
 
 #include "Base/Log.h"
 

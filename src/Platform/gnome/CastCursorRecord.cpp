@@ -1,4 +1,4 @@
-#include "Platform/screen/CastCursorRecord.h"
+#include "Platform/gnome/CastCursorRecord.h"
 
 #include "Platform/screen/CursorPNG.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/screen/CastStream.h"
+#include "Platform/gnome/CastStream.h"
 
 #include <mutex>
 #include <vector>

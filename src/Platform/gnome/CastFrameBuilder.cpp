@@ -1,4 +1,4 @@
-#include "Platform/screen/CastFrameBuilder.h"
+#include "Platform/gnome/CastFrameBuilder.h"
 
 #include "Base/WorkerPool.h"
 
