@@ -103,8 +103,15 @@ struct CountingQueue final : Queue {
 };
 
 TEST(LogindPower, ReadsTheLidAndTheLockWithoutHandingItsQueueWork) {
+    // Without a session bus, whose connection's greeting would come whenever its daemon gets to it and wake the queue
+    // then: the system bus's greeting came before the answer that the power waited for as it started.
+    const char* sessionBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_NE(sessionBus, nullptr);
+    const std::string address = sessionBus;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     const auto queue = std::make_shared<CountingQueue>();
     LogindPower power{queue, "App", std::make_unique<X11PanelPower>()};
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
     const int before = queue->wakes;
     const bool closed = power.lidClosed();
     for (int read = 0; read < 5; ++read) {
