@@ -1,5 +1,7 @@
 #include "LumivarCore/services/ui/StatusItem.h"
 
+#include "Base/Log.h"
+
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -42,9 +44,14 @@ QRect StatusItem::geometry() const {
 }
 
 void StatusItem::followTray() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return standIn_.reset();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (standIn_) logLine("launch: the desktop shows a tray now, and the icon has gone there");
+        return standIn_.reset();
+    }
     if (standIn_) return;
 
+    logLine("launch: this desktop shows no tray, so a small window holds the icon until one comes; the icon needs a "
+            "panel with a tray, or on GNOME the AppIndicator extension");
     standIn_ = std::make_unique<QToolButton>();
     standIn_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     standIn_->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -1,10 +1,8 @@
 #include "LumivarCore/services/ui/TrayApplication.h"
 
-#include "Base/Log.h"
 #include "Platform/carriers/Carriers.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 
 #include <array>
 #include <cstdlib>
@@ -59,9 +57,6 @@ void startTrayApplication(const std::string& name, const platform::DesktopSessio
     static int count = words.size();
     new QApplication(count, arguments.data());
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        logLine("launch: this desktop shows no tray yet, so a small window holds the icon; the icon needs a panel with "
-                "a tray, or on GNOME the AppIndicator extension");
 }
 
 } // namespace lumivar
