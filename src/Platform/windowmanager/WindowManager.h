@@ -40,6 +40,10 @@ public:
     /// Before a window is first shown whose contents the toolkit does not draw.
     virtual void prepare(WindowID window, bool onAllDesktops) = 0;
 
+    /// Leaves a window out of the taskbar and the pager, which some desktops list every window in that does not ask to
+    /// be left out, tool windows too. Before each time that it is shown.
+    virtual void keepOffTaskbar(WindowID /*window*/) {}
+
     /// False also while the window is set aside.
     virtual bool isOnCurrentDesktop(WindowID window) = 0;
     /// Goes to the window's desktop, raises it and gives it the keyboard, whatever the user was doing.

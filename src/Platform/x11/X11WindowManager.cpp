@@ -52,6 +52,24 @@ void X11WindowManager::prepare(WindowID window, bool onAllDesktops) {
     finishRequests();
 }
 
+void X11WindowManager::keepOffTaskbar(WindowID window) {
+    const Atom skipped[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(connection_.get(), window, &attributes) && attributes.map_state != IsUnmapped) {
+        ask(window, "_NET_WM_STATE", {addState, skipped[0], skipped[1], fromPager});
+    } else {
+        // The window manager reads the states of a window as it maps it, and takes them away when it is withdrawn; the
+        // toolkit keeps the states that it does not set itself.
+        const auto held = property(window, "_NET_WM_STATE");
+        std::vector<Atom> states(held.begin(), held.end());
+        for (const Atom state : skipped)
+            if (std::ranges::count(states, state) == 0) states.push_back(state);
+        XChangeProperty(connection_.get(), window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    }
+    finishRequests();
+}
+
 bool X11WindowManager::isOnCurrentDesktop(WindowID window) {
     const auto states = property(window, "_NET_WM_STATE");
     if (std::ranges::count(states, atom("_NET_WM_STATE_HIDDEN")) > 0) return false;

@@ -20,6 +20,7 @@ public:
 
     NativeWindow nativeWindow(WindowID window) override { return {NativeWindow::X11{window}}; }
     void prepare(WindowID window, bool onAllDesktops) override;
+    void keepOffTaskbar(WindowID window) override;
     bool isOnCurrentDesktop(WindowID window) override;
     void activate(WindowID window) override;
     void makeFullScreen(WindowID window) override;
