@@ -38,7 +38,7 @@ def killed():
 
     seen = len(sender.log())
     receiver.stop(signal.SIGKILL)
-    sender.await_log("session ended: connection closed by peer", seen)
+    sender.await_log("session ended: (connection closed|read: Connection reset) by peer", seen)
     until(lambda: added_box() is None, "the added display to go")
     window.stop()
 
