@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <thread>
 
 namespace lumivar::platform {
@@ -39,8 +38,8 @@ void DisplayKeeper::start() {
         if (pipe2(ends, O_CLOEXEC) != 0) throwSystemError("pipe");
         const Descriptor keepers(ends[0]);
         held_ = Descriptor(ends[1]);
-        // In a session of its own, so that a signal to the app's group leaves it; our standard error, which is the
-        // app's log, is its own.
+        // In a session of its own, so that a signal to the app's terminal or group leaves it, as the app's unit
+        // leaves all but its main process; our standard error, which is the app's log, is its own.
         startWatcher({{program_->string(), token_}}, keepers.get());
     } catch (const std::system_error& error) {
         held_.reset();
@@ -50,9 +49,6 @@ void DisplayKeeper::start() {
 }
 
 int DisplayKeeper::keep(const std::string& token) {
-    // A stop of the app's unit or terminal reaches the keeper too, and it has its work still to do then.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        std::signal(signal, SIG_IGN);
     // Nothing is ever written: the read ends when the last writer, the app, has gone.
     for (char ignored = 0;;) {
         const ssize_t count = read(STDIN_FILENO, &ignored, 1);
