@@ -6,7 +6,7 @@ that it started are then printed. With LAB_KEEP set to a folder, screenshots and
 A host named in LAB_GNOME runs GNOME Shell on Wayland (see two-hosts); its `gnome` is true, and its screenshots and
 monitors come from the shell (shell.py) instead of the X server. A scenario that needs GNOME hosts names them in a line
 of its own, such as `# LAB_GNOME=computer`, which tests/lab/CMakeLists.txt passes on to two-hosts. A line such as
-`# LAB_DESKTOP=xfce` gives the computer that desktop's real session; `DESKTOP` names it.
+`# LAB_DESKTOP=xfce` gives the computer that desktop's real session.
 """
 
 import json
@@ -30,7 +30,6 @@ APP = BUILD / "Tavrin.app/Contents/MacOS/Tavrin"
 APP_ID = "corvane.tavrin"
 KEEP = os.environ.get("LAB_KEEP")
 GNOME_HOSTS = os.environ.get("LAB_GNOME", "").split()
-DESKTOP = os.environ.get("LAB_DESKTOP")
 SHELL = Path(__file__).resolve().parent / "shell.py"
 
 # Long enough for a loaded machine; only a failing scenario waits this long.

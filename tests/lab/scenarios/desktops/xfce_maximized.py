@@ -4,7 +4,7 @@ the room that the panels leave and no more, as xfwm4 keeps it."""
 
 from desktop import added_display, start_stream
 from lab import computer, scenario, until
-from windows import frame, maximise, states, window_of, within, work_area
+from windows import frame, maximise, states, window_of, work_area
 
 MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
 
@@ -23,5 +23,4 @@ def xfce_maximized():
     until(lambda: MAXIMISED <= states(window) and frame(window)[0] < 1920,
           lambda: f"the window maximised on the main display, not {states(window)} at {frame(window)}")
     until(lambda: frame(window) == area, lambda: f"the window to fill {area}, not {frame(window)}")
-    assert within(frame(window), area)
     receiver.stop()
