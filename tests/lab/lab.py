@@ -5,7 +5,8 @@ that it started are then printed. With LAB_KEEP set to a folder, screenshots and
 
 A host named in LAB_GNOME runs GNOME Shell on Wayland (see two-hosts); its `gnome` is true, and its screenshots and
 monitors come from the shell (shell.py) instead of the X server. A scenario that needs GNOME hosts names them in a line
-of its own, such as `# LAB_GNOME=computer`, which tests/lab/CMakeLists.txt passes on to two-hosts.
+of its own, such as `# LAB_GNOME=computer`, which tests/lab/CMakeLists.txt passes on to two-hosts. A line such as
+`# LAB_DESKTOP=xfce` gives the computer that desktop's real session.
 """
 
 import json

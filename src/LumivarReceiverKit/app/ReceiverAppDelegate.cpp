@@ -130,8 +130,14 @@ void ReceiverAppDelegate::keepAwake() {
 }
 
 void ReceiverAppDelegate::showStatusItem() {
+    // The panel's colours are there once its tray is, which may come after us at login.
+    StatusIcon::followPanel(services_.screen.windowManager.panelColours());
     statusItem_ = std::make_unique<StatusItem>(
         *services_.screen.main, StatusIcon::image(std::nullopt, AppRole::receiver), Product::receiverName());
+    statusItem_->onTrayShown = [this] {
+        StatusIcon::followPanel(services_.screen.windowManager.panelColours());
+        statusItem_->setIcon(StatusIcon::image(*model_.status.link, AppRole::receiver));
+    };
     statusItem_->onClick = [this] {
         const QRect item = statusItem_->geometry();
         menu_.popUp(item.isEmpty() ? QCursor::pos() : item.bottomLeft());

@@ -25,7 +25,7 @@ Rect toRect(const QRect& rect) {
 
 Popover::Popover(Queue& main, platform::WindowManager& windowManager, const StatusItem& statusItem)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), main_(main),
-      statusItem_(statusItem), focusKeeper_(main) {
+      windowManager_(windowManager), statusItem_(statusItem), focusKeeper_(main) {
     auto* const column = new QVBoxLayout(this);
     column->setContentsMargins({});
     column->setSizeConstraint(QLayout::SetFixedSize);
@@ -52,6 +52,7 @@ void Popover::openAt(std::optional<QPoint> pointer) {
     isOpen_.set(true);
     layout()->activate();
     place();
+    windowManager_.keepOffTaskbar(static_cast<platform::WindowID>(winId()));
     show();
     // Window managers keep the focus from a window that opens by itself.
     keepFocus();

@@ -45,6 +45,7 @@ private:
     static const QScreen* panelScreen();
 
     Queue& main_;
+    platform::WindowManager& windowManager_;
     const StatusItem& statusItem_;
     PopoverFocusKeeper focusKeeper_;
     Observable<bool> isOpen_;

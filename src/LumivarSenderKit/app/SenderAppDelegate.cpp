@@ -42,6 +42,13 @@ SenderAppDelegate::SenderAppDelegate(platform::Defaults& defaults, const AppEnvi
       popoverFeed_(model_, updates_, popover_.isOpen(), *popoverHost_),
       terminate_(SIGTERM, environment.system.main, [this] { terminationRequested(); }),
       interrupt_(SIGINT, environment.system.main, [this] { terminationRequested(); }) {
+    // The panel's colours are there once its tray is, which may come after us at login.
+    StatusIcon::followPanel(windowManager.panelColours());
+    statusItem_.setIcon(StatusIcon::image(std::nullopt, AppRole::sender));
+    statusItem_.onTrayShown = [this, &windowManager] {
+        StatusIcon::followPanel(windowManager.panelColours());
+        refreshStatusItem();
+    };
     const auto allowed = [](bool yes) { return yes ? "allowed" : "not allowed"; };
     senderLog(fmt::format("launch: screen recording {}, accessibility {}", allowed(*model_.screenRecordingGranted),
                           allowed(environment.system.input.isAvailable())));

@@ -40,7 +40,7 @@ std::vector<char*> pointersTo(const std::vector<std::string>& texts) {
 }
 
 /// Starts the child as the leader of a new session. A negative descriptor stands for /dev/null.
-pid_t spawn(const Command& command, int output, int errors) {
+pid_t spawn(const Command& command, int input, int output, int errors) {
     const std::string& program = command.arguments.at(0);
     const auto environment = environmentFor(command);
     const auto arguments = pointersTo(command.arguments);
@@ -48,7 +48,7 @@ pid_t spawn(const Command& command, int output, int errors) {
 
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    for (const auto& [from, to] : {std::pair(-1, STDIN_FILENO), {output, STDOUT_FILENO}, {errors, STDERR_FILENO}}) {
+    for (const auto& [from, to] : {std::pair(input, STDIN_FILENO), {output, STDOUT_FILENO}, {errors, STDERR_FILENO}}) {
         if (from >= 0)
             posix_spawn_file_actions_adddup2(&files, from, to);
         else
@@ -108,7 +108,7 @@ struct Capture {
 ProcessResult runProcess(const Command& command, std::optional<Duration> timeout) {
     Capture output;
     Capture errors;
-    const pid_t child = spawn(command, output.writer.get(), errors.writer.get());
+    const pid_t child = spawn(command, -1, output.writer.get(), errors.writer.get());
     output.writer.reset();
     errors.writer.reset();
 
@@ -133,7 +133,13 @@ ProcessResult runProcess(const Command& command, std::optional<Duration> timeout
 }
 
 int startDetached(const Command& command) {
-    const pid_t child = spawn(command, -1, -1);
+    const pid_t child = spawn(command, -1, -1, -1);
+    std::thread(awaitStatus, child).detach();
+    return child;
+}
+
+int startWatcher(const Command& command, int input) {
+    const pid_t child = spawn(command, input, -1, STDERR_FILENO);
     std::thread(awaitStatus, child).detach();
     return child;
 }

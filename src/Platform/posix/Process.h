@@ -35,4 +35,9 @@ ProcessResult runProcess(const Command& command, std::optional<Duration> timeout
 /// standard streams lead nowhere. Throws `std::system_error` when it cannot be started.
 int startDetached(const Command& command);
 
+/// The same for a program that watches this process: it reads `input` as its standard input, where it finds the end
+/// once this process has closed its own end of the pipe, and writes to our standard error. Its standard output leads
+/// nowhere.
+int startWatcher(const Command& command, int input);
+
 } // namespace lumivar::platform

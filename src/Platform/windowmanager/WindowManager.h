@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace lumivar::platform {
 
@@ -18,6 +19,15 @@ using WindowID = std::uint32_t;
 class WindowManager {
 public:
     enum class Direction { left, right };
+
+    /// The colours of the panel that holds the tray, each 0xRRGGBB, where the desktop tells them.
+    struct PanelColours {
+        /// The colour that the tray asks its icons to take.
+        std::optional<std::uint32_t> ink;
+        /// The panel's own.
+        std::optional<std::uint32_t> background;
+        friend bool operator==(const PanelColours&, const PanelColours&) = default;
+    };
 
     /// What the desktop keeps for one window for as long as this lives.
     class Hold {
@@ -39,6 +49,12 @@ public:
 
     /// Before a window is first shown whose contents the toolkit does not draw.
     virtual void prepare(WindowID window, bool onAllDesktops) = 0;
+
+    /// Leaves a window out of the taskbar and the pager, which some desktops list every window in that does not ask to
+    /// be left out, tool windows too. Before each time that it is shown.
+    virtual void keepOffTaskbar(WindowID /*window*/) {}
+
+    virtual PanelColours panelColours() { return {}; }
 
     /// False also while the window is set aside.
     virtual bool isOnCurrentDesktop(WindowID window) = 0;

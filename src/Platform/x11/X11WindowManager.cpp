@@ -6,8 +6,10 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,11 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr unsigned long addState = 1;
 /// A request in a pager's name counts as the user's own, so focus-stealing prevention lets it pass.
 constexpr unsigned long fromPager = 2;
+
+/// Xlib's own is a macro.
+void destroyImage(XImage* image) {
+    XDestroyImage(image);
+}
 
 } // namespace
 
@@ -50,6 +57,62 @@ void X11WindowManager::prepare(WindowID window, bool onAllDesktops) {
                         reinterpret_cast<const unsigned char*>(&desktop), 1);
     }
     finishRequests();
+}
+
+void X11WindowManager::keepOffTaskbar(WindowID window) {
+    const Atom skipped[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(connection_.get(), window, &attributes) && attributes.map_state != IsUnmapped) {
+        ask(window, "_NET_WM_STATE", {addState, skipped[0], skipped[1], fromPager});
+    } else {
+        // The window manager reads the states of a window as it maps it, and takes them away when it is withdrawn; the
+        // toolkit keeps the states that it does not set itself.
+        const auto held = property(window, "_NET_WM_STATE");
+        std::vector<Atom> states(held.begin(), held.end());
+        for (const Atom state : skipped)
+            if (std::ranges::count(states, state) == 0) states.push_back(state);
+        XChangeProperty(connection_.get(), window, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
+    }
+    finishRequests();
+}
+
+WindowManager::PanelColours X11WindowManager::panelColours() {
+    PanelColours colours;
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(XDefaultScreen(connection_.get()));
+    // Foreground, error, warning and success, each as red, green and blue of 16 bits.
+    if (const Window tray = XGetSelectionOwner(connection_.get(), atom(selection.c_str())); tray != None)
+        if (const auto published = property(tray, "_NET_SYSTEM_TRAY_COLORS"); published.size() >= 3)
+            colours.ink =
+                (published[0] >> 8 & 0xFF) << 16 | (published[1] >> 8 & 0xFF) << 8 | (published[2] >> 8 & 0xFF);
+    for (const std::uint32_t window : property(connection_.root(), "_NET_CLIENT_LIST"))
+        if (std::ranges::count(property(window, "_NET_WM_WINDOW_TYPE"), atom("_NET_WM_WINDOW_TYPE_DOCK")) > 0) {
+            colours.background = mostCommonColour(window);
+            if (colours.background) break;
+        }
+    finishRequests();
+    return colours;
+}
+
+std::optional<std::uint32_t> X11WindowManager::mostCommonColour(unsigned long window) {
+    XWindowAttributes attributes{};
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XGetWindowAttributes(connection_.get(), window, &attributes) || attributes.map_state != IsViewable ||
+        attributes.depth < 24 ||
+        !XTranslateCoordinates(connection_.get(), window, connection_.root(), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    // What the screen shows there, the panel's own drawing and that of its applets alike.
+    const X11Owned<XImage, destroyImage> image(XGetImage(connection_.get(), connection_.root(), x, y, attributes.width,
+                                                         attributes.height, AllPlanes, ZPixmap));
+    if (!image) return std::nullopt;
+    std::map<std::uint32_t, int> counts;
+    for (int row = 0; row < image->height; ++row)
+        for (int column = 0; column < image->width; ++column)
+            ++counts[static_cast<std::uint32_t>(XGetPixel(image.get(), column, row)) & 0xFFFFFF];
+    if (counts.empty()) return std::nullopt;
+    return std::ranges::max_element(counts, {}, &std::pair<const std::uint32_t, int>::second)->first;
 }
 
 bool X11WindowManager::isOnCurrentDesktop(WindowID window) {

@@ -20,6 +20,10 @@ public:
 
     NativeWindow nativeWindow(WindowID window) override { return {NativeWindow::X11{window}}; }
     void prepare(WindowID window, bool onAllDesktops) override;
+    void keepOffTaskbar(WindowID window) override;
+    /// The tray's ink from the colours that XEmbed's tray manager publishes, which the panels of XFCE and MATE take
+    /// from their theme; the panel's own colour from what a panel window shows.
+    PanelColours panelColours() override;
     bool isOnCurrentDesktop(WindowID window) override;
     void activate(WindowID window) override;
     void makeFullScreen(WindowID window) override;
@@ -38,6 +42,8 @@ private:
     std::optional<std::uint32_t> number(unsigned long window, const char* name);
     void ask(unsigned long window, const char* request, std::initializer_list<unsigned long> arguments);
     void finishRequests();
+    /// The colour that most of the window's pixels have on the screen.
+    std::optional<std::uint32_t> mostCommonColour(unsigned long window);
 
     X11Connection connection_;
     X11EventPump pump_;

@@ -122,6 +122,20 @@ QImage blank(QSize size) {
     return image;
 }
 
+/// What the icon is drawn in; none for white with a dark rim.
+std::optional<QRgb> ink;
+
+/// The mask in the ink, in the middle of a square.
+QPixmap inInk(const QImage& shape, int side, QRgb colour) {
+    QImage icon = blank({side, side});
+    QPainter painter(&icon);
+    painter.drawImage(QPoint((side - shape.width()) / 2, (side - shape.height()) / 2), shape);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(icon.rect(), QColor(colour));
+    painter.end();
+    return QPixmap::fromImage(icon);
+}
+
 /// The mask in white with a dark rim, in the middle of a square.
 QPixmap onAnyPanel(QImage shape, int side) {
     QImage icon = blank({side, side});
@@ -158,12 +172,26 @@ QImage mask(std::optional<LinkKind> link, Role role, Style style, double scale) 
 const QIcon& image(std::optional<LinkKind> link, Role role, Style style) {
     constexpr double pointsPerSide = 22;
     // Never destroyed: a pixmap must not outlive the application object, and a static would.
-    static auto& icons = *new std::map<std::tuple<std::optional<LinkKind>, Role, Style>, QIcon>;
-    QIcon& icon = icons[{link, role, style}];
+    static auto& icons = *new std::map<std::tuple<std::optional<LinkKind>, Role, Style, std::optional<QRgb>>, QIcon>;
+    QIcon& icon = icons[{link, role, style, ink}];
     if (icon.isNull())
-        for (const int side : {16, 22, 24, 32, 44, 48, 64})
-            icon.addPixmap(onAnyPanel(mask(link, role, style, side / pointsPerSide), side));
+        for (const int side : {16, 22, 24, 32, 44, 48, 64}) {
+            const QImage shape = mask(link, role, style, side / pointsPerSide);
+            icon.addPixmap(ink ? inInk(shape, side, *ink) : onAnyPanel(shape, side));
+        }
     return icon;
+}
+
+void followPanel(const platform::WindowManager::PanelColours& panel) {
+    // Dark as the text of a light theme, or white.
+    constexpr QRgb dark = 0xFF2E3436;
+    constexpr QRgb light = 0xFFFFFFFF;
+    if (panel.ink)
+        ink = 0xFF000000 | *panel.ink;
+    else if (panel.background)
+        ink = QColor(*panel.background).lightnessF() > 0.5 ? dark : light;
+    else
+        ink.reset();
 }
 
 } // namespace lumivar::StatusIcon

@@ -1,5 +1,7 @@
 #include "LumivarCore/services/ui/StatusItem.h"
 
+#include "Base/Log.h"
+
 #include <QSystemTrayIcon>
 #include <QToolButton>
 
@@ -14,7 +16,8 @@ constexpr QSize standInSize{160, 48};
 } // namespace
 
 StatusItem::StatusItem(Queue& main, const QIcon& icon, const std::string& toolTip)
-    : tray_(std::make_unique<QSystemTrayIcon>(icon)), trayWatch_(main.every(trayInterval, [this] { followTray(); })) {
+    : tray_(std::make_unique<QSystemTrayIcon>(icon)), trayShown_(QSystemTrayIcon::isSystemTrayAvailable()),
+      trayWatch_(main.every(trayInterval, [this] { followTray(); })) {
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
         if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) && onClick) onClick();
     });
@@ -42,9 +45,17 @@ QRect StatusItem::geometry() const {
 }
 
 void StatusItem::followTray() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) return standIn_.reset();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (standIn_) logLine("launch: the desktop shows a tray now, and the icon has gone there");
+        standIn_.reset();
+        if (!std::exchange(trayShown_, true) && onTrayShown) onTrayShown();
+        return;
+    }
+    trayShown_ = false;
     if (standIn_) return;
 
+    logLine("launch: this desktop shows no tray, so a small window holds the icon until one comes; the icon needs a "
+            "panel with a tray, or on GNOME the AppIndicator extension");
     standIn_ = std::make_unique<QToolButton>();
     standIn_->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
     standIn_->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -25,6 +25,8 @@ public:
 
     /// With either button.
     std::function<void()> onClick;
+    /// When a tray has come that was not there before, whose panel the icon may now follow.
+    std::function<void()> onTrayShown;
 
     // Both do nothing when nothing changes, so they may be called with every statistic.
     void setIcon(const QIcon& icon);
@@ -45,6 +47,7 @@ private:
     const std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QToolButton> standIn_;
     QPointer<QScreen> filled_;
+    bool trayShown_;
     Timer trayWatch_;
 };
 

@@ -36,6 +36,9 @@ constexpr Desktop desktops[] = {
     {"MATE",
      {"mate-display-properties", nullptr, nullptr, "mate-at-properties", "mate-volume-control", nullptr,
       "mate-session-properties", "mate-user-admin", "mate-power-preferences"}},
+    {"LXQt",
+     {"lxqt-config-monitor", nullptr, nullptr, nullptr, "pavucontrol-qt", nullptr, "lxqt-config-session", nullptr,
+      "lxqt-config-powermanagement"}},
     {"", {"arandr", "nm-connection-editor", nullptr, nullptr, "pavucontrol", nullptr, nullptr, "users-admin", nullptr}},
 };
 

@@ -1,10 +1,8 @@
 #include "LumivarCore/services/ui/TrayApplication.h"
 
-#include "Base/Log.h"
 #include "Platform/carriers/Carriers.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
 
 #include <array>
 #include <cstdlib>
@@ -57,11 +55,12 @@ void startTrayApplication(const std::string& name, const platform::DesktopSessio
     static std::array<std::string, 3> words{name, "-platform", qtPlatform(desktop)};
     static std::array<char*, 4> arguments{words[0].data(), words[1].data(), words[2].data(), nullptr};
     static int count = words.size();
+    // The app opens at login by its own entry, so the session manager must not start it as well: Qt would ask it to,
+    // by the bare name that the toolkit is given here, which no login finds. Without the address Qt registers with no
+    // session manager; the programs that we start are the desktop's own settings pages, which need none either.
+    unsetenv("SESSION_MANAGER");
     new QApplication(count, arguments.data());
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        logLine("launch: this desktop shows no tray yet, so a small window holds the icon; the icon needs a panel with "
-                "a tray, or on GNOME the AppIndicator extension");
 }
 
 } // namespace lumivar

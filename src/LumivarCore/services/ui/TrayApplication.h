@@ -19,9 +19,9 @@ std::optional<std::string> missingQtPlatform(const platform::DesktopSession& des
 /// The same over the folders where Qt looks for its platform plugins. Safe before the toolkit starts.
 std::optional<std::string> missingQtPlatform(const platform::DesktopSession& desktop);
 
-/// Starts the toolkit for an app that lives in the tray: closing its last window does not end it. Main thread,
-/// before any window or `MainQueue` is made. The application lasts as long as the process; a later call only renames
-/// it.
+/// Starts the toolkit for an app that lives in the tray: closing its last window does not end it, and it asks no
+/// session manager to start it at the next login. Main thread, before any window or `MainQueue` is made. The
+/// application lasts as long as the process; a later call only renames it.
 void startTrayApplication(const std::string& name, const platform::DesktopSession& desktop);
 
 } // namespace lumivar

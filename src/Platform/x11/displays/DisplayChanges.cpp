@@ -62,6 +62,11 @@ void DisplayJournal::write(const DisplayChanges& changes) {
     connection_.forgetErrors();
 }
 
+bool DisplayJournal::held(X11Connection& connection, const std::string& token) {
+    const Atom property = XInternAtom(connection.get(), fmt::format("{}{}", propertyPrefix, token).c_str(), True);
+    return property != None && XGetSelectionOwner(connection.get(), property) != None;
+}
+
 std::vector<DisplayChanges> DisplayJournal::takeAbandoned() {
     auto* display = connection_.get();
     int count = 0;

@@ -54,6 +54,9 @@ public:
     /// Removes and answers the records whose writers are gone.
     std::vector<DisplayChanges> takeAbandoned();
 
+    /// Whether the writer of the journal with that token is still there, as far as the server knows.
+    static bool held(X11Connection& connection, const std::string& token);
+
 private:
     X11Connection& connection_;
     std::string token_;

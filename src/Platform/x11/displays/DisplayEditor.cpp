@@ -78,8 +78,8 @@ std::vector<DisplayID> keysOf(const Map& map) {
 
 } // namespace
 
-DisplayEditor::DisplayEditor(X11Connection& connection)
-    : connection_(connection), randr_(connection), journal_(connection) {
+DisplayEditor::DisplayEditor(X11Connection& connection, std::optional<Path> keeper)
+    : connection_(connection), randr_(connection), journal_(connection), keeper_(std::move(keeper), journal_.token()) {
     for (auto& leftovers : journal_.takeAbandoned()) {
         logLine("displays: undoing what an earlier run left behind");
         changes_ = std::move(leftovers);
@@ -125,6 +125,7 @@ void DisplayEditor::change(const std::function<void(Layout&, DisplayChanges&)>& 
     applyLayout(connection_, before, after);
     changes_ = std::move(changes);
     journal_.write(changes_);
+    if (!changes_.empty()) keeper_.start();
 }
 
 void DisplayEditor::tryChange(const std::function<void(Layout&, DisplayChanges&)>& edit) {

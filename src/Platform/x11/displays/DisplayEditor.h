@@ -2,6 +2,7 @@
 
 #include "Platform/displays/Displays.h"
 #include "Platform/x11/displays/DisplayChanges.h"
+#include "Platform/x11/displays/DisplayKeeper.h"
 #include "Platform/x11/displays/RandR.h"
 
 #include <functional>
@@ -9,11 +10,12 @@
 namespace lumivar::platform {
 
 /// Changes the desktop's layout, and keeps the journal from which every change can be undone. It starts by undoing
-/// what crashed processes left, and ends by undoing its own. Changes throw `X11Error` or `DisplayError`. It lives on
-/// its connection's queue.
+/// what crashed processes left, and ends by undoing its own; with a keeper program, the first change starts the keeper,
+/// which undoes them should the process end first. Changes throw `X11Error` or `DisplayError`. It lives on its
+/// connection's queue.
 class DisplayEditor {
 public:
-    explicit DisplayEditor(X11Connection& connection);
+    explicit DisplayEditor(X11Connection& connection, std::optional<Path> keeper = std::nullopt);
     ~DisplayEditor() { undoAll(); }
 
     const DisplayChanges& changes() const { return changes_; }
@@ -42,6 +44,7 @@ private:
     X11Connection& connection_;
     RandR randr_;
     DisplayJournal journal_;
+    DisplayKeeper keeper_;
     DisplayChanges changes_;
     int modesMade_ = 0;
 };

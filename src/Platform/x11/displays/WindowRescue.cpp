@@ -2,10 +2,13 @@
 
 #include "Platform/x11/WindowProperty.h"
 
+#include "Base/Clock.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace lumivar::platform {
 namespace {
@@ -16,6 +19,10 @@ constexpr long addState = 1;
 constexpr long fromPager = 2;
 /// `_NET_MOVERESIZE_WINDOW`: the frame's top left corner goes to x and y, and all four values count.
 constexpr long northWestWithAllValues = NorthWestGravity | 0xF << 8 | fromPager << 12;
+/// How long the window manager may take to handle the requests that take maximised windows out of that state; it
+/// answers within a few milliseconds, and one that has not by then gets the moves all the same.
+constexpr Duration releasePatience = 250ms;
+constexpr Duration releasePoll = 5ms;
 
 long area(Rect rect) {
     return static_cast<long>(rect.width) * rect.height;
@@ -69,16 +76,14 @@ WindowRescue::WindowRescue(X11Connection& connection) : connection_(connection) 
             !XTranslateCoordinates(connection_.get(), id, connection_.root(), 0, 0, &window.frame.x, &window.frame.y,
                                    &child))
             continue;
-        window.size = {attributes.width, attributes.height};
-        // Left, right, top and bottom.
-        auto extents = windowProperty(connection_, id, "_NET_FRAME_EXTENTS");
-        extents.resize(4, 0);
-        window.frame =
-            Rect::between(window.frame.x - static_cast<int>(extents[0]), window.frame.y - static_cast<int>(extents[2]),
-                          window.frame.x + window.size.width + static_cast<int>(extents[1]),
-                          window.frame.y + window.size.height + static_cast<int>(extents[3]));
-        for (const unsigned long state : windowProperty(connection_, id, "_NET_WM_STATE"))
-            if (std::ranges::count(keeping, state) > 0) window.held.push_back(state);
+        const Extents extents = extentsOf(id);
+        window.frame = Rect::between(window.frame.x - extents.left, window.frame.y - extents.top,
+                                     window.frame.x + attributes.width + extents.right,
+                                     window.frame.y + attributes.height + extents.bottom);
+        // The two maximised states first, so that they travel in one message.
+        const auto states = windowProperty(connection_, id, "_NET_WM_STATE");
+        for (const unsigned long state : keeping)
+            if (std::ranges::count(states, state) > 0) window.held.push_back(state);
         windows_.push_back(std::move(window));
     }
     connection_.forgetErrors();
@@ -90,23 +95,61 @@ void WindowRescue::apply(Rect leaving, std::vector<Stay> staying) {
         const Rect free = workArea_.intersected(display.before);
         display.usable = free.translated(display.after.x - display.before.x, display.after.y - display.before.y);
     }
+    std::vector<std::pair<const Window*, Rect>> moves;
     for (const Window& window : windows_)
-        if (const auto to = placeOf(window.frame, leaving, staying)) move(window, *to);
+        if (const auto to = placeOf(window.frame, leaving, staying)) moves.emplace_back(&window, *to);
+
+    // A maximised window keeps to its place; taken out of that state, moved, and maximised again, it fills its new
+    // display. Its frame differs out of that state (xfwm4 gives a maximised window no border), and the size of the
+    // move is the window's within the frame that it has then.
+    std::vector<const Window*> released;
+    for (const auto& [window, to] : moves)
+        if (!window->held.empty()) {
+            changeStates(*window, removeState);
+            released.push_back(window);
+        }
+    awaitReleased(released);
+    for (const auto& [window, to] : moves) {
+        move(*window, to);
+        if (!window->held.empty()) changeStates(*window, addState);
+    }
     connection_.forgetErrors();
 }
 
-void WindowRescue::move(const Window& window, Rect to) const {
-    // A maximised window keeps to its place; taken out of that state, moved, and maximised again, it fills its new
-    // display.
-    const auto changeHeld = [&](long action) {
-        for (const unsigned long state : window.held)
-            ask(window.id, "_NET_WM_STATE", {action, static_cast<long>(state), None, fromPager});
+WindowRescue::Extents WindowRescue::extentsOf(unsigned long window) const {
+    // Left, right, top and bottom.
+    auto extents = windowProperty(connection_, window, "_NET_FRAME_EXTENTS");
+    extents.resize(4, 0);
+    return {static_cast<int>(extents[0]), static_cast<int>(extents[1]), static_cast<int>(extents[2]),
+            static_cast<int>(extents[3])};
+}
+
+void WindowRescue::changeStates(const Window& window, long action) const {
+    // xfwm4 leaves a window that is given its two maximised states one at a time, in two messages, unmaximised.
+    for (std::size_t at = 0; at < window.held.size(); at += 2) {
+        const long second = at + 1 < window.held.size() ? static_cast<long>(window.held[at + 1]) : None;
+        ask(window.id, "_NET_WM_STATE", {action, static_cast<long>(window.held[at]), second, fromPager});
+    }
+}
+
+void WindowRescue::awaitReleased(const std::vector<const Window*>& windows) const {
+    const auto releasedAll = [&] {
+        return std::ranges::all_of(windows, [&](const Window* window) {
+            const auto states = windowProperty(connection_, window->id, "_NET_WM_STATE");
+            return std::ranges::none_of(window->held,
+                                        [&](unsigned long held) { return std::ranges::count(states, held) > 0; });
+        });
     };
-    changeHeld(removeState);
+    const Instant deadline = Clock::now() + releasePatience;
+    while (!windows.empty() && !releasedAll() && Clock::now() < deadline)
+        std::this_thread::sleep_for(releasePoll);
+}
+
+void WindowRescue::move(const Window& window, Rect to) const {
+    const Extents extents = extentsOf(window.id);
     ask(window.id, "_NET_MOVERESIZE_WINDOW",
-        {northWestWithAllValues, to.x, to.y, window.size.width - (window.frame.width - to.width),
-         window.size.height - (window.frame.height - to.height)});
-    changeHeld(addState);
+        {northWestWithAllValues, to.x, to.y, to.width - extents.left - extents.right,
+         to.height - extents.top - extents.bottom});
 }
 
 unsigned long WindowRescue::atom(const char* name) const {

@@ -38,14 +38,25 @@ private:
         unsigned long id = 0;
         /// With the window manager's frame.
         Rect frame;
-        /// The window itself, which is what a request sizes.
-        Size size;
         /// Maximised and full-screen states, which would keep it where it is.
         std::vector<unsigned long> held;
     };
 
+    struct Extents {
+        int left = 0;
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+
     unsigned long atom(const char* name) const;
+    /// The window manager's frame around the window as it is now.
+    Extents extentsOf(unsigned long window) const;
     void ask(unsigned long window, const char* request, std::vector<long> arguments) const;
+    /// Asks for the states to be taken away or given back, two in each message as EWMH allows.
+    void changeStates(const Window& window, long action) const;
+    /// Waits a moment for the window manager to have taken the held states away.
+    void awaitReleased(const std::vector<const Window*>& windows) const;
     void move(const Window& window, Rect to) const;
 
     X11Connection& connection_;

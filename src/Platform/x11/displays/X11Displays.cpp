@@ -73,9 +73,10 @@ Catalogue readCatalogue(const std::vector<Output>& outputs, const DisplayEditor&
 
 struct X11Displays::Desktop {
     std::unique_ptr<X11Connection> connection;
+    std::optional<Path> keeper;
     const bool wayland = connection->isXwayland();
     const int scale = desktopScale(*connection);
-    DisplayEditor editor{*connection};
+    DisplayEditor editor{*connection, keeper};
     std::optional<X11EventPump> pump;
     std::optional<Catalogue> cached;
 
@@ -88,7 +89,11 @@ struct X11Displays::Desktop {
     }
 };
 
-X11Displays::X11Displays(QueueRef queue) : queue_(std::move(queue)) {
+std::optional<Path> X11Displays::carriedKeeper() {
+    return DisplayKeeper::carried();
+}
+
+X11Displays::X11Displays(QueueRef queue, std::optional<Path> keeper) : queue_(std::move(queue)) {
     auto connection = X11Connection::openOrLog("displays: none found");
     if (!connection) return;
     if (!RandR(*connection).isSupported()) {
@@ -96,7 +101,7 @@ X11Displays::X11Displays(QueueRef queue) : queue_(std::move(queue)) {
         return;
     }
     RandR(*connection).watch();
-    desktop_.reset(new Desktop{std::move(connection)});
+    desktop_.reset(new Desktop{std::move(connection), std::move(keeper)});
     if (desktop_->wayland)
         logLine("displays: a Wayland desktop lets no display be added, captured or sent input; log in with Xorg");
 

@@ -2,15 +2,19 @@
 
 #include "Base/Queue.h"
 #include "Platform/displays/Displays.h"
+#include "Platform/posix/Files.h"
 
 #include <memory>
 
 namespace lumivar::platform {
 
-/// The displays of an X11 desktop, through RandR. Without one the list is empty and every change is refused.
+/// The displays of an X11 desktop, through RandR. Without one the list is empty and every change is refused. What it
+/// changes, the keeper program undoes should the process end without undoing it.
 class X11Displays final : public Displays {
 public:
-    explicit X11Displays(QueueRef queue);
+    explicit X11Displays(QueueRef queue, std::optional<Path> keeper = carriedKeeper());
+    /// The keeper that the app carries, if it does.
+    static std::optional<Path> carriedKeeper();
     ~X11Displays() override;
 
     std::vector<DisplayInfo> list() const override;

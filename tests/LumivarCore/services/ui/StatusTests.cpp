@@ -2,10 +2,12 @@
 #include "LumivarCore/services/statistics/StatValue.h"
 #include "LumivarCore/services/statistics/StreamLabels.h"
 #include "LumivarCore/services/ui/StatusIcon.h"
+#include "support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace lumivar {
 namespace {
@@ -45,6 +47,40 @@ TEST(StatusIcon, EveryLinkAndRoleLooksDifferent) {
     }
     for (const QImage& icon : seen)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), icon), 1);
+}
+
+/// The colour of most of the icon's opaque pixels.
+QRgb inkOf(const QIcon& icon) {
+    const QImage shown = icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (qAlpha(shown.pixel(x, y)) == 255) ++counts[shown.pixel(x, y) & 0xFFFFFF];
+    return std::ranges::max_element(counts, {}, &std::pair<const QRgb, int>::second)->first;
+}
+
+TEST(StatusIcon, TakesTheTraysInkElseStandsOutFromThePanel) {
+    test::offscreenApplication();
+    using Colours = platform::WindowManager::PanelColours;
+    const struct {
+        Colours panel;
+        QRgb ink;
+    } cases[] = {
+        {{.ink = 0x2E3436, .background = 0x202020}, 0x2E3436},
+        {{.ink = 0xFFFFFF}, 0xFFFFFF},
+        {{.background = 0xF0F0F0}, 0x2E3436},
+        {{.background = 0x303030}, 0xFFFFFF},
+        // Nothing known: white with a dark rim, which reads on any panel.
+        {{}, 0xFFFFFF},
+    };
+    for (const auto& [panel, ink] : cases) {
+        StatusIcon::followPanel(panel);
+        EXPECT_EQ(inkOf(StatusIcon::image(LinkKind::thunderbolt, AppRole::sender)), ink) << std::hex << ink;
+    }
+    StatusIcon::followPanel({.background = 0xF0F0F0});
+    const QIcon& dark = StatusIcon::image(std::nullopt, AppRole::receiver);
+    StatusIcon::followPanel({});
+    EXPECT_NE(dark.cacheKey(), StatusIcon::image(std::nullopt, AppRole::receiver).cacheKey());
 }
 
 } // namespace

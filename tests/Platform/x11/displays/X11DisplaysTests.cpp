@@ -6,6 +6,7 @@
 #include "support/X11TestWindow.h"
 
 #include <algorithm>
+#include <csignal>
 
 namespace lumivar::platform {
 namespace {
@@ -182,6 +183,20 @@ TEST_F(X11DisplaysTest, TheNextLaunchUndoesWhatACrashLeftButNotWhatALivingProces
 
     add({{800, 600}});
     EXPECT_EQ(X11Displays(queue).list().size(), 2u);
+}
+
+TEST_F(X11DisplaysTest, WhatAKilledProcessChangedIsUndoneByItsKeeperWithoutALaunch) {
+    const auto killed = [&] {
+        displays = std::make_unique<X11Displays>(queue, LUMIVAR_DISPLAY_KEEPER);
+        displays->setMode(panel, modeOf(panel, {1024, 768}));
+        const DisplayID added = add({{1024, 768}});
+        displays->setMirror(panel, added);
+        displays->setMain(added);
+        raise(SIGKILL);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(killed(), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_TRUE(eventually([&] { return desktop() == before; })) << desktop();
 }
 
 } // namespace

@@ -34,7 +34,7 @@ def gnome_tray():
     assert green_pixels() == 0
     holder = start_holder()
     until(lambda: green_pixels() >= STAND_IN_ICON, "the window that stands in for the tray")
-    assert "this desktop shows no tray yet" in holder.log()
+    assert "shows no tray, so a small window holds the icon" in holder.log()
     holder.stop()
     until(lambda: green_pixels() == 0, "the window to go with its program")
 

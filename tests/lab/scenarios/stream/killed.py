@@ -1,11 +1,12 @@
 """When either app is killed in the middle of a stream, the other ends its session with a reason, and the next
-session works: a new computer app clears what the killed one left, and the computer connects by itself to a new
-display app."""
+session works. The killed computer app's display goes with it, as it would at a quit, and the window on it comes back
+to the main display, before any app starts again; the computer connects by itself to a new display app."""
 
 import signal
 
 from desktop import added_box, open_window, shows_the_window, start_stream
 from lab import computer, display, scenario, until
+from windows import frame, window_of, within
 
 
 def streams(sender, since=0):
@@ -21,18 +22,23 @@ def killed():
     receiver, sender, _ = start_stream()
     window = streams(sender)
 
+    stranded = window_of("xmessage")
     sender.stop(signal.SIGKILL)
-    receiver.await_log("Session ended: connection closed by peer")
-    until(lambda: not shows_the_window(), "the stream to leave the display")
+    # The kernel resets rather than closes a killed process's connection that still holds bytes it had not read.
+    receiver.await_log("Session ended: (connection closed|read: Connection reset) by peer")
+    until(lambda: added_box() is None, "the killed app's display to go")
+    assert list(computer.monitors().values()) == [(0, 0, 1920, 1080)], computer.monitors()
+    until(lambda: within(frame(stranded), (0, 0, 1920, 1080)),
+          lambda: f"the window on the killed app's display to come back, not at {frame(stranded)}")
     window.stop()
 
     sender = computer.start_app("sender", "--connect", "*", "--log-stats")
-    sender.await_log("undoing what an earlier run left behind")
     window = streams(sender)
+    assert "undoing what an earlier run left behind" not in sender.log()
 
     seen = len(sender.log())
     receiver.stop(signal.SIGKILL)
-    sender.await_log("session ended: connection closed by peer", seen)
+    sender.await_log("session ended: (connection closed|read: Connection reset) by peer", seen)
     until(lambda: added_box() is None, "the added display to go")
     window.stop()
 
