@@ -289,6 +289,9 @@ void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
     if (self.pending_ == buffer) self.pending_ = nullptr;
     std::erase(self.buffers_, buffer);
     {
+#ifdef LUMIVAR_TEST_SEAMS
+        if (self.reading_ && seams.lettingGoDuringCopy) seams.lettingGoDuringCopy();
+#endif
         // Waits for a copy from it to end: PipeWire unmaps the buffer once we return.
         const std::lock_guard reading(self.readingMutex_);
         if (self.reading_ == buffer) self.readingRemoved_ = true;
@@ -468,6 +471,9 @@ void PipeWireCast::take() {
         readingRemoved_ = false;
     }
     if (picture && (!mapping || mapping->sync(DMA_BUF_SYNC_START))) {
+#ifdef LUMIVAR_TEST_SEAMS
+        if (seams.copying) seams.copying();
+#endif
         const Instant start = Clock::now();
         frame = builder_.build(*picture);
         readTime_ = Clock::now() - start;

@@ -8,6 +8,7 @@
 #include <spa/utils/hook.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -41,6 +42,19 @@ public:
 
     Duration readTime() const override { return readTime_; }
     std::shared_ptr<const CastCursor> cursor() const { return cursor_; }
+
+#ifdef LUMIVAR_TEST_SEAMS
+    /// Where a test holds every cast at a known moment, to see what happens meanwhile; each is called on the thread
+    /// that comes to it. Set them before a cast is read and leave them until it is gone. A release has none.
+    struct Seams {
+        /// On the queue, once a buffer is lent for a copy and the loop's lock is let go, before the copy.
+        std::function<void()> copying;
+        /// On PipeWire's thread, when the stream lets go of a buffer while one is being copied from, before it waits
+        /// for the copy.
+        std::function<void()> lettingGoDuringCopy;
+    };
+    inline static Seams seams;
+#endif
 
 private:
     struct Mapping;
@@ -113,7 +127,7 @@ private:
     /// Held while a buffer is copied from, and by PipeWire's thread before it lets a buffer go. Never waits for the
     /// loop's lock while held.
     std::mutex readingMutex_;
-    /// The buffer being copied from, with readingMutex_ held.
+    /// The buffer being copied from; set with the loop locked and readingMutex_ held, so either lock may read it.
     pw_buffer* reading_ = nullptr;
     /// The stream let `reading_` go during the copy, so it is not handed back.
     bool readingRemoved_ = false;

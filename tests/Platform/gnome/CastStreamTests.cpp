@@ -1,6 +1,7 @@
 // Runs on a lab host, whose PipeWire carries a screen cast that the test itself produces.
 
 #include "Platform/gnome/CastStream.h"
+#include "Platform/gnome/PipeWireCast.h"
 #include "support/CastProducer.h"
 #include "support/Eventually.h"
 #include "support/Pictures.h"
@@ -11,8 +12,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace lumivar::platform {
 namespace {
@@ -48,12 +47,25 @@ protected:
         ASSERT_TRUE(producer->awaitReader());
     }
 
+    void TearDown() override {
+        reading = {};
+        PipeWireCast::seams = {};
+    }
+
+    /// Waits for what PipeWire's threads bring about, without turning the queue: also while a seam holds it.
     template <class Condition>
-    bool until(Condition condition) {
+    bool seen(Condition condition) {
         int polls = 0;
         return eventually([&] {
-            queue->advance(1ms);
             if (++polls % nudgeEvery == 0) producer->nudge();
+            return condition();
+        });
+    }
+
+    template <class Condition>
+    bool until(Condition condition) {
+        return seen([&] {
+            queue->advance(1ms);
             return condition();
         });
     }
@@ -66,12 +78,6 @@ protected:
         const int before = frames;
         ASSERT_TRUE(producer->send({painted, std::move(damage), std::move(cursor)}));
         ASSERT_TRUE(until([&] { return frames > before; }));
-    }
-
-    /// On a thread of the test's own, by the real clock: waits at most `within` for the cursor to be at `mark`.
-    void awaitCursorAt(Point mark, Duration within) const {
-        for (const Instant until = Clock::now() + within; reading.cursor->location() != mark && Clock::now() < until;)
-            std::this_thread::sleep_for(50us);
     }
 
     void paint(Rect area, std::uint32_t color) {
@@ -220,96 +226,64 @@ TEST_F(CastStreamTest, ReadsWhatABufferThatPassedItByCarried) {
     EXPECT_TRUE(patched == painted);
 }
 
-/// Compared whole, since it comes without damage metadata, and scaled: a frame of it takes some milliseconds to build.
-constexpr Size slowSize{3840, 2160};
-
 TEST_F(CastStreamTest, TakesBuffersWhileAFrameIsBuilt) {
-    read({.size = slowSize, .damage = false});
-    ASSERT_TRUE(producer->send({Pixels(slowSize.width * slowSize.height, 0), std::nullopt, std::nullopt}));
-    ASSERT_TRUE(until([&] { return frames == 1; }));
-
-    // When the cursor was seen to move, and when each frame was being built, by the real clock.
-    std::mutex mutex;
-    std::vector<Instant> moves;
-    std::vector<std::pair<Instant, Instant>> builds;
-    // The first half of each build, so that what is seen after it is not counted in it.
-    onFrame = [&] {
-        const Duration took = reading.stream->readTime();
-        const Instant start = Clock::now() - took;
-        const std::lock_guard lock(mutex);
-        builds.emplace_back(start, start + took / 2);
+    // The second build is held before its copy while the producer sends the next picture, whose cursor tells when
+    // PipeWire's thread took it.
+    int copies = 0;
+    std::optional<bool> takenDuringBuild;
+    PipeWireCast::seams.copying = [&] {
+        if (++copies != 2) return;
+        paint({200, 100, 4, 4}, 0x00ff00);
+        ASSERT_TRUE(producer->send({painted, std::vector{Rect{200, 100, 4, 4}}, CastProducer::Cursor{Point{9, 9}}}));
+        takenDuringBuild = seen([&] { return reading.cursor->location() == Point{9, 9}; });
     };
-    std::atomic<bool> done = false;
-    std::thread watcher([&, cursor = reading.cursor] {
-        auto last = cursor->location();
-        while (!done) {
-            // Before the look: a move seen after this instant was made after it, or was the last one before it.
-            const Instant at = Clock::now();
-            if (const auto now = cursor->location(); now != last) {
-                last = now;
-                const std::lock_guard lock(mutex);
-                moves.push_back(at);
-            }
-            std::this_thread::yield();
-        }
-    });
-    std::thread sender([&] {
-        for (std::uint32_t color = 1; !done; ++color) {
-            // The link holds one buffer, so the moves wait until the reader has the picture.
-            const Point mark{0, int(100 + color % 100)};
-            if (!producer->send({Pixels(slowSize.width * slowSize.height, color), std::nullopt,
-                                 CastProducer::Cursor{mark, std::nullopt}}))
-                break;
-            awaitCursorAt(mark, 100ms);
-            for (int x = 0; x < 40 && !done; ++x) {
-                if (!producer->send({{}, std::nullopt, CastProducer::Cursor{Point{x, int(color % 100)}, std::nullopt}}))
-                    break;
-                std::this_thread::sleep_for(200us);
-            }
-        }
-    });
-    // Two moves seen within one build: PipeWire's thread went on taking buffers during it. One taken before the build
-    // began may be seen only during it, but never a second.
-    const bool seen = eventually([&] {
-        queue->advance(1ms);
-        const std::lock_guard lock(mutex);
-        return std::ranges::any_of(builds, [&](const auto& build) {
-            return std::ranges::count_if(moves,
-                                         [&](Instant move) { return move > build.first && move < build.second; }) >= 2;
-        });
-    });
-    done = true;
-    sender.join();
-    watcher.join();
-    EXPECT_TRUE(seen) << builds.size() << " frames built, " << moves.size() << " moves seen";
+    read({.size = castSize});
+    send(std::nullopt);
+    paint({10, 10, 4, 4}, 0xff0000);
+    send(std::vector{Rect{10, 10, 4, 4}});
+
+    // The picture that came meanwhile waited for the build, and makes the next frame.
+    ASSERT_TRUE(until([&] { return frames == 3; }));
+    EXPECT_EQ(takenDuringBuild, true);
+    EXPECT_EQ(changed, (std::vector{Rect{192, 64, 64, 64}}));
+    EXPECT_TRUE(patched == painted);
 }
 
 TEST_F(CastStreamTest, StopsWhenTheCastEndsDuringABuild) {
-    // The build begins on the queue's next turn after the picture arrives, and the cast ends during it or just after:
-    // its buffers go while one is being copied from, and the copy must end first, with no deadlock.
-    for (const bool wholeConnection : {false, true}) {
-        for (const Duration delay : {0ms, 1ms, 2ms, 4ms, 8ms}) {
-            SCOPED_TRACE(testing::Message() << (wholeConnection ? "the compositor left " : "the node went ")
-                                            << toSeconds(delay) * 1000 << " ms after the picture");
-            stopReason.reset();
-            read({.size = slowSize, .damage = false});
-            ASSERT_TRUE(producer->send({Pixels(slowSize.width * slowSize.height, 0), std::nullopt, std::nullopt}));
-            ASSERT_TRUE(until([&] { return frames > 0; }));
-            const Point mark{frames, 0};
-            std::thread ender([&] {
-                producer->send({Pixels(slowSize.width * slowSize.height, 0xffffff), std::nullopt,
-                                CastProducer::Cursor{mark, std::nullopt}});
-                awaitCursorAt(mark, 1s);
-                std::this_thread::sleep_for(delay);
-                if (wholeConnection)
-                    producer->disconnect();
-                else
-                    producer->leave();
-            });
-            EXPECT_TRUE(until([&] { return stopReason.has_value(); }));
-            ender.join();
-            reading = {};
-        }
+    // The cast ends while a buffer is being copied from: its buffers go, and the one being copied from must stay until
+    // the copy is done, with no deadlock between the two threads.
+    bool wholeConnection = false;
+    bool ending = false;
+    std::atomic<bool> lettingGo = false;
+    std::optional<bool> letGoDuringCopy;
+    PipeWireCast::seams.copying = [&] {
+        if (!std::exchange(ending, false)) return;
+        if (wholeConnection)
+            producer->disconnect();
+        else
+            producer->leave();
+        letGoDuringCopy = eventually([&] { return lettingGo.load(); });
+    };
+    PipeWireCast::seams.lettingGoDuringCopy = [&] { lettingGo = true; };
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "the compositor left" : "the node went");
+        wholeConnection = whole;
+        stopReason.reset();
+        lettingGo = false;
+        letGoDuringCopy.reset();
+        read({.size = castSize});
+        send(std::nullopt);
+
+        ending = true;
+        paint({0, 0, 300, 100}, whole ? 0x00ffff : 0xffff00);
+        const int before = frames;
+        ASSERT_TRUE(producer->send({painted, std::vector{Rect{0, 0, 300, 100}}, std::nullopt}));
+        EXPECT_TRUE(until([&] { return stopReason.has_value(); }));
+        EXPECT_EQ(letGoDuringCopy, true);
+        // The copy ended before its buffer went: the frame shows the picture.
+        EXPECT_EQ(frames, before + 1);
+        EXPECT_TRUE(patched == painted);
+        reading = {};
     }
 }
 
