@@ -52,9 +52,12 @@ def _socket_on(host):
 
 
 class Peer:
-    def __init__(self, address, port, host=computer):
+    def __init__(self, address, port, host=computer, source=None):
+        """`source` is an address of the host's own to connect from, as another computer on its network would."""
         self._socket = _socket_on(host)
         self._socket.settimeout(PATIENCE)
+        if source:
+            self._socket.bind((source, 0))
         self._socket.connect((address, port))
         self._reader = self._socket.makefile("rb")
         self._writing = threading.Lock()

@@ -66,7 +66,7 @@ int PairingLimiter::timesAsked(const Record& record, const std::string& address,
 
 bool PairingLimiter::comesFirst(const std::string& newcomer, const std::string& holder, Instant now) const {
     return record_.with([&](const Record& record) {
-        return timesAsked(record, newcomer, now) <= timesAsked(record, holder, now);
+        return newcomer == holder || timesAsked(record, newcomer, now) < timesAsked(record, holder, now);
     });
 }
 

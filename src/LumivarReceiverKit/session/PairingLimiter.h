@@ -15,8 +15,8 @@ namespace lumivar::receiver {
 /// can lift a lock from the menu at any time; that grants five more guesses, and does not shorten the next lock.
 ///
 /// It also keeps count of who asks for a code how often, so that a newer request can push aside one that nobody has
-/// answered, but a peer that asks again and again cannot push aside one that asks less. It outlives the sessions that
-/// use it. Any thread.
+/// answered, but a peer that asks again and again cannot push aside one that asks less, nor take its place back from
+/// the one that pushed it aside. It outlives the sessions that use it. Any thread.
 class PairingLimiter {
 public:
     bool locked(Instant now) const;
@@ -29,8 +29,8 @@ public:
 
     /// A code or a challenge has been given to a peer at this address.
     void noteRequest(const std::string& address, Instant now);
-    /// Whether a new request from `newcomer` comes before the unanswered one of `holder`: the newer one does, unless
-    /// its peer has lately asked more often.
+    /// Whether a new request from `newcomer` comes before the unanswered one of `holder`: the newer one does when it
+    /// comes from the same address, or from one that has lately asked less often.
     bool comesFirst(const std::string& newcomer, const std::string& holder, Instant now) const;
 
 private:

@@ -203,21 +203,27 @@ TEST(PairingLimiter, LocksDoubleUpToADayUntilACodeIsRight) {
     expectLockOf(2400s);
 }
 
-TEST(PairingLimiter, ANewerRequestComesFirstUnlessItsPeerHasAskedMoreOftenLately) {
+TEST(PairingLimiter, ANewerRequestComesFirstFromTheSameAddressOrOneThatHasAskedLessLately) {
     PairingLimiter limiter;
     Instant now;
     for (int times = 0; times < 3; ++times)
         limiter.noteRequest("often", now);
     limiter.noteRequest("once", now);
+    limiter.noteRequest("again", now);
     EXPECT_TRUE(limiter.comesFirst("once", "often", now));
     EXPECT_TRUE(limiter.comesFirst("new", "once", now));
-    EXPECT_TRUE(limiter.comesFirst("once", "once", now));
+    EXPECT_TRUE(limiter.comesFirst("often", "often", now));
+    EXPECT_FALSE(limiter.comesFirst("again", "once", now)) << "one pushed aside cannot take the place back";
     EXPECT_FALSE(limiter.comesFirst("often", "once", now));
+    limiter.noteRequest("once", now + 11min);
     EXPECT_TRUE(limiter.comesFirst("often", "once", now + 11min)) << "requests are forgotten in time";
 
+    PairingLimiter crowded;
+    crowded.noteRequest("often", now);
+    crowded.noteRequest("often", now);
     for (int peer = 0; peer < 100; ++peer)
-        limiter.noteRequest(std::to_string(peer), now + 1s);
-    EXPECT_TRUE(limiter.comesFirst("often", "99", now + 1s)) << "the oldest are forgotten first";
+        crowded.noteRequest(std::to_string(peer), now + 1s);
+    EXPECT_TRUE(crowded.comesFirst("often", "99", now + 1s)) << "the oldest are forgotten first";
 }
 
 } // namespace

@@ -218,19 +218,23 @@ TEST_F(StrangerTest, APeerThatKeepsAskingCannotPushAsideOneThatAsksLess) {
     connect(LinkKind::ethernet, "169.254.10.8");
     say({hello(identified())});
     const std::optional<std::string> shown = code;
-    const Peer again = over(LinkKind::ethernet);
-    again->link.peerAddress = often;
-    session->offerChannel(again);
+    const Peer stranger = over(LinkKind::ethernet);
+    stranger->link.peerAddress = often;
+    session->offerChannel(stranger);
     settle();
-    say(again, {hello({.senderID = "stranger", .nonce = Pairing::nonce()})});
-    EXPECT_EQ(byeTo(again), busy);
+    say(stranger, {hello({.senderID = "stranger", .nonce = Pairing::nonce()})});
+    EXPECT_EQ(byeTo(stranger), busy);
     EXPECT_EQ(code, shown);
     EXPECT_FALSE(control->isClosed());
 
-    // Two that ask as often as each other take turns, the newer first.
-    const Peer other = offer({hello({.senderID = "other", .nonce = Pairing::nonce()})}, LinkKind::ethernet);
+    // A computer that asks anew from the same address comes first, as the same computer.
+    const Peer again = over(LinkKind::ethernet);
+    again->link.peerAddress = "169.254.10.8";
+    session->offerChannel(again);
+    settle();
+    say(again, {hello(identified())});
     EXPECT_EQ(byeTo(control), busy);
-    EXPECT_FALSE(other->isClosed());
+    EXPECT_FALSE(again->isClosed());
 }
 
 TEST_F(StrangerTest, OnlyTheSenderThatHoldsAStreamCanEndItAfterASilence) {
