@@ -22,7 +22,8 @@ def killed():
     window = streams(sender)
 
     sender.stop(signal.SIGKILL)
-    receiver.await_log("Session ended: connection closed by peer")
+    # A killed process that had not read all that came to it leaves the kernel to answer with a reset.
+    receiver.await_log("Session ended: (connection closed|read: Connection reset) by peer")
     until(lambda: not shows_the_window(), "the stream to leave the display")
     window.stop()
 
