@@ -5,7 +5,6 @@
 #include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "Platform/crypto/Crypto.h"
 
-#include <fmt/chrono.h>
 #include <fmt/core.h>
 
 namespace lumivar::receiver {
@@ -145,9 +144,9 @@ void PairingGuard::handlePair(const Bytes& payload) {
 
 void PairingGuard::rejectCode() {
     if (const auto lock = auth_.limiter.fail(session_.queues.now())) {
-        receiverLog(fmt::format("Pairing locked for {} after too many wrong codes; Allow Pairing Again in the menu "
-                                "lifts the lock",
-                                std::chrono::duration_cast<std::chrono::minutes>(*lock)));
+        receiverLog(fmt::format("Pairing locked for {} min after too many wrong codes; Allow Pairing Again in the "
+                                "menu lifts the lock",
+                                std::chrono::duration_cast<std::chrono::minutes>(*lock).count()));
     }
     if (!refuseIfLocked()) session_.link.connection().send({.type = MessageType::pairWrong});
 }
