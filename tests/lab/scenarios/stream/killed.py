@@ -7,6 +7,9 @@ import signal
 from desktop import added_box, open_window, shows_the_window, start_stream
 from lab import computer, display, scenario, until
 
+# A killed process that had not read all that came to it leaves the kernel to answer with a reset.
+KILLED = "(connection closed|read: Connection reset) by peer"
+
 
 def streams(sender, since=0):
     """Waits for the stream to start, and for a window that is put on the added display to show on the display."""
@@ -22,8 +25,7 @@ def killed():
     window = streams(sender)
 
     sender.stop(signal.SIGKILL)
-    # A killed process that had not read all that came to it leaves the kernel to answer with a reset.
-    receiver.await_log("Session ended: (connection closed|read: Connection reset) by peer")
+    receiver.await_log(f"Session ended: {KILLED}")
     until(lambda: not shows_the_window(), "the stream to leave the display")
     window.stop()
 
@@ -33,7 +35,7 @@ def killed():
 
     seen = len(sender.log())
     receiver.stop(signal.SIGKILL)
-    sender.await_log("session ended: connection closed by peer", seen)
+    sender.await_log(f"session ended: {KILLED}", seen)
     until(lambda: added_box() is None, "the added display to go")
     window.stop()
 
