@@ -17,9 +17,15 @@ HEADER = struct.Struct("<BBxxI")
 TILE = 64
 
 
+BROWSE_TIME = 5
+
+
 def advertised(service="_tavrin._tcp"):
     """The port and the text record that the computer sees, by the interface on which it sees them."""
-    lines = computer.run("avahi-browse", "--terminate", "--parsable", "--resolve", service).splitlines()
+    # A resolution that never comes, as of a record that a killed app left behind, holds avahi-browse up for good; what
+    # it printed by then is the answer, and the caller asks again.
+    lines = computer.run("timeout", "-s", "INT", BROWSE_TIME, "avahi-browse", "--terminate", "--parsable", "--resolve",
+                         service, check=False).splitlines()
     rows = [line.split(";", 9) for line in lines if line.startswith("=")]
     return {row[1]: (int(row[8]), row[9]) for row in rows}
 
@@ -46,9 +52,12 @@ def _socket_on(host):
 
 
 class Peer:
-    def __init__(self, address, port, host=computer):
+    def __init__(self, address, port, host=computer, source=None):
+        """`source` is an address of the host's own to connect from, as another computer on its network would."""
         self._socket = _socket_on(host)
         self._socket.settimeout(PATIENCE)
+        if source:
+            self._socket.bind((source, 0))
         self._socket.connect((address, port))
         self._reader = self._socket.makefile("rb")
         self._writing = threading.Lock()

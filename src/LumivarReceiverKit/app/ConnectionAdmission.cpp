@@ -55,6 +55,15 @@ void ConnectionAdmission::acceptConnection(const ConnectionRef& connection) {
     host_.run(session, link.kind);
 }
 
+bool ConnectionAdmission::pairingLocked() const {
+    return pairingLimiter_.locked(sessionQueue_->now());
+}
+
+void ConnectionAdmission::allowPairing() {
+    pairingLimiter_.lift();
+    receiverLog("Pairing allowed again from the menu");
+}
+
 ReceiverAuth ConnectionAdmission::authFor(Link link, const LinkPolicy& policy) {
     return {
         .receiverID = model_.settings.deviceID(),

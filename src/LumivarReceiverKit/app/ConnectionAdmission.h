@@ -17,6 +17,11 @@ public:
 
     void acceptConnection(const ConnectionRef& connection);
 
+    /// Wrong codes from the network have locked pairing for the moment.
+    bool pairingLocked() const;
+    /// The person at the display lets a computer pair again at once.
+    void allowPairing();
+
 private:
     ReceiverAuth authFor(Link link, const LinkPolicy& policy);
     void showCode(const std::optional<std::string>& code, const std::string& sender);

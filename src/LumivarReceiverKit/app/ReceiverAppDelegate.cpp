@@ -89,6 +89,8 @@ ReceiverAppDelegate::ReceiverAppDelegate(ReceiverServices services, const Launch
              .showSettings = [this] { settingsWindow_.show(/*floating=*/false); },
              .showSetup = [this] { setup_.show(); },
              .setupMissing = [this] { return !setup_.setup().missing().empty(); },
+             .pairingLocked = [this] { return admission_.pairingLocked(); },
+             .allowPairing = [this] { admission_.allowPairing(); },
              // The confirmation is a window of its own, which the menu must not hold.
              .uninstall = Uninstaller::offered() ? std::function<void()>([this] {
                  services_.screen.main->post(lifetime_.guard([this] { uninstall_.run(); }));

@@ -73,6 +73,9 @@ void ReceiverMenu::rebuild() {
 
     if (host_.session())
         menu_.addAction(plain(t("Stop Streaming", "스트리밍 중지")), [this] { host_.stopStreaming(); });
+    // Strangers who guess can lock pairing for hours; whoever stands here can always let a computer pair.
+    if (actions_.pairingLocked())
+        menu_.addAction(plain(t("Allow Pairing Again", "페어링 다시 허용")), [this] { actions_.allowPairing(); });
     menu_.addAction(
         plain(actions_.setupMissing() ? t("Finish Setup…", "설정 준비 마치기…") : t("Setup…", "설정 준비…")),
         [this] { actions_.showSetup(); });

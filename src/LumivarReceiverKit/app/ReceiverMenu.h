@@ -21,6 +21,9 @@ public:
         std::function<void()> showSetup;
         /// A required item of the setup is not done.
         std::function<bool()> setupMissing;
+        /// Wrong codes have locked pairing, and the person here may lift the lock.
+        std::function<bool()> pairingLocked;
+        std::function<void()> allowPairing;
         /// None where the app is not uninstalled from here.
         std::function<void()> uninstall;
         std::function<void()> quit;

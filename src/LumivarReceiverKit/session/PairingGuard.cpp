@@ -2,7 +2,10 @@
 
 #include "LumivarCore/services/L10n.h"
 #include "LumivarReceiverKit/session/Disclosure.h"
+#include "LumivarReceiverKit/session/display/ReceiverLog.h"
 #include "Platform/crypto/Crypto.h"
+
+#include <fmt/core.h>
 
 namespace lumivar::receiver {
 
@@ -49,11 +52,12 @@ void PairingGuard::greet(const Hello& hello, Welcome welcome) {
     if (auto claim = claimOf(hello)) {
         welcome.auth = challenge(*claim);
         step_ = AwaitingKey{std::move(*claim)};
-        giveUpAfter(auth_.proofTimeout);
+        giveUpAfter(auth_.proofTimeout, {.reason = timedOut()});
     } else {
         if (refuseIfLocked()) return;
         welcome.auth = askForCode(hello, {*hello.senderID, auth_.receiverID, *hello.nonce, Pairing::nonce()});
     }
+    auth_.limiter.noteRequest(connection.peerAddress().value_or(""), session_.queues.now());
     connection.sendJSON(MessageType::welcome, disclosed(std::move(welcome), Link::of(connection)));
 }
 
@@ -91,13 +95,17 @@ AuthChallenge PairingGuard::askForCode(const Hello& hello, Pairing::Transcript t
     transcript.receiverKey = key.publicKey();
     step_ = AwaitingCode{hello, transcript, key, code};
     session_.queues.postToMain([this, code, sender = hello.name] { auth_.onCode(code, sender); });
-    giveUpAfter(auth_.codeTimeout);
+    // A code that nobody typed in time is no guess, and the sender may ask for a fresh one at once.
+    giveUpAfter(auth_.codeTimeout, {.reason = timedOut(), .relink = true});
     return {.mode = AuthChallenge::Mode::pair, .nonce = transcript.receiverNonce, .publicKey = transcript.receiverKey};
 }
 
-void PairingGuard::giveUpAfter(Duration timeout) {
-    deadline_ = session_.queues.after(
-        timeout, [this] { session_.link.refuse(L10n::t("Pairing timed out", "페어링 시간이 지났습니다")); });
+std::string PairingGuard::timedOut() {
+    return L10n::t("Pairing timed out", "페어링 시간이 지났습니다");
+}
+
+void PairingGuard::giveUpAfter(Duration timeout, Bye bye) {
+    deadline_ = session_.queues.after(timeout, [this, bye = std::move(bye)] { session_.link.leave(bye); });
 }
 
 void PairingGuard::handleAuth(const Bytes& payload) {
@@ -116,7 +124,6 @@ void PairingGuard::handlePair(const Bytes& payload) {
     if (!step) return;
     const auto confirm = JSONWire::tryDecode<PairConfirm>(payload);
     if (!confirm) return;
-    step->answered = true;
     if (refuseIfLocked()) return;
 
     auto transcript = step->transcript;
@@ -136,7 +143,11 @@ void PairingGuard::handlePair(const Bytes& payload) {
 }
 
 void PairingGuard::rejectCode() {
-    auth_.limiter.fail(session_.queues.now());
+    if (const auto lock = auth_.limiter.fail(session_.queues.now())) {
+        receiverLog(fmt::format("Pairing locked for {} min after too many wrong codes; Allow Pairing Again in the "
+                                "menu lifts the lock",
+                                std::chrono::duration_cast<std::chrono::minutes>(*lock).count()));
+    }
     if (!refuseIfLocked()) session_.link.connection().send({.type = MessageType::pairWrong});
 }
 
@@ -148,10 +159,21 @@ bool PairingGuard::refuseIfLocked() {
 }
 
 void PairingGuard::abandon() {
-    auto* step = std::get_if<AwaitingCode>(&step_);
-    if (!step) return;
-    if (!std::exchange(step->answered, true)) auth_.limiter.fail(session_.queues.now());
     hideCode();
+}
+
+void PairingGuard::restart() {
+    abandon();
+    step_ = AwaitingHello{};
+    deadline_.cancel();
+}
+
+bool PairingGuard::challenged() const {
+    return std::holds_alternative<AwaitingKey>(step_) || std::holds_alternative<AwaitingCode>(step_);
+}
+
+bool PairingGuard::yieldsTo(const std::string& newcomer, const std::string& holder) const {
+    return !challenged() || auth_.limiter.comesFirst(newcomer, holder, session_.queues.now());
 }
 
 void PairingGuard::hideCode() {

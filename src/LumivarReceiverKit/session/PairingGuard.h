@@ -53,9 +53,14 @@ public:
     /// Admits a sender that has proved its key on a connection of its own, in place of whoever was being asked.
     void admitInstead(const KeyClaim& claim, Bytes key);
 
-    /// Ends the attempt that is under way. Its code leaves the screen and, when nobody has tried it, counts as a wrong
-    /// one: a peer that asks for code after code and never answers is locked out like one that guesses.
+    /// Ends the attempt that is under way, and takes its code off the screen. A code that nobody tried is no guess.
     void abandon();
+    /// Abandons the attempt, to greet a newer request in its place.
+    void restart();
+    /// The peer has been asked for a key or a code, and has not answered it.
+    bool challenged() const;
+    /// Whether a hello from that address may push the unanswered challenge of this one aside.
+    bool yieldsTo(const std::string& newcomer, const std::string& holder) const;
 
 private:
     struct AwaitingHello {};
@@ -67,13 +72,12 @@ private:
         Pairing::Transcript transcript;
         Pairing::PrivateKey key;
         std::string code;
-        /// A code was tried, and counted as right or wrong.
-        bool answered = false;
     };
     struct Admitted {};
 
     AuthChallenge askForCode(const Hello& hello, Pairing::Transcript transcript);
-    void giveUpAfter(Duration timeout);
+    static std::string timedOut();
+    void giveUpAfter(Duration timeout, Bye bye);
     void rejectCode();
     /// Refuses the sender when pairing is locked, and answers whether it did.
     bool refuseIfLocked();

@@ -92,6 +92,20 @@ void ReceiverSession::giveWay(ConnectionRef newcomer) {
 
 // The stranger's claim on the session, a code that nobody may ever type, is worth nothing against a proven key.
 void ReceiverSession::takeContender(ConnectionRef connection, const PairingGuard::KeyClaim& claim, Bytes key) {
+    replaceHolder(connection);
+    connection->sendJSON(MessageType::authOK, PairingGuard::answer(claim, key));
+    guard_.admitInstead(claim, std::move(key));
+}
+
+// The peer before it has proved nothing and answered nothing, and whoever asked last is the more likely to be the one
+// at the keyboard: the code on the screen now names it.
+void ReceiverSession::takeNewerRequest(ConnectionRef connection, const Hello& hello) {
+    guard_.restart();
+    replaceHolder(connection);
+    guard_.greet(hello, welcomeFor(hello, sides_.tokens()));
+}
+
+void ReceiverSession::replaceHolder(ConnectionRef connection) {
     const Link before = Link::of(link_.connection());
     const Link after = Link::of(*connection);
     link_.replace(connection, {.reason = busyReason}, busyCloseReason);
@@ -99,8 +113,6 @@ void ReceiverSession::takeContender(ConnectionRef connection, const PairingGuard
     watch_.noteMessage();
     helloDeadline_.cancel();
     if (after.kind != before.kind || after.onCable != before.onCable) linkChanged(after);
-    connection->sendJSON(MessageType::authOK, PairingGuard::answer(claim, key));
-    guard_.admitInstead(claim, std::move(key));
 }
 
 void ReceiverSession::stop(std::string reason, bool pause) {
@@ -322,6 +334,15 @@ SideConnections::Events ReceiverSession::sideEvents() {
         .welcomeFor = [this](const Hello& hello, const auto& tokens) { return welcomeFor(hello, tokens); },
         .onContenderProven = [this](ConnectionRef connection, const auto& claim,
                                     Bytes key) { takeContender(std::move(connection), claim, std::move(key)); },
+        .onNewerRequest = [this](ConnectionRef connection,
+                                 const Hello& hello) { takeNewerRequest(std::move(connection), hello); },
+        .peerID =
+            [this] {
+                return context_.ask([](const SessionFacts& known) {
+                    return known.peer ? known.peer->senderID : std::nullopt;
+                });
+            },
+        .isKeyed = [this] { return context_.ask([](const SessionFacts& known) { return known.keyed; }); },
     };
 }
 

@@ -85,6 +85,9 @@ private:
     bool isVacant() const;
     void giveWay(ConnectionRef newcomer);
     void takeContender(ConnectionRef connection, const PairingGuard::KeyClaim& claim, Bytes key);
+    void takeNewerRequest(ConnectionRef connection, const Hello& hello);
+    /// Carries on over the connection of a peer that has taken the place of the one that holds the session.
+    void replaceHolder(ConnectionRef connection);
 
     void handleHello(const Bytes& payload);
     Welcome welcomeFor(const Hello& hello, const SideConnections::Tokens& tokens) const;

@@ -101,7 +101,7 @@ void SideConnections::identify(Side& side, const Message& message) {
     switch (message.type) {
     case MessageType::cursorChannel: return openCursorChannel(side, message.payload);
     case MessageType::handover: return startHandover(side, message.payload);
-    case MessageType::hello: return answerHello(side);
+    case MessageType::hello: return answerHello(side, message.payload);
     default: return answerBusy(side);
     }
 }
@@ -144,29 +144,62 @@ void SideConnections::checkHandoverProof(Side& side, const PendingHandover& hand
     side.deadline.cancel();
 }
 
-void SideConnections::answerHello(Side& side) {
+// Only the sender that holds the session, or one on the cable, may end it. A stranger cannot say who it is, so one
+// on a link that asks for a key must prove the key of the sender that it claims to be.
+void SideConnections::answerHello(Side& side, const Bytes& payload) {
     const bool handingOver = find<PendingHandover>() || find<Takeover>();
     if (handingOver || !events_.isStale()) return answerBusy(side);
+    const Link link = Link::of(*side.connection);
+    if (link.isPrivate()) return supersede(side);
+
+    const auto hello = JSONWire::tryDecode<Hello>(payload);
+    const auto peer = events_.peerID();
+    if (!hello || !peer || hello->senderID != peer) return answerBusy(side);
+    if (!events_.isKeyed() && !policy_.requiresProof(link)) return supersede(side);
+    auto claim = guard_.claimOf(*hello);
+    if (!claim) return answerBusy(side);
+    askForKey(side, std::move(*claim), /*returning=*/true);
+}
+
+void SideConnections::supersede(Side& side) {
     const Bye bye = connectedAgain();
     turnAway(side, bye, bye.reason);
     events_.onSuperseded(bye);
 }
 
-// A stranger who asks for a code, or never says hello, must not keep out a sender that we know.
+// While nobody is admitted, neither a stranger who asks for a code, nor one that never says hello, may keep out a
+// sender that we know, nor a newer request to pair. Only a peer that keeps asking gives way to one that asks less.
 bool SideConnections::contend(Side& side, const Bytes& payload) {
     const auto hello = JSONWire::tryDecode<Hello>(payload);
     if (!hello || hello->protocolVersion != LumivarProtocol::version || !events_.isVacant()) return false;
-    auto claim = guard_.claimOf(*hello);
-    if (!claim) return false;
+    if (policy_.admission(Link::of(*side.connection)).verdict == LinkAdmission::Verdict::refused) return false;
+    if (auto claim = guard_.claimOf(*hello)) {
+        askForKey(side, std::move(*claim), /*returning=*/false);
+        return true;
+    }
+    // Nobody but the sender can be on the cable, so whatever it does there is its own.
+    if (Link::of(session_.link.connection()).isPrivate()) return false;
+    const auto addressOf = [](const Connection& connection) { return connection.peerAddress().value_or(""); };
+    if (!guard_.yieldsTo(addressOf(*side.connection), addressOf(session_.link.connection()))) {
+        answerBusy(side);
+        return true;
+    }
+    const ConnectionRef connection = side.connection;
+    side.deadline.cancel();
+    sides_.erase(connection.get());
+    tokens_ = Tokens::fresh();
+    events_.onNewerRequest(connection, *hello);
+    return true;
+}
 
+void SideConnections::askForKey(Side& side, PairingGuard::KeyClaim claim, bool returning) {
     const Tokens tokens = Tokens::fresh();
-    Welcome welcome = events_.welcomeFor(*hello, tokens);
-    welcome.auth = PairingGuard::challenge(*claim);
-    side.role = Contender{std::move(*claim), tokens};
+    Welcome welcome = events_.welcomeFor(claim.hello, tokens);
+    welcome.auth = PairingGuard::challenge(claim);
+    side.role = Contender{std::move(claim), tokens, returning};
     side.deadline = session_.queues.after(
         guard_.proofTimeout(), [&side] { turnAway(side, L10n::t("Pairing timed out", "페어링 시간이 지났습니다")); });
     side.connection->sendJSON(MessageType::welcome, disclosed(std::move(welcome), Link::of(*side.connection)));
-    return true;
 }
 
 void SideConnections::checkContender(Side& side, const Bytes& payload) {
@@ -178,6 +211,10 @@ void SideConnections::checkContender(Side& side, const Bytes& payload) {
     }
     auto* key = std::get_if<Bytes>(&proof);
     if (!key) return;
+    if (contender.returning) {
+        const bool handingOver = find<PendingHandover>() || find<Takeover>();
+        return handingOver || !events_.isStale() ? answerBusy(side) : supersede(side);
+    }
     if (!events_.isVacant()) return answerBusy(side);
     const ConnectionRef connection = side.connection;
     sides_.erase(connection.get());

@@ -37,6 +37,12 @@ public:
         std::function<Welcome(const Hello&, const Tokens&)> welcomeFor;
         /// A contender has proved its key. Its connection is no longer a side connection, and should carry the session.
         std::function<void(ConnectionRef, const PairingGuard::KeyClaim&, Bytes key)> onContenderProven;
+        /// A newer request to pair, which comes before the unanswered one of the peer that holds the session. Its
+        /// connection is no longer a side connection, and should carry the session with these tokens.
+        std::function<void(ConnectionRef, const Hello&)> onNewerRequest;
+        /// The identity of the admitted sender, and whether it proved a key.
+        std::function<std::optional<std::string>()> peerID;
+        std::function<bool()> isKeyed;
     };
 
     SideConnections(SessionContext session, const PairingGuard& guard, LinkPolicy policy, Events events);
@@ -67,10 +73,12 @@ private:
         LinkProbe probe;
     };
     /// Asked to prove the key that its hello claims, and with tokens of its own, since the peer that holds the session
-    /// may be a stranger who has read the session's.
+    /// may be a stranger who has read the session's. A returning one is the admitted sender, come back after a
+    /// silence: once it has proved its key it is told to connect again, and the session ends.
     struct Contender {
         PairingGuard::KeyClaim claim;
         Tokens tokens;
+        bool returning = false;
     };
     /// Closing. What it had already sent is not listened to, so it gets no second guess at a token.
     struct Dismissed {};
@@ -86,9 +94,12 @@ private:
     void openCursorChannel(Side& side, const Bytes& payload);
     void startHandover(Side& side, const Bytes& payload);
     void checkHandoverProof(Side& side, const PendingHandover& handover, const Bytes& payload);
-    void answerHello(Side& side);
+    void answerHello(Side& side, const Bytes& payload);
     /// Answers whether the hello makes the connection a contender for a session that nobody holds.
     bool contend(Side& side, const Bytes& payload);
+    void askForKey(Side& side, PairingGuard::KeyClaim claim, bool returning);
+    /// The sender that holds the session has connected again, and is let go so that it begins anew.
+    void supersede(Side& side);
     void checkContender(Side& side, const Bytes& payload);
 
     static void close(Side& side, const std::string& reason);

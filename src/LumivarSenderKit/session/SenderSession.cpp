@@ -212,6 +212,10 @@ void SenderSession::byeReceived(const Bytes& payload) {
     finish(bye.reason);
 }
 
+bool SenderSession::endedForCode() const {
+    return (askedBack_ && stages_->trust.awaitingCode()) || stages_->trust.lostPairing();
+}
+
 void SenderSession::stop(const std::string& reason, bool relink) {
     if (context_.isStopping()) return;
     context_.stopping = reason;

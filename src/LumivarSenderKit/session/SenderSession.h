@@ -63,6 +63,8 @@ public:
     /// The receiver ended the session in order to be connected to again, and whether that was to reopen its stream.
     bool askedBack() const { return askedBack_; }
     bool reopened() const { return reopened_; }
+    /// It ended for want of a code: the receiver's went untyped and it asked us back, or our key for it is lost.
+    bool endedForCode() const;
     /// The mirrored display went away with the closing of the lid.
     bool endedForLid() const;
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -16,6 +17,66 @@ namespace lumivar::platform {
 namespace {
 
 using Json = nlohmann::json;
+
+/// Settings take a few kilobytes. A file far larger is not ours to read: it would hold up the start, and fill memory.
+constexpr std::int64_t largestFile = 1 << 20;
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+/// The length of the UTF-8 sequence at the start of `text`, or 0 when it is none (RFC 3629: no overlong forms, no
+/// surrogates, nothing past U+10FFFF).
+std::size_t sequenceAt(std::string_view text) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                                  ? 4
+                                                                                               : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t at = 1; at < length; ++at)
+        if ((byte(at) & 0xC0) != 0x80) return 0;
+    const unsigned char second = byte(1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second > 0x8F))
+        return 0;
+    return length;
+}
+
+/// An editor that saves "Café" in Latin-1 leaves one byte that is not UTF-8. It costs that character, not the file.
+bool mendUTF8(std::string& text) {
+    std::string mended;
+    bool changed = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = sequenceAt(std::string_view(text).substr(at));
+        if (length == 0) {
+            mended += replacement;
+            changed = true;
+            ++at;
+        } else {
+            mended.append(text, at, length);
+            at += length;
+        }
+    }
+    if (changed) text = std::move(mended);
+    return changed;
+}
+
+/// Reads at most the bound, without waiting on a pipe that something has put in the file's place.
+std::optional<std::string> readBounded(const Path& file) {
+    const Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!descriptor || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    std::string contents;
+    char block[16384];
+    while (contents.size() <= static_cast<std::size_t>(largestFile)) {
+        const ssize_t count = read(descriptor.get(), block, sizeof block);
+        if (count == 0) return contents;
+        if (count > 0)
+            contents.append(block, static_cast<std::size_t>(count));
+        else if (errno != EINTR)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 std::optional<Defaults::Value> valueOf(const Json& json) {
     if (json.is_boolean()) return json.get<bool>();
@@ -64,7 +125,7 @@ Descriptor lockFolder(const Path& folder) {
 
 void keepAside(const Path& file) {
     Path aside = file.string() + ".damaged";
-    for (int number = 2; std::filesystem::exists(aside); ++number)
+    for (int number = 2; std::filesystem::exists(std::filesystem::symlink_status(aside)); ++number)
         aside = fmt::format("{}.damaged-{}", file.string(), number);
     std::filesystem::rename(file, aside);
     logLine(fmt::format("settings: {} could not be read; it is kept as {}", file.string(), aside.string()));
@@ -97,8 +158,18 @@ std::optional<Defaults::Value> Defaults::value(const std::string& key) const {
 }
 
 std::optional<double> Defaults::number(const std::string& key) const {
-    if (const auto whole = integer(key)) return static_cast<double>(*whole);
-    return typed<double>(key);
+    const auto found = value(key);
+    if (!found) return std::nullopt;
+    if (const auto* whole = std::get_if<std::int64_t>(&*found)) return static_cast<double>(*whole);
+    if (const auto* real = std::get_if<double>(&*found)) return *real;
+    return wrongType(key, "number");
+}
+
+std::nullopt_t Defaults::wrongType(const std::string& key, const char* expected) const {
+    const std::lock_guard lock(mutex_);
+    if (wronglyTyped_.insert(key).second)
+        logLine(fmt::format("settings: \"{}\" in {} is not a {}; its default is used", key, file_.string(), expected));
+    return std::nullopt;
 }
 
 bool Defaults::set(const std::string& key, Value value) {
@@ -136,8 +207,24 @@ void Defaults::refresh() const {
     const Stamp stamp{status.st_ino, status.st_size, status.st_ctim.tv_sec * 1'000'000'000 + status.st_ctim.tv_nsec};
     if (stamp == stamp_) return;
     stamp_ = stamp;
-    auto parsed = exists ? parse(readFile(file_).value_or("")) : Values();
-    damaged_ = !parsed;
+    values_.clear();
+    damaged_ = false;
+    if (!exists) return;
+
+    // Said once for each version of the file, which is all that is read again.
+    const auto contents = S_ISREG(status.st_mode) && status.st_size <= largestFile ? readBounded(file_) : std::nullopt;
+    if (!contents) {
+        logLine(fmt::format("settings: {} is not a regular file of at most {} KiB; it is not read, and the defaults "
+                            "are used",
+                            file_.string(), largestFile / 1024));
+        damaged_ = true;
+        return;
+    }
+    std::string text = *contents;
+    if (mendUTF8(text))
+        logLine(fmt::format("settings: {} holds bytes that are not UTF-8; each reads as U+FFFD", file_.string()));
+    auto parsed = parse(text);
+    damaged_ = !parsed || text != *contents;
     values_ = std::move(parsed).value_or(Values());
 }
 

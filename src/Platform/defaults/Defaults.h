@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,7 +15,9 @@
 namespace lumivar::platform {
 
 /// One app's settings: a flat JSON object in one file. Reads see what other processes have written, and a change is on
-/// disk when its call returns. A damaged file reads as empty; the first change moves it aside. Any thread.
+/// disk when its call returns. A damaged file reads as what can be read of it, and the first change moves it aside:
+/// text that is not UTF-8 costs only its characters, but a file that is cut short or no JSON object reads as empty.
+/// What is not a regular file, or far larger than settings ever are, is not read at all. Any thread.
 class Defaults {
 public:
     using Texts = std::vector<std::string>;
@@ -37,16 +40,20 @@ public:
     Values all() const;
     std::optional<Value> value(const std::string& key) const;
 
-    // A value of another type reads as absent, except that an integer is a number too.
-    std::optional<bool> flag(const std::string& key) const { return typed<bool>(key); }
-    std::optional<std::int64_t> integer(const std::string& key) const { return typed<std::int64_t>(key); }
+    // A value of another type reads as absent, and is logged once, except that an integer is a number too.
+    std::optional<bool> flag(const std::string& key) const { return typed<bool>(key, "true or false"); }
+    std::optional<std::int64_t> integer(const std::string& key) const {
+        return typed<std::int64_t>(key, "whole number");
+    }
     std::optional<double> number(const std::string& key) const;
-    std::optional<std::string> text(const std::string& key) const { return typed<std::string>(key); }
-    std::optional<Texts> texts(const std::string& key) const { return typed<Texts>(key); }
-    std::optional<Record> record(const std::string& key) const { return typed<Record>(key); }
-    std::optional<Integers> integers(const std::string& key) const { return typed<Integers>(key); }
+    std::optional<std::string> text(const std::string& key) const { return typed<std::string>(key, "text"); }
+    std::optional<Texts> texts(const std::string& key) const { return typed<Texts>(key, "list of texts"); }
+    std::optional<Record> record(const std::string& key) const { return typed<Record>(key, "set of texts"); }
+    std::optional<Integers> integers(const std::string& key) const {
+        return typed<Integers>(key, "list of whole numbers");
+    }
     /// Entries that are no numbers are left out.
-    std::optional<Numbers> numbers(const std::string& key) const { return typed<Numbers>(key); }
+    std::optional<Numbers> numbers(const std::string& key) const { return typed<Numbers>(key, "set of numbers"); }
 
     // These answer whether the change reached the disk. One that did not is logged, and holds until the process ends or
     // another one replaces the file.
@@ -66,12 +73,15 @@ private:
     };
 
     template <class Type>
-    std::optional<Type> typed(const std::string& key) const {
+    std::optional<Type> typed(const std::string& key, const char* expected) const {
         const auto found = value(key);
-        if (!found || !std::holds_alternative<Type>(*found)) return std::nullopt;
+        if (!found) return std::nullopt;
+        if (!std::holds_alternative<Type>(*found)) return wrongType(key, expected);
         return std::get<Type>(*found);
     }
 
+    /// Logs, once for each key, that it holds a value of another type.
+    std::nullopt_t wrongType(const std::string& key, const char* expected) const;
     void refresh() const;
 
     const Path file_;
@@ -79,6 +89,8 @@ private:
     mutable Stamp stamp_;
     mutable Values values_;
     mutable bool damaged_ = false;
+    /// Said in the log once, as a file can be read many times a second.
+    mutable std::set<std::string> wronglyTyped_;
     bool unsaved_ = false;
 };
 

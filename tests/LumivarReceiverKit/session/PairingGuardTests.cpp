@@ -70,30 +70,25 @@ TEST_F(PairingGuardTest, TheFifthWrongCodeLocksOutEvenTheRightOneQueuedBehindIt)
     EXPECT_TRUE(code);
 }
 
-TEST_F(PairingGuardTest, ACodeThatNobodyTriesCountsAsAWrongOneAndATriedOneOnlyOnce) {
-    const auto untried = [this](bool hangsUp) {
+TEST_F(PairingGuardTest, ACodeThatNobodyTriesIsNoGuessAndItsTimeOutAsksTheSenderBack) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         knock();
         ASSERT_TRUE(code);
-        if (hangsUp) {
+        if (attempt % 2) {
             control->hangUp();
             settle();
         } else {
             idle(90s);
+            EXPECT_EQ(last<Bye>(control, bye), (Bye{.reason = "Pairing timed out", .relink = true}));
         }
         EXPECT_EQ(code, std::nullopt);
-    };
-    untried(false);
-    untried(true);
-    untried(false);
+    }
     knock();
-    say({guess("wrong")});
-    EXPECT_EQ(sent(control, pairWrong).size(), 1) << "a fourth failure, which locks nothing yet";
+    say({guess("a"), guess("b"), guess("c"), guess("d")});
     idle(90s);
-    untried(true);
-
     knock();
-    EXPECT_THAT(sent(control, MessageType::welcome), IsEmpty());
-    EXPECT_EQ(byeTo(control), lockText);
+    say({guess("e")});
+    EXPECT_EQ(byeTo(control), lockText) << "only the fifth guess locks";
 }
 
 TEST_F(PairingGuardTest, ACodeThatArrivesWhileTheTimeOutIsBeingSentIsNotChecked) {
@@ -198,6 +193,37 @@ TEST(PairingLimiter, LocksDoubleUpToADayUntilACodeIsRight) {
     limiter.reset();
     expectLockOf(600s);
     EXPECT_FALSE(limiter.locked(now));
+
+    // Lifted from the menu, a lock gives five more guesses, and the next one lasts as long as it would have.
+    for (int failure = 0; failure < 5; ++failure)
+        limiter.fail(now);
+    ASSERT_TRUE(limiter.locked(now));
+    limiter.lift();
+    EXPECT_FALSE(limiter.locked(now));
+    expectLockOf(2400s);
+}
+
+TEST(PairingLimiter, ANewerRequestComesFirstFromTheSameAddressOrOneThatHasAskedLessLately) {
+    PairingLimiter limiter;
+    Instant now;
+    for (int times = 0; times < 3; ++times)
+        limiter.noteRequest("often", now);
+    limiter.noteRequest("once", now);
+    limiter.noteRequest("again", now);
+    EXPECT_TRUE(limiter.comesFirst("once", "often", now));
+    EXPECT_TRUE(limiter.comesFirst("new", "once", now));
+    EXPECT_TRUE(limiter.comesFirst("often", "often", now));
+    EXPECT_FALSE(limiter.comesFirst("again", "once", now)) << "one pushed aside cannot take the place back";
+    EXPECT_FALSE(limiter.comesFirst("often", "once", now));
+    limiter.noteRequest("once", now + 11min);
+    EXPECT_TRUE(limiter.comesFirst("often", "once", now + 11min)) << "requests are forgotten in time";
+
+    PairingLimiter crowded;
+    crowded.noteRequest("often", now);
+    crowded.noteRequest("often", now);
+    for (int peer = 0; peer < 100; ++peer)
+        crowded.noteRequest(std::to_string(peer), now + 1s);
+    EXPECT_TRUE(crowded.comesFirst("often", "99", now + 1s)) << "the oldest are forgotten first";
 }
 
 } // namespace

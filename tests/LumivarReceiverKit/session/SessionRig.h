@@ -98,8 +98,9 @@ struct SessionRig {
         return peer;
     }
 
-    void connect(LinkKind kind = LinkKind::thunderbolt) {
+    void connect(LinkKind kind = LinkKind::thunderbolt, std::optional<std::string> address = std::nullopt) {
         control = over(kind);
+        if (address) control->link.peerAddress = address;
         events.clear();
         session = std::make_shared<ReceiverSession>(ReceiverSession::Setup{
             .connection = control,

@@ -157,13 +157,114 @@ TEST_F(StrangerTest, OneThatCannotProveAKeyLeavesTheStrangerWhereItWas) {
     say(wrongKey, {proofFor(wrongKey, Pairing::nonce())});
     EXPECT_EQ(last<Bye>(wrongKey, Type::bye), (Bye{.reason = PairingGuard::mismatchReason(), .repair = true}));
     const Peer silent = offer({hello(identified({.paired = true}))}, LinkKind::ethernet);
-    EXPECT_EQ(offer({hello(identified())}, LinkKind::ethernet)->closeReason(), "not accepted");
+    EXPECT_EQ(offer({tiles(1)}, LinkKind::ethernet)->closeReason(), "not accepted");
     idle(10s);
     EXPECT_EQ(byeTo(silent), "Pairing timed out");
 
     EXPECT_FALSE(control->isClosed());
     EXPECT_TRUE(code);
     EXPECT_THAT(events, IsEmpty());
+}
+
+TEST_F(StrangerTest, ANewerRequestToPairTakesTheSessionFromAPeerThatHasAnsweredNothing) {
+    const struct {
+        const char* holder;
+        std::vector<Message> said;
+    } cases[] = {
+        {"a peer that only pings", {{Type::ping}}},
+        {"a stranger shown a code", {hello({.senderID = "stranger", .nonce = Pairing::nonce()})}},
+        {"one that claims a stored key and proves nothing", {hello(identified({.paired = true}))}},
+    };
+    ASSERT_TRUE(store.save(storedKey, "sender-1", "Laptop"));
+    for (const auto& [holder, said] : cases) {
+        SCOPED_TRACE(holder);
+        connect(LinkKind::ethernet);
+        say(said);
+        const std::optional<std::string> before = code;
+        const Peer stranger = control;
+
+        const Peer sender = offer({hello({.senderID = "sender-2", .nonce = Pairing::nonce()})}, LinkKind::wifi);
+        const Welcome asked = last<Welcome>(sender, Type::welcome);
+        EXPECT_EQ(asked.auth->mode, AuthChallenge::Mode::pair);
+        EXPECT_TRUE(code);
+        EXPECT_NE(code, before);
+        EXPECT_EQ(byeTo(stranger), busy);
+        EXPECT_THAT(events, ElementsAre("handover wifi")) << "the session carries on over the newcomer's link";
+        control = sender;
+        idle(89s);
+        EXPECT_FALSE(sender->isClosed()) << "the code has its full time";
+        idle(1s);
+        EXPECT_EQ(last<Bye>(sender, Type::bye), (Bye{.reason = "Pairing timed out", .relink = true}));
+    }
+
+    // Nobody but the sender can be on the cable, whatever it asks for there.
+    connect(LinkKind::thunderbolt);
+    say({hello(identified({.paired = true}))});
+    EXPECT_EQ(offer({hello({.senderID = "x", .nonce = Pairing::nonce()})}, LinkKind::ethernet)->closeReason(),
+              "not accepted");
+    EXPECT_FALSE(control->isClosed());
+}
+
+TEST_F(StrangerTest, APeerThatKeepsAskingCannotPushAsideOneThatAsksLess) {
+    const std::string often = "169.254.10.7";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        connect(LinkKind::ethernet, often);
+        say({hello({.senderID = "stranger", .nonce = Pairing::nonce()})});
+        control->hangUp();
+        settle();
+    }
+    EXPECT_THAT(events, ElementsAre("end connection closed by peer")) << "an untried code locks nothing";
+
+    connect(LinkKind::ethernet, "169.254.10.8");
+    say({hello(identified())});
+    const std::optional<std::string> shown = code;
+    const Peer stranger = over(LinkKind::ethernet);
+    stranger->link.peerAddress = often;
+    session->offerChannel(stranger);
+    settle();
+    say(stranger, {hello({.senderID = "stranger", .nonce = Pairing::nonce()})});
+    EXPECT_EQ(byeTo(stranger), busy);
+    EXPECT_EQ(code, shown);
+    EXPECT_FALSE(control->isClosed());
+
+    // A computer that asks anew from the same address comes first, as the same computer.
+    const Peer again = over(LinkKind::ethernet);
+    again->link.peerAddress = "169.254.10.8";
+    session->offerChannel(again);
+    settle();
+    say(again, {hello(identified())});
+    EXPECT_EQ(byeTo(control), busy);
+    EXPECT_FALSE(again->isClosed());
+}
+
+TEST_F(StrangerTest, OnlyTheSenderThatHoldsAStreamCanEndItAfterASilence) {
+    ASSERT_TRUE(store.save(storedKey, "sender-1", "Laptop"));
+    connect(LinkKind::ethernet);
+    say({hello(identified({.paired = true}))});
+    say({keyProof(storedKey), config()});
+    ASSERT_THAT(events, ElementsAre("peer Laptop"));
+    events.clear();
+    queue->advance(3500ms);
+
+    EXPECT_EQ(byeTo(offer({hello({.senderID = "stranger", .nonce = Pairing::nonce()})}, LinkKind::ethernet)), busy);
+    EXPECT_EQ(byeTo(offer({hello(identified())}, LinkKind::ethernet)), busy) << "it names the sender, proving nothing";
+    const Peer guessing = offer({hello(identified({.paired = true}))}, LinkKind::ethernet);
+    say(guessing, {proofFor(guessing, Pairing::nonce())});
+    EXPECT_EQ(byeTo(guessing), PairingGuard::mismatchReason());
+    EXPECT_THAT(events, IsEmpty());
+
+    const Peer sender = offer({hello(identified({.paired = true}))}, LinkKind::ethernet);
+    say(sender, {proofFor(sender, storedKey)});
+    EXPECT_EQ(last<Bye>(sender, Type::bye), (Bye{.reason = "The sender connected again", .relink = true}));
+    EXPECT_THAT(events, ElementsAre("end The sender connected again"));
+
+    // Where no link asks for a key, the sender's name is all there is to go by.
+    policy.pairedOnly = false;
+    connect(LinkKind::ethernet);
+    say({hello(identified()), config()});
+    queue->advance(3500ms);
+    EXPECT_EQ(byeTo(offer({hello({.senderID = "stranger"})}, LinkKind::ethernet)), busy);
+    EXPECT_TRUE(last<Bye>(offer({hello(identified())}, LinkKind::ethernet), Type::bye).relink);
 }
 
 TEST(Strangers, TheWelcomeTellsAPeerThatHasProvedNothingOnlyWhatTheHandshakeAndItsLinkCanUse) {

@@ -1,5 +1,6 @@
 #include "LumivarCore/services/launch/LogFile.h"
 
+#include "Base/Log.h"
 #include "Base/SerialQueue.h"
 #include "Platform/posix/Descriptor.h"
 
@@ -7,8 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace lumivar {
 namespace {
@@ -83,14 +88,27 @@ void LogFile::rotate() const {
 void LogFile::redirect() const {
     std::error_code ignored;
     std::filesystem::create_directories(path_.parent_path(), ignored);
-    platform::Descriptor file(open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, logMode));
-    if (!file) return;
+    struct stat named {};
+    if (stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return cannotWrite("it is not a regular file");
+    // Without waiting, should a pipe take the file's place in the meantime.
+    platform::Descriptor file(open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                                   logMode));
+    if (!file) return cannotWrite(std::strerror(errno));
+    if (!isRegularFile(file.get())) return cannotWrite("it is not a regular file");
+    fcntl(file.get(), F_SETFL, O_WRONLY | O_APPEND);
+    complained_ = false;
     // A file that was there before, made by an earlier build or by the launch agent, keeps the mode it was made with.
     fchmod(file.get(), logMode);
     for (const int stream : streams_)
         dup2(file.get(), stream);
     // A stream that was closed has just been opened by this very descriptor.
     if (std::ranges::count(streams_, file.get()) != 0) fcntl(file.release(), F_SETFD, 0);
+}
+
+// Once, to the streams as they are, until the file can be written again: the check runs every minute.
+void LogFile::cannotWrite(const std::string& why) const {
+    if (std::exchange(complained_, true)) return;
+    logLine(fmt::format("log: cannot write {}: {}; the lines go where they went before", path_.string(), why));
 }
 
 } // namespace lumivar

@@ -32,6 +32,7 @@ private:
     void check() const;
     void rotate() const;
     void redirect() const;
+    void cannotWrite(const std::string& why) const;
 
     const platform::Path path_;
     const std::vector<int> streams_;
@@ -39,6 +40,8 @@ private:
     const int keep_;
     const QueueRef queue_;
     Timer timer_;
+    /// Only the check's queue touches it, once the constructor has run.
+    mutable bool complained_ = false;
 };
 
 } // namespace lumivar

@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace lumivar {
 
 std::optional<int> runOneOffMode(const Arguments& arguments, const KeepAliveAgent& agent) {
@@ -43,8 +47,13 @@ void requireMainThread() {
     std::abort();
 }
 
+// Without the destructors of what is still running, which a role does not wait for. In an address build the leak
+// check, which would otherwise never run, runs first: what is still in use is reachable, so only a leak is reported.
 void endProcess(int status) {
     std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_do_leak_check();
+#endif
     std::_Exit(status);
 }
 

@@ -58,7 +58,10 @@ void SessionKeeper::connect(DiscoveredReceiver receiver, Initiator initiator) {
                                                              "필요합니다"));
         return;
     }
-    if (initiator == Initiator::user) context_.settings.setLastReceiver(receiver.name);
+    if (initiator == Initiator::user) {
+        context_.settings.setLastReceiver(receiver.name);
+        codeOfferedAgain_ = false;
+    }
     reconnect_.reset();
     willConnect.emit(initiator);
 
@@ -127,7 +130,10 @@ void SessionKeeper::reconnectAfterEnd() {
 
 bool SessionKeeper::reconnectNow() {
     const auto receiver = std::exchange(reconnect_, std::nullopt);
+    // Ours, though it counts as the user's, who asked for the session that it carries on.
+    const bool offered = codeOfferedAgain_;
     if (receiver) connect(*receiver, Initiator::user);
+    codeOfferedAgain_ = offered;
     return receiver.has_value();
 }
 
@@ -163,6 +169,12 @@ void SessionKeeper::noteWhyItEnded(const SenderSession& session) {
         reconnect_.reset();
     }
     if (reconnect_) return;
+    // A fresh code is offered once at once, and not again and again to a user who has walked away.
+    if (session.endedForCode()) {
+        if (!std::exchange(codeOfferedAgain_, true)) reconnectAfterEnd();
+        return;
+    }
+    codeOfferedAgain_ = false;
 
     const Instant now = context_.main.now();
     if (session.askedBack() && (session.reopened() || !askedBackAt_ || now - *askedBackAt_ > askBackInterval)) {

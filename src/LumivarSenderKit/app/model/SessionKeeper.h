@@ -61,6 +61,7 @@ private:
     std::shared_ptr<SenderSession> session_;
     std::optional<DiscoveredReceiver> reconnect_;
     std::optional<Instant> askedBackAt_;
+    bool codeOfferedAgain_ = false;
     std::function<void()> quitDone_;
     Lifetime lifetime_;
 };

@@ -80,6 +80,9 @@ void TrustStep::judgeUnchallenged(std::optional<Bytes> key) {
 
 void TrustStep::proveKey(std::optional<Bytes> key) {
     if (!key) {
+        // The receiver still holds its half: without this, it would ask for the lost key on every try, for good.
+        context_.environment.memory.repairIDs.insert(*welcome_.receiverID);
+        lostPairing_ = true;
         const std::string& computer = ComputerName::current();
         return refuse(computer + " lost its pairing with " + welcome_.name + "; connect again to pair",
                       computer + "에 " + welcome_.name + " 페어링 정보가 없습니다. 다시 연결해 페어링하세요");

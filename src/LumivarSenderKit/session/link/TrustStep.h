@@ -39,6 +39,10 @@ public:
 
     /// The pairing key that the receiver has proved; none when it was admitted without one.
     std::optional<Bytes> provenKey() const;
+    /// The receiver waits for the code that the user is to type.
+    bool awaitingCode() const { return std::holds_alternative<AwaitingCode>(state_); }
+    /// The receiver asked for the key that we no longer hold: the next session with it asks for a new code.
+    bool lostPairing() const { return lostPairing_; }
 
 private:
     struct AwaitingWelcome {};
@@ -72,6 +76,7 @@ private:
     const OnAdmitted onAdmitted_;
     const Bytes nonce_ = Pairing::nonce();
     bool pairedBefore_ = false;
+    bool lostPairing_ = false;
     Welcome welcome_;
     State state_;
 };

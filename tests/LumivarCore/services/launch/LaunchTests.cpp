@@ -285,5 +285,25 @@ TEST(LogFile, RotatesAtItsLimitKeepsTwoCopiesAndComesBackWhenDeleted) {
     EXPECT_TRUE(isPrivate(other));
 }
 
+TEST(LogFile, APipeInItsPlaceOrAFolderThatCannotBeWrittenIsSaidOnceAndHoldsNothingUp) {
+    const test::TemporaryFolder folder;
+    const platform::Descriptor stream(open("/dev/null", O_WRONLY));
+    const auto queue = std::make_shared<ManualQueue>();
+    const Path pipe = folder / "Pipe.log";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // A file where the folder should be fails as a read-only folder does, for root too.
+    writeFileAtomically(folder / "Logs", "");
+
+    for (const auto& [path, why] : {std::pair(pipe, "it is not a regular file"),
+                                    {folder / "Logs" / "App.log", "Not a directory"}}) {
+        SCOPED_TRACE(path.string());
+        testing::internal::CaptureStderr();
+        const LogFile log(path, {stream.get()}, LogFile::defaultLimit, 2, queue);
+        queue->advance(180s);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "log: cannot write " + path.string() + ": " + why + "; the lines go where they went before\n");
+    }
+}
+
 } // namespace
 } // namespace lumivar

@@ -107,6 +107,33 @@ TEST_F(Model, AfterTheUserDisconnectsItWaitsUntilTheyConnectAgain) {
     EXPECT_TRUE(streams());
 }
 
+TEST_F(Model, AFreshCodeIsOfferedOnceWhenOneWentUntypedOrOurKeyIsLost) {
+    settings.cableOnly.set(false);
+    start();
+    appear(LinkKind::ethernet);
+    const auto timeOut = [this] {
+        receiver.main->say(MessageType::bye, Bye{.reason = "Pairing timed out", .relink = true});
+        queue->advance(10s);
+    };
+
+    receiver.demandCode();
+    model->connect(model->receivers->front());
+    queue->advance(1s);
+    timeOut();
+    ASSERT_EQ(receiver.lines.size(), 2u);
+    EXPECT_EQ(receiver.main->count(MessageType::hello), 1) << "asked again at once";
+    timeOut();
+    queue->advance(5min);
+    EXPECT_EQ(receiver.lines.size(), 2u) << "and only once";
+    EXPECT_FALSE(model->isActive());
+
+    receiver.demandKey();
+    model->connect(model->receivers->front());
+    queue->advance(10s);
+    ASSERT_EQ(receiver.lines.size(), 4u);
+    EXPECT_EQ(receiver.main->last<Hello>(MessageType::hello).repair, true) << "the lost key is not asked for again";
+}
+
 TEST_F(Model, QuittingEndsTheSessionFirstAndAsksTheReceiverToSleepOnlyWhenTheSettingsSay) {
     settings.endPower.set(ReceiverPower::sleep);
     ASSERT_NO_FATAL_FAILURE(streamAsTheUserAsks());

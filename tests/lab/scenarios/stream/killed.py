@@ -8,6 +8,9 @@ from desktop import added_box, open_window, shows_the_window, start_stream
 from lab import computer, display, scenario, until
 from windows import frame, window_of, within
 
+# A killed process that had not read all that came to it leaves the kernel to answer with a reset.
+KILLED = "(connection closed|read: Connection reset) by peer"
+
 
 def streams(sender, since=0):
     """Waits for the stream to start, and for a window that is put on the added display to show on the display."""
@@ -24,8 +27,7 @@ def killed():
 
     stranded = window_of("xmessage")
     sender.stop(signal.SIGKILL)
-    # The kernel resets rather than closes a killed process's connection that still holds bytes it had not read.
-    receiver.await_log("Session ended: (connection closed|read: Connection reset) by peer")
+    receiver.await_log(f"Session ended: {KILLED}")
     until(lambda: added_box() is None, "the killed app's display to go")
     assert list(computer.monitors().values()) == [(0, 0, 1920, 1080)], computer.monitors()
     until(lambda: within(frame(stranded), (0, 0, 1920, 1080)),
@@ -38,7 +40,7 @@ def killed():
 
     seen = len(sender.log())
     receiver.stop(signal.SIGKILL)
-    sender.await_log("session ended: (connection closed|read: Connection reset) by peer", seen)
+    sender.await_log(f"session ended: {KILLED}", seen)
     until(lambda: added_box() is None, "the added display to go")
     window.stop()
 
