@@ -59,8 +59,10 @@ X11FrameGrabber::X11FrameGrabber(X11Connection& connection, Size size, std::func
 
 void X11FrameGrabber::setArea(Rect area) {
     if (area.size() != area_.size()) {
-        scaling_.reset();
-        if (area.size() != size_) scaling_.emplace(connection_, area.size(), size_);
+        if (area.size() != size_)
+            scaling_.emplace(connection_, area.size(), size_);
+        else
+            scaling_.reset();
         // Its pages cost nothing until a rectangle that large is read.
         scratch_.emplace(connection_, area.size());
     }
