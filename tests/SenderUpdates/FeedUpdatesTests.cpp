@@ -23,12 +23,14 @@ using testing::HasSubstr;
 
 constexpr auto bundleID = "corvane.tavrin";
 
+/// Never destroyed, as the app's own is not: Qt 6.8's network module, once used, tears down at exit what it keeps for
+/// the application, and then meets it again when an application made before that goes, and crashes.
 QCoreApplication& application() {
     static int argc = 1;
     static char name[] = "feed_updates_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
+    static auto* const application = new QCoreApplication(argc, argv);
+    return *application;
 }
 
 /// The app, build 5, in an Applications folder; a feed on the loopback interface; and the engine between them.

@@ -267,8 +267,10 @@ void StreamRenderer::refresh() {
 
 void StreamRenderer::setWindow(std::optional<platform::NativeWindow> window) {
     withDrawing([&](Drawing& drawing) {
-        drawing.output.reset();
-        if (window) drawing.output.emplace(drawing.device, *window, options_.presentation);
+        if (window)
+            drawing.output.emplace(drawing.device, *window, options_.presentation);
+        else
+            drawing.output.reset();
     });
     if (window) exposed();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 namespace lumivar::platform {
 namespace {
@@ -27,13 +28,24 @@ std::optional<PropertyList::Value> valueOf(plist_t node) {
     }
 }
 
+/// libplist 2.6 also tells which format it found, through a fourth argument that may be null; earlier versions take
+/// three. Parse is the library's own function, so that only the call that it takes is compiled.
+template <class Parse>
+plist_t parsed(Parse parse, std::string_view contents) {
+    plist_t root = nullptr;
+    const auto size = static_cast<std::uint32_t>(contents.size());
+    if constexpr (std::is_invocable_v<Parse, const char*, std::uint32_t, plist_t*>)
+        parse(contents.data(), size, &root);
+    else
+        parse(contents.data(), size, &root, nullptr);
+    return root;
+}
+
 } // namespace
 
 std::optional<PropertyList> PropertyList::parse(std::string_view contents) {
     if (contents.size() > maxBytes) return std::nullopt;
-    plist_t parsed = nullptr;
-    plist_from_memory(contents.data(), static_cast<std::uint32_t>(contents.size()), &parsed);
-    const std::unique_ptr<void, decltype(&plist_free)> root(parsed, plist_free);
+    const std::unique_ptr<void, decltype(&plist_free)> root(parsed(plist_from_memory, contents), plist_free);
     if (plist_get_node_type(root.get()) != PLIST_DICT) return std::nullopt;
 
     plist_dict_iter made = nullptr;

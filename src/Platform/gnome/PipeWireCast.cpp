@@ -371,20 +371,31 @@ void PipeWireCast::noteCursor(const spa_buffer& buffer) {
 }
 
 void PipeWireCast::noteDamage(const spa_buffer& buffer) {
-    const spa_meta* meta = spa_buffer_find_meta(&buffer, SPA_META_VideoDamage);
-    bool told = false;
-    if (meta) {
+    const spa_meta* meta = damageElsewhere_ ? nullptr : spa_buffer_find_meta(&buffer, SPA_META_VideoDamage);
+    const auto each = [meta](auto use) {
+        if (!meta) return;
         const spa_meta_region* region = nullptr;
         spa_meta_for_each(region, meta) {
             if (!spa_meta_region_is_valid(region)) break;
-            noteChange({region->region.position.x, region->region.position.y,
-                        static_cast<int>(std::min<std::uint32_t>(region->region.size.width, 1 << 16)),
-                        static_cast<int>(std::min<std::uint32_t>(region->region.size.height, 1 << 16))});
-            told = true;
+            use(Rect{region->region.position.x, region->region.position.y,
+                     static_cast<int>(std::min<std::uint32_t>(region->region.size.width, 1 << 16)),
+                     static_cast<int>(std::min<std::uint32_t>(region->region.size.height, 1 << 16))});
         }
-    }
+    };
+    // Mutter 48 gives a virtual monitor's damage where the monitor stands on the desktop, not in its picture, and says
+    // nowhere where that is: damage that reaches beyond the picture is no use, nor is any of the stream's from then on.
+    each([this](const Rect& part) {
+        if (part.intersected(Rect::of(size_)) != part && !std::exchange(damageElsewhere_, true))
+            logLine("screen: the compositor says what changed elsewhere than in the picture, so frames are compared");
+    });
+    bool told = false;
+    if (!damageElsewhere_)
+        each([&](const Rect& part) {
+            noteChange(part);
+            told = true;
+        });
     if (!told) changesUnknown_ = true;
-    if (!damageTold_)
+    if (!damageTold_ && !damageElsewhere_)
         logLine(told ? "screen: the compositor says what changed in each frame"
                      : "screen: the compositor does not say what changed, so frames are compared");
     damageTold_ = told;

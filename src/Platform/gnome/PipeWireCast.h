@@ -105,6 +105,8 @@ private:
     bool dmabuf_ = false;
     /// Whether the last picture's metadata said what changed; absent before the first.
     std::optional<bool> damageTold_;
+    /// Whether the compositor's damage has reached beyond the picture, so that it is known to be in other coordinates.
+    bool damageElsewhere_ = false;
     /// Every buffer of the cast, in ours or in the compositor's hands.
     std::vector<pw_buffer*> buffers_;
     /// When the newest buffer whose metadata we read was recorded, by the compositor's clock.

@@ -56,8 +56,10 @@ public:
     /// The area shown has this size from now on; where it must be scaled, `make` gives memory for its picture.
     template <class Make>
     void resize(Size area, const Make& make) {
-        scaling_.reset();
-        if (!area.empty() && area != size_) scaling_.emplace(make, area, size_);
+        if (!area.empty() && area != size_)
+            scaling_.emplace(make, area, size_);
+        else
+            scaling_.reset();
     }
     /// Null where the area is shown as it is.
     Scaling* scaling() { return scaling_ ? &*scaling_ : nullptr; }

@@ -103,13 +103,18 @@ struct Producing {
     spa_video_format format;
     bool damage;
     bool stamped = true;
+    /// Where the damage is given from, as Mutter 48 gives a virtual monitor's where it stands on the desktop.
+    Point damageOrigin{};
 };
 
 class CastFramesTest : public CastStreamTest, public testing::WithParamInterface<Producing> {};
 
 TEST_P(CastFramesTest, DeliversTheFirstFrameWholeAndThenOnlyWhatChanged) {
     read({.size = castSize, .format = GetParam().format, .damage = GetParam().damage, .stamped = GetParam().stamped});
-    const auto damage = [&](Rect area) { return GetParam().damage ? std::optional(std::vector{area}) : std::nullopt; };
+    const auto damage = [&](Rect area) {
+        const Point origin = GetParam().damageOrigin;
+        return GetParam().damage ? std::optional(std::vector{area.translated(origin.x, origin.y)}) : std::nullopt;
+    };
     paint({0, 0, 150, 200}, 0xff8000);
     send(damage(Rect::of(castSize)));
     EXPECT_EQ(size, castSize);
@@ -137,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Producers, CastFramesTest,
                          testing::Values(Producing{"damage", SPA_VIDEO_FORMAT_BGRx, true},
                                          Producing{"noDamage", SPA_VIDEO_FORMAT_BGRx, false},
                                          Producing{"redFirst", SPA_VIDEO_FORMAT_RGBx, true},
-                                         Producing{"unstamped", SPA_VIDEO_FORMAT_BGRx, true, false}),
+                                         Producing{"unstamped", SPA_VIDEO_FORMAT_BGRx, true, false},
+                                         Producing{"desktopDamage", SPA_VIDEO_FORMAT_BGRx, true, true, {300, 0}}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(CastStreamTest, TakesAPictureOfAnotherSizeAndScalesIt) {

@@ -1,13 +1,24 @@
 #include "LumivarReceiverKit/render/present/SwapchainPresenter.h"
 
 #include "shaders/overlayFragment.h"
-#include "shaders/screenQuad.h"
+#include "shaders/overlayQuad.h"
+
+#include <array>
 
 namespace lumivar::receiver {
+namespace {
+
+/// The overlay shaders' push constants: the part of the image that the viewport shows, in its uv, and the opacity.
+struct Part {
+    std::array<float, 2> first, last;
+    float opacity;
+};
+
+} // namespace
 
 SwapchainPresenter::SwapchainPresenter(RenderDevice& device, const platform::NativeWindow& window)
     : device_(device), swapchain_(device.device(), window),
-      overlayPipeline_(gpu::Pipeline::quad(device.device(), shaders::screenQuad, shaders::overlayFragment,
+      overlayPipeline_(gpu::Pipeline::quad(device.device(), shaders::overlayQuad, shaders::overlayFragment,
                                            {{gpu::Pipeline::Binding::sampledImage}}, swapchain_.format(),
                                            gpu::Pipeline::Blend::premultiplied)) {}
 
@@ -40,11 +51,21 @@ bool SwapchainPresenter::present(const Scene& scene, const Damage&, const Overla
 
     std::vector<gpu::Draw> draws = device_.shader().draws(scene, target->format(), commands);
     Textures used;
+    const RectF window{0, 0, double(target->size().width), double(target->size().height)};
     for (const Overlay& overlay : overlays) {
+        // Only the part inside the window is drawn: on Mesa 25's software device, a viewport that starts left of or
+        // above the window loses the draws that come after it.
+        const RectF& frame = overlay.frame;
+        const RectF inside = frame.intersected(window);
+        if (inside.empty()) continue;
         gpu::ImageRef& texture = textures_[overlay.image];
         if (!texture) texture = upload(*overlay.image);
         used[overlay.image] = texture;
-        draws.push_back({{overlayPipeline_, {texture}, overlay.opacity}, overlay.frame});
+        const auto uv = [&](double x, double y) {
+            return std::array{float((x - frame.x) / frame.width), float((y - frame.y) / frame.height)};
+        };
+        const Part part{uv(inside.x, inside.y), uv(inside.right(), inside.bottom()), overlay.opacity};
+        draws.push_back({{overlayPipeline_, {texture}, part}, inside});
     }
     textures_ = std::move(used);
 

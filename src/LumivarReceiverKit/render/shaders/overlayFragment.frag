@@ -5,7 +5,11 @@ layout(location = 0) out vec4 colour;
 
 // Premultiplied.
 layout(binding = 0) uniform sampler2D image;
-layout(push_constant) uniform Overlay { float opacity; };
+layout(push_constant) uniform Overlay {
+    vec2 first;
+    vec2 last;
+    float opacity;
+};
 
 void main() {
     colour = textureLod(image, uv, 0.0) * opacity;

@@ -185,8 +185,9 @@ TEST(SoundServerTest, FollowsTheLevelAgainOnceTheServerHasRestarted) {
     ASSERT_TRUE(eventually([] { return !platform::runProcess({{"pactl", "info"}}).succeeded(); }));
     platform::startDetached({{"pipewire-pulse"}});
     ASSERT_TRUE(eventually([] { return platform::runProcess({{"pactl", "info"}}).succeeded(); }));
-    // The lab's sink was a module of the server that ended.
-    pactl({"load-module", "module-null-sink", "sink_name=speakers", "sink_properties=priority.session=1000"});
+    // The lab's sink was a module of the server that ended; made again as the lab makes it.
+    pactl({"load-module", "module-null-sink", "sink_name=speakers",
+           "sink_properties=priority.session=1000 node.always-process=true"});
     pactl({"set-default-sink", "speakers"});
 
     // Wait until the watcher has connected again: a change before that would go unseen.

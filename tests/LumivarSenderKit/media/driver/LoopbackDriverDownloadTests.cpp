@@ -53,11 +53,13 @@ std::string digestOf(const std::string& text) {
 }
 
 struct LoopbackDriverDownloadTest : testing::Test {
+    /// Never destroyed, as the app's own is not: Qt 6.8's network module, once used, tears down at exit what it keeps
+    /// for the application, and then meets it again when an application made before that goes, and crashes.
     static void SetUpTestSuite() {
         static int count = 1;
         static char name[] = "download_tests";
         static char* arguments[] = {name, nullptr};
-        static QCoreApplication application(count, arguments);
+        if (!QCoreApplication::instance()) new QCoreApplication(count, arguments);
     }
 
     LoopbackDriverDownloadTest() { server.body = "the installer of the loopback driver"; }

@@ -22,7 +22,7 @@ def cursor():
     pointer, or none."""
     pixels = numpy.asarray(display.screenshot().convert("RGB"), numpy.int32)
     rows, columns = numpy.nonzero(numpy.abs(pixels - BACKGROUND).max(axis=2) > 40)
-    if not len(rows) or rows.ptp() > 64 or columns.ptp() > 64:
+    if not len(rows) or numpy.ptp(rows) > 64 or numpy.ptp(columns) > 64:
         return None
     return (columns.min() + columns.max()) / 2, (rows.min() + rows.max()) / 2
 
