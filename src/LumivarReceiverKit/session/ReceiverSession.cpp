@@ -338,9 +338,8 @@ SideConnections::Events ReceiverSession::sideEvents() {
                                  const Hello& hello) { takeNewerRequest(std::move(connection), hello); },
         .peerID =
             [this] {
-                return context_.ask([](const SessionFacts& known) {
-                    return known.peer ? known.peer->senderID : std::nullopt;
-                });
+                return context_.ask(
+                    [](const SessionFacts& known) { return known.peer ? known.peer->senderID : std::nullopt; });
             },
         .isKeyed = [this] { return context_.ask([](const SessionFacts& known) { return known.keyed; }); },
     };

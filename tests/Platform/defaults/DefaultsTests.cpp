@@ -94,7 +94,8 @@ TEST_F(DefaultsTest, AValueOfAnotherTypeIsLoggedOnce) {
         EXPECT_EQ(defaults.number("level"), 1.0);
     }
     const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(logged, testing::HasSubstr("\"cableOnly\" in " + file.string() + " is not a true or false; its "
+    EXPECT_THAT(logged, testing::HasSubstr("\"cableOnly\" in " + file.string() +
+                                           " is not a true or false; its "
                                            "default is used\n"));
     EXPECT_THAT(logged, testing::HasSubstr("\"deband\" in " + file.string() + " is not a whole number"));
     EXPECT_EQ(std::ranges::count(logged, '\n'), 2);

@@ -91,8 +91,8 @@ void LogFile::redirect() const {
     struct stat named {};
     if (stat(path_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return cannotWrite("it is not a regular file");
     // Without waiting, should a pipe take the file's place in the meantime.
-    platform::Descriptor file(open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                                   logMode));
+    platform::Descriptor file(
+        open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, logMode));
     if (!file) return cannotWrite(std::strerror(errno));
     if (!isRegularFile(file.get())) return cannotWrite("it is not a regular file");
     fcntl(file.get(), F_SETFL, O_WRONLY | O_APPEND);

@@ -294,8 +294,8 @@ TEST(LogFile, APipeInItsPlaceOrAFolderThatCannotBeWrittenIsSaidOnceAndHoldsNothi
     // A file where the folder should be fails as a read-only folder does, for root too.
     writeFileAtomically(folder / "Logs", "");
 
-    for (const auto& [path, why] : {std::pair(pipe, "it is not a regular file"),
-                                    {folder / "Logs" / "App.log", "Not a directory"}}) {
+    for (const auto& [path, why] :
+         {std::pair(pipe, "it is not a regular file"), {folder / "Logs" / "App.log", "Not a directory"}}) {
         SCOPED_TRACE(path.string());
         testing::internal::CaptureStderr();
         const LogFile log(path, {stream.get()}, LogFile::defaultLimit, 2, queue);
