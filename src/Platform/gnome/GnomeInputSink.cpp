@@ -40,7 +40,13 @@ GnomeInputSink::GnomeInputSink(MutterConnection& connection, const Displays& dis
                                QueueRef queue)
     : connection_(connection), displays_(displays), cursor_(cursor), queue_(std::move(queue)),
       displaysChanged_(displays_.changed().connect([this] {
-          if (!connection_.showsOurs()) end();
+          if (!connection_.showsOurs())
+              end();
+          else if (!session_)
+              // The programs take up the session's new keyboard on their own turns, which on a loaded desktop last
+              // longer than a first key could be kept waiting: the keyboard is made as soon as a display of ours shows,
+              // seconds before anyone types on it.
+              session(/*settle=*/false);
       })) {}
 
 GnomeInputSink::~GnomeInputSink() {
@@ -54,7 +60,7 @@ void GnomeInputSink::end() {
     capsAsked_.reset();
 }
 
-MutterSession* GnomeInputSink::session() {
+MutterSession* GnomeInputSink::session(bool settle) {
     if (session_ && session_->closed()) {
         // Mutter let go of what the session held.
         session_.reset();
@@ -79,7 +85,7 @@ MutterSession* GnomeInputSink::session() {
         // nothing, takes that place; the programs then need a moment to take up the new keyboard.
         for (const bool down : {true, false})
             session_->setKey(KEY_LEFTSHIFT, down);
-        std::this_thread::sleep_for(keyboardSettling);
+        if (settle) std::this_thread::sleep_for(keyboardSettling);
     }
     return session_.get();
 }

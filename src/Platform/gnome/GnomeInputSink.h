@@ -36,7 +36,9 @@ public:
     void setCapsLock(bool on) override;
 
 private:
-    MutterSession* session();
+    /// The session for keys, buttons and the wheel, made where there is none; with `settle`, a new one's keyboard is
+    /// given a moment before the input that asked for it.
+    MutterSession* session(bool settle = true);
     void releaseAll();
     void end();
 
