@@ -1,8 +1,11 @@
 """Windows on the computer's desktop as its window manager keeps them: where each is, frame and all, and its state."""
 
 import re
+from pathlib import Path
 
 from lab import computer
+
+TRAY_OWNED = Path(__file__).resolve().parent / "tray_owned.py"
 
 
 def window_of(name):
@@ -45,17 +48,4 @@ def within(box, area):
 
 def tray_owned():
     """Whether a panel's tray has taken XEmbed's selection, which the panels with a StatusNotifierItem host take too."""
-    return computer.run("/usr/bin/python3", "-c", TRAY_OWNED, check=False).strip() == "yes"
-
-
-TRAY_OWNED = """
-import ctypes
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-x11.XGetSelectionOwner.restype = ctypes.c_ulong
-display = x11.XOpenDisplay(None)
-print("yes" if x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0)) else "no")
-"""
+    return computer.run("/usr/bin/python3", TRAY_OWNED, check=False).strip() == "yes"

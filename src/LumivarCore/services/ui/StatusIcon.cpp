@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -125,6 +126,21 @@ QImage blank(QSize size) {
 /// What the icon is drawn in; none for white with a dark rim.
 std::optional<QRgb> ink;
 
+/// How bright a colour looks, as the accessibility guidelines weigh sRGB's channels: 0 for black, 1 for white.
+double luminance(QRgb colour) {
+    const auto linear = [](int channel) {
+        const double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(colour)) + 0.7152 * linear(qGreen(colour)) + 0.0722 * linear(qBlue(colour));
+}
+
+/// How well two colours stand out from each other: 1 for the same, 21 for black on white.
+double contrast(QRgb first, QRgb second) {
+    const auto [darker, lighter] = std::minmax({luminance(first), luminance(second)});
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
 /// The mask in the ink, in the middle of a square.
 QPixmap inInk(const QImage& shape, int side, QRgb colour) {
     QImage icon = blank({side, side});
@@ -189,7 +205,8 @@ void followPanel(const platform::WindowManager::PanelColours& panel) {
     if (panel.ink)
         ink = 0xFF000000 | *panel.ink;
     else if (panel.background)
-        ink = QColor(*panel.background).lightnessF() > 0.5 ? dark : light;
+        // By how bright each looks, since a saturated green or yellow looks much brighter than its lightness says.
+        ink = contrast(dark, *panel.background) > contrast(light, *panel.background) ? dark : light;
     else
         ink.reset();
 }

@@ -70,6 +70,8 @@ TEST(StatusIcon, TakesTheTraysInkElseStandsOutFromThePanel) {
         {{.ink = 0xFFFFFF}, 0xFFFFFF},
         {{.background = 0xF0F0F0}, 0x2E3436},
         {{.background = 0x303030}, 0xFFFFFF},
+        // A bright green whose lightness is below half, yet white stands out from it little.
+        {{.background = 0x00C000}, 0x2E3436},
         // Nothing known: white with a dark rim, which reads on any panel.
         {{}, 0xFFFFFF},
     };
