@@ -56,11 +56,13 @@ void ConnectionAdmission::acceptConnection(const ConnectionRef& connection) {
 }
 
 bool ConnectionAdmission::pairingLocked() const {
-    return pairingLimiter_.locked(sessionQueue_->now());
+    const Instant now = sessionQueue_->now();
+    return pairingLimiter_.locked(now) || cablePairingLimiter_.locked(now);
 }
 
 void ConnectionAdmission::allowPairing() {
     pairingLimiter_.lift();
+    cablePairingLimiter_.lift();
     receiverLog("Pairing allowed again from the menu");
 }
 

@@ -17,7 +17,7 @@ public:
 
     void acceptConnection(const ConnectionRef& connection);
 
-    /// Wrong codes from the network have locked pairing for the moment.
+    /// Wrong codes, from the network or on the cable, have locked pairing for the moment.
     bool pairingLocked() const;
     /// The person at the display lets a computer pair again at once.
     void allowPairing();

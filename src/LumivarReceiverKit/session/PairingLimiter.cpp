@@ -9,9 +9,10 @@ namespace {
 constexpr int failuresPerLock = 5;
 constexpr Duration firstLock = 10min;
 constexpr Duration longestLock = 24h;
-/// How long a peer's requests count against it.
+/// How long a peer's requests count against it after its last one. Counted from its first instead, the count of a peer
+/// that never stops asking would fall to nothing every so often, and let it push the owner's request aside again.
 constexpr Duration requestMemory = 10min;
-/// Peers remembered at once. Past that the oldest is forgotten, which only makes it look new.
+/// Peers remembered at once. Past that the one that asked least lately is forgotten, which only makes it look new.
 constexpr std::size_t remembered = 64;
 
 } // namespace
@@ -48,19 +49,21 @@ void PairingLimiter::lift() {
 
 void PairingLimiter::noteRequest(const std::string& address, Instant now) {
     record_.with([&](Record& record) {
-        auto [entry, added] = record.requests.try_emplace(address, Asked{.since = now});
-        if (!added && now - entry->second.since > requestMemory) entry->second = {.since = now};
-        ++entry->second.times;
+        auto [entry, added] = record.requests.try_emplace(address);
+        Asked& asked = entry->second;
+        if (!added && now - asked.last > requestMemory) asked.times = 0;
+        ++asked.times;
+        asked.last = now;
         if (record.requests.size() <= remembered) return;
         const auto oldest = std::ranges::min_element(
-            record.requests, [](const auto& one, const auto& other) { return one.second.since < other.second.since; });
+            record.requests, [](const auto& one, const auto& other) { return one.second.last < other.second.last; });
         record.requests.erase(oldest);
     });
 }
 
 int PairingLimiter::timesAsked(const Record& record, const std::string& address, Instant now) {
     const auto found = record.requests.find(address);
-    if (found == record.requests.end() || now - found->second.since > requestMemory) return 0;
+    if (found == record.requests.end() || now - found->second.last > requestMemory) return 0;
     return found->second.times;
 }
 

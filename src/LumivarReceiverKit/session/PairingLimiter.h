@@ -36,7 +36,7 @@ public:
 private:
     struct Asked {
         int times = 0;
-        Instant since;
+        Instant last;
     };
     struct Record {
         int failures = 0;

@@ -179,6 +179,8 @@ bool SideConnections::contend(Side& side, const Bytes& payload) {
     }
     // Nobody but the sender can be on the cable, so whatever it does there is its own.
     if (Link::of(session_.link.connection()).isPrivate()) return false;
+    // Pairing refuses one without them before it is counted, so it would come first however often it came.
+    if (!hello->senderID || !hello->nonce) return false;
     const auto addressOf = [](const Connection& connection) { return connection.peerAddress().value_or(""); };
     if (!guard_.yieldsTo(addressOf(*side.connection), addressOf(session_.link.connection()))) {
         answerBusy(side);

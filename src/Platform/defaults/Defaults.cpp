@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -59,24 +58,6 @@ bool mendUTF8(std::string& text) {
     }
     if (changed) text = std::move(mended);
     return changed;
-}
-
-/// Reads at most the bound, without waiting on a pipe that something has put in the file's place.
-std::optional<std::string> readBounded(const Path& file) {
-    const Descriptor descriptor(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat status {};
-    if (!descriptor || fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    std::string contents;
-    char block[16384];
-    while (contents.size() <= static_cast<std::size_t>(largestFile)) {
-        const ssize_t count = read(descriptor.get(), block, sizeof block);
-        if (count == 0) return contents;
-        if (count > 0)
-            contents.append(block, static_cast<std::size_t>(count));
-        else if (errno != EINTR)
-            return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 std::optional<Defaults::Value> valueOf(const Json& json) {
@@ -213,7 +194,8 @@ void Defaults::refresh() const {
     if (!exists) return;
 
     // Said once for each version of the file, which is all that is read again.
-    const auto contents = S_ISREG(status.st_mode) && status.st_size <= largestFile ? readBounded(file_) : std::nullopt;
+    const auto contents =
+        S_ISREG(status.st_mode) && status.st_size <= largestFile ? readRegularFile(file_, largestFile) : std::nullopt;
     if (!contents) {
         logLine(fmt::format("settings: {} is not a regular file of at most {} KiB; it is not read, and the defaults "
                             "are used",

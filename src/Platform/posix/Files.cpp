@@ -14,19 +14,36 @@ bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == name.npos;
 }
 
-std::optional<std::string> readFile(const Path& path) {
-    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) return std::nullopt;
+namespace {
+
+/// The rest of what the descriptor reads, or nothing when reading fails or it holds more than `most` bytes.
+std::optional<std::string> readRest(int descriptor, std::size_t most) {
     std::string contents;
     char block[16384];
-    for (;;) {
-        const ssize_t count = read(file.get(), block, sizeof block);
+    while (contents.size() <= most) {
+        const ssize_t count = read(descriptor, block, sizeof block);
         if (count == 0) return contents;
         if (count > 0)
             contents.append(block, static_cast<std::size_t>(count));
         else if (errno != EINTR)
             return std::nullopt;
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> readFile(const Path& path) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return std::nullopt;
+    return readRest(file.get(), std::string().max_size());
+}
+
+std::optional<std::string> readRegularFile(const Path& path, std::size_t most) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!file || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return readRest(file.get(), most);
 }
 
 std::optional<std::string> readValue(const Path& path) {

@@ -17,6 +17,10 @@ bool isPlainName(std::string_view name);
 /// The whole file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const Path& path);
 
+/// The whole of a regular file of at most `most` bytes, or nothing. It never waits on a pipe or a device that something
+/// has put in the file's place.
+std::optional<std::string> readRegularFile(const Path& path, std::size_t most);
+
 /// The first line without the blanks around it: how sysfs and procfs tell one value.
 std::optional<std::string> readValue(const Path& path);
 

@@ -218,6 +218,13 @@ TEST(PairingLimiter, ANewerRequestComesFirstFromTheSameAddressOrOneThatHasAskedL
     limiter.noteRequest("once", now + 11min);
     EXPECT_TRUE(limiter.comesFirst("often", "once", now + 11min)) << "requests are forgotten in time";
 
+    // Forgotten only once it stops: one that asks every minute is counted for as long as it goes on.
+    PairingLimiter looped;
+    for (int minute = 0; minute <= 10; ++minute)
+        looped.noteRequest("looping", now + minute * 1min);
+    looped.noteRequest("owner", now + 10min + 30s);
+    EXPECT_FALSE(looped.comesFirst("looping", "owner", now + 11min));
+
     PairingLimiter crowded;
     crowded.noteRequest("often", now);
     crowded.noteRequest("often", now);

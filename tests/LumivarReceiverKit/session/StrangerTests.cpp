@@ -226,6 +226,11 @@ TEST_F(StrangerTest, APeerThatKeepsAskingCannotPushAsideOneThatAsksLess) {
     EXPECT_EQ(byeTo(stranger), busy);
     EXPECT_EQ(code, shown);
     EXPECT_FALSE(control->isClosed());
+    // Nor can one whose request pairing refuses before it is counted, however often it comes.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(offer({hello()}, LinkKind::ethernet)->closeReason(), "not accepted");
+    EXPECT_EQ(code, shown);
+    EXPECT_FALSE(control->isClosed());
 
     // A computer that asks anew from the same address comes first, as the same computer.
     const Peer again = over(LinkKind::ethernet);
