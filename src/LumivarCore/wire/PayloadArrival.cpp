@@ -8,12 +8,12 @@ namespace lumivar {
 
 void PayloadArrival::waitFor(std::size_t bytes) const {
     bytes = std::min(bytes, size_);
-    std::size_t arrived = arrived_.load(std::memory_order_acquire);
-    while (arrived < bytes) {
-        arrived_.wait(arrived, std::memory_order_acquire);
-        arrived = arrived_.load(std::memory_order_acquire);
+    std::size_t state = arrived_.load(std::memory_order_acquire);
+    while (state < bytes) {
+        arrived_.wait(state, std::memory_order_acquire);
+        state = arrived_.load(std::memory_order_acquire);
     }
-    if (arrived == failed) throw FramingError::truncated();
+    if ((state & ~failed) < bytes) throw FramingError::truncated();
 }
 
 void PayloadArrival::waitUntilDueWithin(Duration rest) const {
@@ -33,7 +33,8 @@ void PayloadArrival::advance(std::size_t arrived) {
 }
 
 void PayloadArrival::fail() {
-    advance(failed);
+    arrived_.fetch_or(failed, std::memory_order_release);
+    arrived_.notify_all();
 }
 
 } // namespace lumivar

@@ -2,7 +2,6 @@
 
 #include "Base/Clock.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 
@@ -16,12 +15,12 @@ public:
         : size_(size), began_(Clock::now()), first_(arrived), arrived_(arrived) {}
 
     std::size_t size() const { return size_; }
-    /// How many bytes have come so far; all of them once the stream has failed, since the rest is then never waited
-    /// for but thrown for.
-    std::size_t arrived() const { return std::min(arrived_.load(std::memory_order_acquire), size_); }
+    /// How many bytes have come so far, also once the stream has failed: a reader may take what this counts without
+    /// waiting for it, so it never counts what did not come.
+    std::size_t arrived() const { return arrived_.load(std::memory_order_acquire) & ~failed; }
 
     /// Blocks until the first `bytes` have come, or all of them when there are fewer. Throws `FramingError` when the
-    /// stream ends first.
+    /// stream ends first; bytes that came before it ended are still there.
     void waitFor(std::size_t bytes) const;
     void waitForAll() const { waitFor(size_); }
     /// Blocks until the rest looks due within `rest`, at the pace that the payload has come so far, or has come, or
@@ -34,7 +33,9 @@ public:
     void fail();
 
 private:
-    static constexpr std::size_t failed = ~std::size_t{0};
+    /// Set above the count of the bytes that came, which stays as it was, and lifts the whole past any size, which ends
+    /// every wait. No payload comes near this size.
+    static constexpr std::size_t failed = ~(~std::size_t{0} >> 1);
 
     const std::size_t size_;
     const Instant began_;

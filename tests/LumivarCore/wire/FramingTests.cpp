@@ -167,6 +167,11 @@ TEST(FrameReader, AnEarlyPayloadThatNeverEndsFailsWhoeverWaitsForIt) {
             }
         }
         EXPECT_EQ(outcome<FramingError>([&] { arrival->waitFor(250'000); }), "truncated") << readOn;
+        // What came before the end still counts, and is there to read without an error.
+        if (readOn) {
+            EXPECT_EQ(arrival->arrived(), 200'000 - Framing::headerSize);
+        }
+        EXPECT_NO_THROW(arrival->waitFor(arrival->arrived())) << readOn;
     }
 }
 

@@ -95,12 +95,22 @@ TEST_P(EveryPath, AFrameDrawnWhileItArrivesShowsWhatItWouldWhole) {
         EXPECT_TRUE(shows(Rect::of(size), decodedByPillow(picture, size, folder))) << chunks;
     }
 
-    // A stream that breaks off in the middle of a frame fails it.
-    const Bytes whole = tileFrame(geometry, allTiles(geometry), randomBlock).payload();
-    const auto buffer = std::make_shared<std::vector<std::uint8_t>>(whole.size());
-    const auto arrival = std::make_shared<PayloadArrival>(whole.size(), 0);
-    std::jthread reading([&] { arrive(whole.span(), buffer->data(), *arrival, whole.size() / 2); });
-    EXPECT_FALSE(show(TileFrame(Bytes(buffer, ByteSpan(*buffer)), geometry, arrival)));
+    // A stream that breaks off in the middle of a frame, or just short of its end, fails it, stored or packed, while
+    // the frame is drawn or before it is even read: what did come is still there, and the rest never counts as come.
+    const auto flat = [](TileFormat, int, int) { return flatBlock(0x808080); };
+    for (const Bytes& whole : {tileFrame(geometry, allTiles(geometry), randomBlock).payload(),
+                               tileFrame(geometry, allTiles(geometry), flat, 3).payload()}) {
+        for (const std::size_t end : {whole.size() / 2, whole.size() - 1}) {
+            for (const bool brokenFirst : {false, true}) {
+                const auto buffer = std::make_shared<std::vector<std::uint8_t>>(whole.size());
+                const auto arrival = std::make_shared<PayloadArrival>(whole.size(), 0);
+                std::jthread reading([&] { arrive(whole.span(), buffer->data(), *arrival, end); });
+                if (brokenFirst) reading.join();
+                EXPECT_FALSE(show(TileFrame(Bytes(buffer, ByteSpan(*buffer)), geometry, arrival)))
+                    << whole.size() << " bytes, " << end << " came, broken first " << brokenFirst;
+            }
+        }
+    }
 }
 
 TEST_P(EveryPath, ARefusedFrameLeavesThePictureAsItWas) {
