@@ -9,6 +9,8 @@ std::unique_ptr<DesktopCarrier> carrierOf(const DesktopSession& session) {
     switch (session.kind) {
     case DesktopSession::Kind::gnomeWayland: return std::make_unique<GnomeDesktop>();
     case DesktopSession::Kind::x11:
+    // Refused at launch for now, like a desktop that we do not carry.
+    case DesktopSession::Kind::sway:
     case DesktopSession::Kind::otherWayland:
     case DesktopSession::Kind::none: break;
     }
