@@ -86,6 +86,7 @@ void SwayDisplays::eventArrived() {
     ipc_.reset();
     outputs_.clear();
     listed_.clear();
+    nameListed();
     queue_->post(lifetime_.guard([this] { changed_.emit(); }));
 }
 
@@ -128,16 +129,25 @@ void SwayDisplays::refresh() {
         else
             listed.push_back(std::move(info));
     }
+    nameListed();
     if (listed == listed_) return;
     listed_ = std::move(listed);
     queue_->post(lifetime_.guard([this] { changed_.emit(); }));
 }
 
 std::optional<std::string> SwayDisplays::outputName(DisplayID display) const {
-    for (const auto& [name, id] : ids_)
-        if (id == display && std::ranges::any_of(listed_, [&](const DisplayInfo& info) { return info.id == id; }))
-            return name;
-    return std::nullopt;
+    const std::lock_guard lock(namesMutex_);
+    const auto found = names_.find(display);
+    if (found == names_.end()) return std::nullopt;
+    return found->second;
+}
+
+void SwayDisplays::nameListed() {
+    std::map<DisplayID, std::string> names;
+    for (const SwayOutput& output : outputs_)
+        names.emplace(ids_.at(output.name), output.name);
+    const std::lock_guard lock(namesMutex_);
+    names_ = std::move(names);
 }
 
 std::vector<DisplayMode> SwayDisplays::modes(DisplayID display) const {
@@ -214,6 +224,7 @@ void SwayDisplays::removeVirtual(DisplayID display) {
     added_.erase(ours);
     std::erase_if(listed_, [&](const DisplayInfo& info) { return info.id == display; });
     std::erase_if(outputs_, [&](const SwayOutput& output) { return output.name == name; });
+    nameListed();
     unplug(name);
 }
 

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ public:
     void addVirtual(const VirtualDisplayRequest& request, Added done) override;
     void removeVirtual(DisplayID display) override;
 
-    /// The name of an output of the list, such as "HEADLESS-2", by which the compositor's own objects know it.
+    /// The name of an output of the list, such as "HEADLESS-2", by which the compositor's own objects know it. Any
+    /// thread.
     std::optional<std::string> outputName(DisplayID display) const;
 
     /// The texts of the refusals, for the place where the user chooses what sway cannot do.
@@ -58,6 +60,8 @@ private:
     void refresh();
     void eventArrived();
     DisplayID idOf(const std::string& output);
+    /// Gives other threads the names of the outputs now listed.
+    void nameListed();
     void unplug(const std::string& output);
 
     const QueueRef queue_;
@@ -71,6 +75,9 @@ private:
     std::map<DisplayID, Ours> added_;
     std::vector<SwayOutput> outputs_;
     std::vector<DisplayInfo> listed_;
+    /// The names of the listed outputs, for other threads.
+    mutable std::mutex namesMutex_;
+    std::map<DisplayID, std::string> names_;
     Lifetime lifetime_;
 };
 
