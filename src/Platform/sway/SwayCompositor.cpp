@@ -17,6 +17,7 @@ namespace {
 /// The versions that this code speaks; a compositor may offer newer ones. An output tells its name from version 4.
 constexpr std::uint32_t outputVersion = 4;
 constexpr std::uint32_t shmVersion = 1;
+constexpr std::uint32_t seatVersion = 1;
 
 void global(void* compositor, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t version) {
     static_cast<SwayCompositor*>(compositor)->announce(name, interface, version);
@@ -60,6 +61,10 @@ void SwayCompositor::close() {
         wl_output_destroy(output.proxy);
     outputs_.clear();
     if (screencopy_) wlr::destroy(screencopy_);
+    if (virtualPointers_) wlr::destroy(virtualPointers_);
+    // The keyboards' manager has no request that ends it; the connection's end does.
+    if (virtualKeyboards_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(virtualKeyboards_));
+    if (seat_) wl_seat_destroy(seat_);
     if (shm_) wl_shm_destroy(shm_);
     if (registry_) wl_registry_destroy(registry_);
     wl_display_disconnect(std::exchange(display_, nullptr));
@@ -74,9 +79,17 @@ void SwayCompositor::announce(std::uint32_t name, const char* interface, std::ui
         outputs_[name] = {output, {}};
     } else if (kind == wl_shm_interface.name && !shm_) {
         shm_ = static_cast<wl_shm*>(wl_registry_bind(registry_, name, &wl_shm_interface, shmVersion));
+    } else if (kind == wl_seat_interface.name && !seat_) {
+        seat_ = static_cast<wl_seat*>(wl_registry_bind(registry_, name, &wl_seat_interface, seatVersion));
     } else if (kind == wlr::screencopyManager.name && !screencopy_ && version >= wlr::screencopyVersion) {
         screencopy_ = static_cast<zwlr_screencopy_manager_v1*>(
             wl_registry_bind(registry_, name, &wlr::screencopyManager, wlr::screencopyVersion));
+    } else if (kind == wlr::virtualPointerManager.name && !virtualPointers_ && version >= wlr::virtualPointerVersion) {
+        virtualPointers_ = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry_, name, &wlr::virtualPointerManager, wlr::virtualPointerVersion));
+    } else if (kind == wlr::virtualKeyboardManager.name && !virtualKeyboards_) {
+        virtualKeyboards_ = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry_, name, &wlr::virtualKeyboardManager, wlr::virtualKeyboardVersion));
     }
 }
 

@@ -12,8 +12,11 @@ struct wl_buffer;
 struct wl_display;
 struct wl_output;
 struct wl_registry;
+struct wl_seat;
 struct wl_shm;
 struct zwlr_screencopy_manager_v1;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwp_virtual_keyboard_manager_v1;
 
 namespace lumivar::platform {
 
@@ -35,8 +38,12 @@ public:
     void flush();
 
     wl_shm* shm() const { return shm_; }
-    /// Null where the compositor offers no screen copy.
+    /// The first seat.
+    wl_seat* seat() const { return seat_; }
+    // Each null where the compositor does not offer it.
     zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
+    zwlr_virtual_pointer_manager_v1* virtualPointers() const { return virtualPointers_; }
+    zwp_virtual_keyboard_manager_v1* virtualKeyboards() const { return virtualKeyboards_; }
     /// By the name that sway's IPC gives it, such as "HEADLESS-2"; null when there is no such output (any more).
     wl_output* output(const std::string& name) const;
 
@@ -56,7 +63,10 @@ private:
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_shm* shm_ = nullptr;
+    wl_seat* seat_ = nullptr;
     zwlr_screencopy_manager_v1* screencopy_ = nullptr;
+    zwlr_virtual_pointer_manager_v1* virtualPointers_ = nullptr;
+    zwp_virtual_keyboard_manager_v1* virtualKeyboards_ = nullptr;
     /// By the global's number.
     std::map<std::uint32_t, Output> outputs_;
 };
