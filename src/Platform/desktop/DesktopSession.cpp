@@ -45,7 +45,10 @@ DesktopSession swaySession(const DesktopSession::Facts& facts, const std::string
     for (const char* interface : swayInterfaces)
         if (std::ranges::find(facts.compositorGlobals, interface) == facts.compositorGlobals.end())
             session.lacking.emplace_back(interface);
-    if (session.lacking.empty()) session.kind = DesktopSession::Kind::sway;
+    if (session.lacking.empty()) {
+        session.kind = DesktopSession::Kind::sway;
+        session.swaySocket = *facts.swaySocket;
+    }
     return session;
 }
 

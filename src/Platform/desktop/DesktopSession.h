@@ -62,6 +62,8 @@ struct DesktopSession {
     std::optional<Version> swayVersion;
     /// The interfaces that a sway of a carried version does not offer, for the texts.
     std::vector<std::string> lacking;
+    /// sway's IPC socket, where sway carries the session.
+    std::string swaySocket;
 
     /// A pure decision over the facts. A Wayland session is never taken for X11 because an Xwayland runs in it.
     static DesktopSession classify(const Facts& facts);

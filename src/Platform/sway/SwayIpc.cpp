@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::string_view magic = "i3-ipc";
 constexpr std::size_t headerSize = magic.size() + 2 * sizeof(std::uint32_t);
-/// Far beyond any answer that we ask for (a list of outputs with their modes is a few kilobytes), and small enough that
-/// a length which is no length sizes nothing.
+/// Far beyond any answer that we ask for (a list of outputs with their modes is a few kilobytes, a tree of windows some
+/// hundreds), and small enough that a length which is no length sizes nothing.
 constexpr std::uint32_t mostPayload = 4 << 20;
 
 /// Fills `into` whole; false when the other end stopped or went quiet first.
@@ -34,6 +34,7 @@ std::string requestName(SwayIpc::Request request) {
     case SwayIpc::Request::runCommand: return "run_command";
     case SwayIpc::Request::subscribe: return "subscribe";
     case SwayIpc::Request::getOutputs: return "get_outputs";
+    case SwayIpc::Request::getTree: return "get_tree";
     case SwayIpc::Request::getVersion: return "get_version";
     }
     return "request " + std::to_string(static_cast<std::uint32_t>(request));

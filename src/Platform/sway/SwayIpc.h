@@ -30,6 +30,7 @@ public:
         runCommand = 0,
         subscribe = 2,
         getOutputs = 3,
+        getTree = 4,
         getVersion = 7,
     };
     /// The types of the events, which carry the high bit.

@@ -2,8 +2,10 @@
 #include "Platform/posix/Files.h"
 #include "Platform/posix/Process.h"
 #include "Platform/sway/SwayDisplays.h"
+#include "Platform/sway/SwayInputIdle.h"
 #include "Platform/sway/SwayInputSink.h"
 #include "Platform/sway/SwayIpc.h"
+#include "Platform/sway/SwayPanelPower.h"
 #include "support/Eventually.h"
 #include "support/TemporaryFolder.h"
 
@@ -122,6 +124,31 @@ TEST_F(SwayInputSinkTest, KeepsNotchedAndPreciseScrollingApart) {
     EXPECT_TRUE(eventually([&] { return viewer->count(R"(axis_stop: time: )") == 2; })) << viewer->events();
     EXPECT_EQ(viewer->count(R"(discrete: )"), 1);
     EXPECT_EQ(viewer->count(R"(axis_source: 0 \(wheel\))"), 1);
+}
+
+TEST_F(SwayInputSinkTest, TheSeatIsIdleUntilInputComes) {
+    const SwayInputIdle idle(queue);
+    // The seat goes idle one time-out after the watch began, with no input since then to tell of.
+    ASSERT_TRUE(eventually(*queue, [&] { return idle.idle(); }));
+    EXPECT_FALSE(idle.sincePointer());
+    sink->setKey(keyA, true);
+    sink->setKey(keyA, false);
+    EXPECT_TRUE(eventually(*queue, [&] {
+        const auto since = idle.sincePointer();
+        return since && *since <= SwayInputIdle::resolution;
+    }));
+    EXPECT_FALSE(idle.sinceKey()) << "keys are not told apart";
+}
+
+TEST_F(SwayInputSinkTest, SwitchesEveryOutputOffAndOnAgain) {
+    SwayPanelPower panels(swaySocket());
+    ASSERT_TRUE(panels.canSleep());
+    EXPECT_FALSE(panels.asleep());
+    panels.sleep();
+    EXPECT_TRUE(panels.asleep());
+    EXPECT_TRUE(panels.wake());
+    EXPECT_FALSE(panels.asleep());
+    EXPECT_FALSE(panels.keepAwake("Tavrin", "streaming")) << "sway blanks nothing of its own";
 }
 
 } // namespace
