@@ -74,14 +74,16 @@ DesktopSession DesktopSession::classify(const Facts& facts) {
     return {.kind = Kind::none, .desktopName = name, .unusedWayland = facts.waylandDisplay.value_or("")};
 }
 
-std::optional<std::string> DesktopSession::cannotRun() const {
+std::optional<std::string> DesktopSession::cannotRun(Role role) const {
     switch (kind) {
     case Kind::x11:
     case Kind::gnomeWayland: return std::nullopt;
     case Kind::sway:
-        // Told apart already, but carried by neither role until its displays, screen and input all are.
-        return "launch: this build of the app does not run on sway" +
-               (swayVersion ? " (" + version(*swayVersion) + ")" : std::string()) + "; " + elsewhere;
+        if (role == Role::computer) return std::nullopt;
+        // Its window, tray and held pointer have not been shown on sway.
+        return "launch: the display role does not run on sway" +
+               (swayVersion ? " (" + version(*swayVersion) + ")" : std::string()) +
+               " in this build, only the computer role; start it in a GNOME or an X11 (Xorg) session";
     case Kind::otherWayland:
         if (swayVersion && *swayVersion < firstCarriedSway)
             return "launch: sway " + version(*swayVersion) +

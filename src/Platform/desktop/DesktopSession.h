@@ -71,9 +71,11 @@ struct DesktopSession {
     /// toolkit starts. Defined with the carriers, the one place that knows how each desktop is asked.
     static DesktopSession current();
 
-    /// One line for the log and the terminal, naming what is missing and the cure, when neither role can run here;
-    /// absent when both can.
-    std::optional<std::string> cannotRun() const;
+    enum class Role { computer, display };
+
+    /// One line for the log and the terminal, naming what is missing and the cure, when `role` cannot run here; absent
+    /// when it can.
+    std::optional<std::string> cannotRun(Role role) const;
 
     friend bool operator==(const DesktopSession&, const DesktopSession&) = default;
 };

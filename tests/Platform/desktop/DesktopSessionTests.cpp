@@ -105,19 +105,22 @@ TEST(DesktopSession, TellsTheCarrierFromWhatTheSessionSaysOfItself) {
         const DesktopSession session = DesktopSession::classify(test.facts);
         EXPECT_EQ(session.kind, test.kind) << test.what;
         EXPECT_EQ(session.desktopName, test.name) << test.what;
-        // Neither role runs on sway until its carrier is whole.
-        EXPECT_EQ(session.cannotRun().has_value(), test.kind != Kind::x11 && test.kind != Kind::gnomeWayland)
+        const bool runs = test.kind == Kind::x11 || test.kind == Kind::gnomeWayland;
+        EXPECT_EQ(session.cannotRun(DesktopSession::Role::computer).has_value(), !runs && test.kind != Kind::sway)
             << test.what;
+        EXPECT_EQ(session.cannotRun(DesktopSession::Role::display).has_value(), !runs) << test.what;
     }
 }
 
 TEST(DesktopSession, NamesWhatIsMissing) {
-    const auto wayland = DesktopSession{.kind = Kind::otherWayland, .desktopName = "KDE"}.cannotRun();
+    const auto wayland =
+        DesktopSession{.kind = Kind::otherWayland, .desktopName = "KDE"}.cannotRun(DesktopSession::Role::computer);
     ASSERT_TRUE(wayland);
     EXPECT_NE(wayland->find("(KDE)"), std::string::npos) << *wayland;
     EXPECT_NE(wayland->find("GNOME or an X11"), std::string::npos) << *wayland;
 
-    const auto silent = DesktopSession::classify({.x11Display = ":7", .x11Answers = false}).cannotRun();
+    const auto silent =
+        DesktopSession::classify({.x11Display = ":7", .x11Answers = false}).cannotRun(DesktopSession::Role::computer);
     ASSERT_TRUE(silent);
     EXPECT_NE(silent->find("X display :7 does not answer"), std::string::npos) << *silent;
 
@@ -125,7 +128,7 @@ TEST(DesktopSession, NamesWhatIsMissing) {
                                                .swaySocket = "/tmp/sway.sock",
                                                .swayVersion = DesktopSession::Version{1, 7},
                                                .compositorGlobals = swayGlobals})
-                         .cannotRun();
+                         .cannotRun(DesktopSession::Role::computer);
     ASSERT_TRUE(old);
     EXPECT_NE(old->find("sway 1.7 cannot take an output away"), std::string::npos) << *old;
     EXPECT_NE(old->find("sway 1.8 is the first one carried"), std::string::npos) << *old;
@@ -134,7 +137,7 @@ TEST(DesktopSession, NamesWhatIsMissing) {
                                                    .swaySocket = "/tmp/sway.sock",
                                                    .swayVersion = DesktopSession::Version{1, 9},
                                                    .compositorGlobals = {"zwlr_virtual_pointer_manager_v1"}})
-                             .cannotRun();
+                             .cannotRun(DesktopSession::Role::computer);
     ASSERT_TRUE(lacking);
     EXPECT_NE(lacking->find("sway (1.9) does not offer zwlr_screencopy_manager_v1, zwp_virtual_keyboard_manager_v1,"),
               std::string::npos)
@@ -156,7 +159,7 @@ TEST(DesktopSession, SaysWhichDisplayIsMissing) {
          {"WAYLAND_DISPLAY are unset"}},
     };
     for (const Case& test : cases) {
-        const auto line = DesktopSession::classify(test.facts).cannotRun();
+        const auto line = DesktopSession::classify(test.facts).cannotRun(DesktopSession::Role::computer);
         ASSERT_TRUE(line) << test.what;
         for (const char* part : test.said)
             EXPECT_NE(line->find(part), std::string::npos) << test.what << ": " << *line;
