@@ -103,3 +103,15 @@ function(lumivar_benchmark name)
     lumivar_program(${name} ${ARGN})
     target_link_libraries(${name} PRIVATE test_support benchmark::benchmark_main)
 endfunction()
+
+# The lab's sway hosts need sway 1.8 or later, which can take away an output that it added: Debian 13's, not Debian
+# 12's 1.7. Tests on them are made only where it is installed.
+find_program(LUMIVAR_SWAY sway)
+set(LUMIVAR_SWAY_LAB OFF)
+if(LUMIVAR_SWAY)
+    execute_process(COMMAND ${LUMIVAR_SWAY} --version OUTPUT_VARIABLE sway_version ERROR_QUIET)
+    string(REGEX MATCH "[0-9]+\\.[0-9]+" sway_version "${sway_version}")
+    if(sway_version VERSION_GREATER_EQUAL 1.8)
+        set(LUMIVAR_SWAY_LAB ON)
+    endif()
+endif()

@@ -110,7 +110,7 @@ void run() {
     LogFile::start(ReceiverSettings::logFile(), {STDOUT_FILENO, STDERR_FILENO});
     // Before the move offer, whose question needs a display.
     const auto desktop = platform::DesktopSession::current();
-    auto reason = desktop.cannotRun();
+    auto reason = desktop.cannotRun(platform::DesktopSession::Role::display);
     if (!reason) reason = missingQtPlatform(desktop);
     if (reason) endUnavailable(*reason);
     const LaunchOptions options = LaunchOptions::read(arguments);

@@ -69,7 +69,7 @@ void run(const std::function<void()>& beforeRun) {
     const platform::Defaults& defaults = platform::Defaults::standard();
     // Before the move offer, whose question needs a display.
     const auto desktop = platform::DesktopSession::current();
-    auto reason = desktop.cannotRun();
+    auto reason = desktop.cannotRun(platform::DesktopSession::Role::computer);
     if (!reason) reason = missingQtPlatform(desktop);
     if (reason) {
         LogFile::start(SenderSettings::logPath(defaults), {STDERR_FILENO});
