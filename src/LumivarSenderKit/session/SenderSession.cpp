@@ -322,6 +322,10 @@ void SenderSession::sendBrightness() {
     stages_->brightness.update();
 }
 
+void SenderSession::lidClosed() {
+    stages_->display.lidClosed();
+}
+
 void SenderSession::displaysSlept(bool force) {
     stages_->stream.capture().displaysSlept(force);
 }

@@ -85,6 +85,8 @@ public:
     void setBrightnessOffsets(std::map<std::string, double> offsets);
     void sendBrightness();
 
+    /// The lid closed during the session.
+    void lidClosed();
     void displaysSlept(bool force = false);
     void displaysWoke();
     void systemWoke();
