@@ -234,6 +234,12 @@ void SenderSession::close(const std::string& reason, std::optional<ReceiverPower
     context_.after(powerRequestTime, [this, reason] { stop(reason); });
 }
 
+void SenderSession::stoppedByUser() {
+    if (isClosing() || isStopping()) return;
+    if (onStoppedByUser) return onStoppedByUser();
+    close(stoppedHere(), std::nullopt);
+}
+
 void SenderSession::finish(const std::string& cause) {
     if (context_.hasEnded()) return;
     // The stage that ends the session is still on the stack when `onEnd` lets go of it.
