@@ -32,7 +32,7 @@ from pathlib import Path
 import numpy
 
 from desktop import added_box, added_display, park_pointer
-from lab import BUILD, LAB, computer, display, keep, psnr, until
+from lab import BUILD, LAB, computer, display, keep, processes, psnr, until
 from popover import keys, popover
 
 PROBE = BUILD / "bin/lab_probe"
@@ -227,14 +227,7 @@ def resting_cpu(apps, seconds=REST):
 def host_pids(host):
     """The programs that run on the host: those in its network namespace, which each host has of its own."""
     own = host.run("readlink", "/proc/self/ns/net").strip()
-    found = []
-    for entry in Path("/proc").iterdir():
-        try:
-            if entry.name.isdigit() and os.readlink(entry / "ns/net") == own:
-                found.append(int(entry.name))
-        except OSError:
-            pass
-    return found
+    return processes(lambda entry: os.readlink(entry / "ns/net") == own)
 
 
 def shell_pid():
