@@ -56,7 +56,8 @@ constexpr xdg_wm_base_listener shellListener = {.ping = shellPing};
 void seatCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
     static_cast<WaylandPainter*>(data)->seatHasKeyboard_ = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
 }
-constexpr wl_seat_listener seatListener = {.capabilities = seatCapabilities, .name = [](void*, wl_seat*, const char*) {}};
+constexpr wl_seat_listener seatListener = {.capabilities = seatCapabilities,
+                                           .name = [](void*, wl_seat*, const char*) {}};
 
 void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     auto& self = *static_cast<WaylandPainter*>(data);

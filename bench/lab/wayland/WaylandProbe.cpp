@@ -14,8 +14,8 @@
 //   wayland_probe listen X Y SECONDS
 //
 // And it types a character at a time, each only when asked: for each key that goes down in its window, or for each
-// SIGUSR1, printing "NUMBER NANOSECONDS" as it paints them; it prints "shown" once its page is up, and "focused" when it
-// has the keyboard.
+// SIGUSR1, printing "NUMBER NANOSECONDS" as it paints them; it prints "shown" once its page is up, and "focused" when
+// it has the keyboard.
 //
 //   wayland_probe keys|signals X Y SECONDS
 //

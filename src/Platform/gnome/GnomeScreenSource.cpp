@@ -45,8 +45,8 @@ std::unique_ptr<ScreenStream> GnomeScreenSource::open(ScreenRequest request, Que
 
 /// The cast ends alike whoever ended it: Mutter alone can say whether its own control did.
 std::function<void(const std::string&)> GnomeScreenSource::endOf(DisplayID display, ScreenRequest&& request,
-                                                                  const QueueRef& queue,
-                                                                  const std::shared_ptr<bool>& alive) {
+                                                                 const QueueRef& queue,
+                                                                 const std::shared_ptr<bool>& alive) {
     return [&connection = connection_, display, queue, alive, stopped = std::move(request.onStop),
             ended = std::move(request.onEndedByUser)](const std::string& reason) {
         connection.queue()->post([=, &connection] {

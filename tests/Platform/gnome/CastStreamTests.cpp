@@ -238,8 +238,8 @@ TEST_F(CastStreamTest, ShowsAPictureThatPassedItBy) {
         const char* name;
         bool cursorFollows;
     };
-    for (const Case& check : {Case{"overtaken by a buffer that only moves the cursor", true},
-                              Case{"followed by nothing", false}}) {
+    for (const Case& check :
+         {Case{"overtaken by a buffer that only moves the cursor", true}, Case{"followed by nothing", false}}) {
         SCOPED_TRACE(check.name);
         read({.size = castSize});
         paint(Rect::of(castSize), 0x203040);
