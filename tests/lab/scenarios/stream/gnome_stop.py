@@ -10,8 +10,8 @@ from desktop import added_box, start_stream
 from lab import computer, scenario, until
 from shell_input import RemoteInput
 
-# The shell's indicator of a shared screen, in the top bar of its own monitor.
-SHARING = (205, 147, 9)
+# The shell's indicator of a shared screen is orange, in the top bar of its own monitor (205, 147, 9 in GNOME 43), where
+# nothing else is.
 TOP_BAR = (0, 0, 1920, 32)
 # Beyond the first delay before the computer would connect by itself, after an end that was not the user's.
 AWAY = 8
@@ -21,7 +21,8 @@ AWAY = 8
 def gnome_stop():
     computer.set_defaults(forwardMicrophone=False)
     receiver, sender, _ = start_stream()
-    indicator = numpy.nonzero(numpy.all(numpy.asarray(computer.screenshot(box=TOP_BAR)) == SHARING, axis=-1))
+    red, green, blue = numpy.moveaxis(numpy.asarray(computer.screenshot(box=TOP_BAR), numpy.int32), -1, 0)
+    indicator = numpy.nonzero((red > 160) & (green > 80) & (green < red - 40) & (blue < 90))
     assert indicator[0].size, "no screen-sharing indicator in the top bar"
 
     hands = RemoteInput(computer)
