@@ -415,6 +415,8 @@ TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }))
         << testing::PrintToString(window.frame());
     const Rect inside = window.frame();
+    // Keys go to the window that has the keyboard, which a loaded machine gives it only a while after the frame.
+    ASSERT_TRUE(eventually([&] { return window.focused(); }));
     GnomeInputSink sink(*connection, *displays, cursor, queue);
     ASSERT_TRUE(sink.isAvailable());
 
