@@ -291,25 +291,6 @@ TEST(GnomePanelPowerTest, MutterSwitchesThePanelsOffAndOnAndThePowerTellsOfIt) {
     EXPECT_FALSE(power.displaysAsleep());
 }
 
-TEST(GnomePanelPowerTest, FollowsThePanelsThatAnotherProgramSwitches) {
-    const auto queue = std::make_shared<ManualQueue>();
-    LogindPower power(queue, "App", std::make_unique<GnomePanelPower>(queue));
-    ASSERT_FALSE(power.displaysAsleep());
-    // As GNOME's own blanking does, without a word to us but Mutter's.
-    const auto setMode = [](int mode) {
-        return runProcess({{"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
-                            "/org/gnome/Mutter/DisplayConfig", "--method", "org.freedesktop.DBus.Properties.Set",
-                            "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", fmt::format("<{}>", mode)}})
-            .succeeded();
-    };
-    ASSERT_TRUE(setMode(3));
-    EXPECT_TRUE(eventually(*queue, [&] { return power.displaysAsleep(); }));
-    // Woken as a person wakes them, or Mutter spends the next input of the tests on it.
-    EXPECT_EQ(power.declareUserActivity("a key"), 0);
-    ASSERT_TRUE(setMode(0));
-    EXPECT_TRUE(eventually(*queue, [&] { return !power.displaysAsleep(); }));
-}
-
 /// GNOME's session manager, which a bare GNOME Shell runs without: a mock on the session bus that answers each
 /// inhibition with one cookie and logs the calls that it takes.
 class SessionManagerMock {
@@ -526,6 +507,25 @@ TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
     EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
     child.kill();
     EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+}
+
+// A suite of its own, so that it runs after the input tests: run before them on a loaded machine, it left their window
+// without the keyboard.
+TEST(GnomePanelPowerElsewhereTest, FollowsThePanelsThatAnotherProgramSwitches) {
+    const auto queue = std::make_shared<ManualQueue>();
+    LogindPower power(queue, "App", std::make_unique<GnomePanelPower>(queue));
+    ASSERT_FALSE(power.displaysAsleep());
+    // As GNOME's own blanking does, without a word to us but Mutter's.
+    const auto setMode = [](int mode) {
+        return runProcess({{"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
+                            "/org/gnome/Mutter/DisplayConfig", "--method", "org.freedesktop.DBus.Properties.Set",
+                            "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", fmt::format("<{}>", mode)}})
+            .succeeded();
+    };
+    ASSERT_TRUE(setMode(3));
+    EXPECT_TRUE(eventually(*queue, [&] { return power.displaysAsleep(); }));
+    ASSERT_TRUE(setMode(0));
+    EXPECT_TRUE(eventually(*queue, [&] { return !power.displaysAsleep(); }));
 }
 
 } // namespace
