@@ -50,6 +50,8 @@ void MarkReader::run(double seconds) const {
         const std::int64_t seen = nowNanoseconds();
         if (const auto number = FrameMark::read(brightness); number && number != last) {
             std::printf("%u %lld\n", *number, static_cast<long long>(seen));
+            // For a scenario that waits for each number as it comes.
+            std::fflush(stdout);
             last = number;
         }
         const timespec pause{0, pollNanoseconds};

@@ -15,6 +15,10 @@ it does just before it queues the buffer; the tap sees the frame's corner about 
 to write it, and that moment stays beside the floor as "floor_corner". With BENCH_LAST_ROWS=1 the painter puts each
 number in the bottom-left corner too, and each GNOME motion gets "copy_ms": how long after the corner the last rows
 came.
+
+At rest each app's share of a core is recorded beside the whole computer's, every program of that host included,
+and on GNOME the compositor's; the plain reader's cast before the apps start gives the same figures at rest with no
+app, as the control.
 """
 
 import bisect
@@ -28,7 +32,7 @@ from pathlib import Path
 import numpy
 
 from desktop import added_box, added_display, park_pointer
-from lab import BUILD, LAB, computer, display, keep, psnr, until
+from lab import BUILD, LAB, computer, display, keep, processes, psnr, until
 from popover import keys, popover
 
 PROBE = BUILD / "bin/lab_probe"
@@ -206,12 +210,36 @@ def resident_mib(pid):
 
 
 def resting_cpu(apps, seconds=REST):
-    """Each app's share of one core while nothing on the desktop changes, in percent."""
-    before = {name: cpu_seconds(app.pid) for name, app in apps.items()}
+    """Each app's share of one core while nothing on the desktop changes, in percent, and the whole computer's: every
+    program of that host, its desktop's included, since an app can cost the compositor more than itself."""
+    pids = {name: app.pid for name, app in apps.items()}
+    whole = host_pids(computer)
+    before = {pid: cpu_seconds(pid) for pid in {*pids.values(), *whole} if Path(f"/proc/{pid}").exists()}
     started = time.monotonic()
     time.sleep(seconds)
     spent = time.monotonic() - started
-    return {name: 100 * (cpu_seconds(app.pid) - before[name]) / spent for name, app in apps.items()}
+    after = {pid: cpu_seconds(pid) for pid in before if Path(f"/proc/{pid}").exists()}
+    share = {pid: 100 * (after[pid] - before[pid]) / spent for pid in after}
+    return {name: share.get(pid, 0) for name, pid in pids.items()} | {
+        "computer": sum(share.get(pid, 0) for pid in whole)}
+
+
+def host_pids(host):
+    """The programs that run on the host: those in its network namespace, which each host has of its own."""
+    own = host.run("readlink", "/proc/self/ns/net").strip()
+    return processes(lambda entry: os.readlink(entry / "ns/net") == own)
+
+
+def shell_pid():
+    """The GNOME host's compositor."""
+    return next(pid for pid in host_pids(computer) if Path(f"/proc/{pid}/comm").read_text().strip() == "gnome-shell")
+
+
+class Pid:
+    """A program of the host's own that resting_cpu looks at beside the apps."""
+
+    def __init__(self, pid):
+        self.pid = pid
 
 
 def close_popover(sender, launched):
@@ -314,14 +342,17 @@ def x11_floor(names, box, output, mode):
 
 
 def compositor(size):
-    """What GNOME delivers of each motion on a virtual monitor of our own, with no app running."""
+    """What GNOME delivers of each motion on a virtual monitor of our own, with no app running; and, for the control
+    of the apps' resting figures, what that cast costs at rest, with a plain reader of our own."""
     cast = CastFloor(size)
     delivered = {}
     for name in ("type", "scroll", "photo"):
         cast.start(SECONDS)
         delivered[name] = figures(frames(paint(name, cast.box, SECONDS, 1.0)), cast.seen())
+    time.sleep(2)
+    resting = resting_cpu({"compositor": Pid(shell_pid()), "reader": cast.reader})
     cast.end()
-    return delivered
+    return delivered, resting
 
 
 def new_monitor(before):
@@ -335,7 +366,8 @@ def bench():
     if computer.gnome:
         for key, value in (("picture-options", "none"), ("color-shading-type", "solid"), ("primary-color", background)):
             computer.run("gsettings", "set", "org.gnome.desktop.background", key, value)
-        record["compositor"] = compositor(tuple(map(int, record["panel"].split("x"))))
+        record["compositor"], record["control_resting_cpu_percent"] = compositor(
+            tuple(map(int, record["panel"].split("x"))))
     else:
         computer.run("xsetroot", "-solid", background)
     if SHAPE:
@@ -372,6 +404,8 @@ def bench():
     record |= {"panel": f"{width}x{height}", "first_picture_s": first_picture, "motions": {}}
     apps = {"sender": sender, "receiver": receiver}
     names = ("type", "scroll", "photo")
+    # Beside the apps at rest, not in their motions' figures.
+    resting = apps | ({"compositor": Pid(shell_pid())} if computer.gnome else {})
     # On GNOME the floor is what the compositor hands the app's cast while it runs; on X11 it is read once the app
     # has quit.
     floor = DeliveredFloor(sender, height) if computer.gnome else None
@@ -384,7 +418,7 @@ def bench():
     time.sleep(2)
     if not computer.gnome:
         close_popover(sender, launched)
-    record["resting_cpu_percent"] = resting_cpu(apps)
+    record["resting_cpu_percent"] = resting_cpu(resting)
     record["resident_mib"] = {name: resident_mib(app.pid) for name, app in apps.items()}
     if SOAK:
         record["soak_mib"] = soak(apps, box)

@@ -148,7 +148,7 @@ def table(records):
         return
     print()
     print(f"{'setting':26} {'runs':>4} {'first picture s':>16} {'page after motion dB':>21} "
-          f"{'resting cpu % s/r':>18} {'resident MiB s/r':>17}")
+          f"{'resting cpu % s/r':>18} {'resident MiB s/r':>17} {'computer %':>10} {'compositor %':>12}")
     for name, runs in by_setting.items():
         runs = [run for run in runs if "motions" in run]
         if not runs:
@@ -156,8 +156,15 @@ def table(records):
         cpu = [median([run["resting_cpu_percent"][app] for run in runs]) for app in ("sender", "receiver")]
         memory = [median([run["resident_mib"][app] for run in runs]) for app in ("sender", "receiver")]
         likeness = median([run["settled_db"] for run in runs])
+        whole = [median([run["resting_cpu_percent"].get(part) for run in runs]) for part in ("computer", "compositor")]
         print(f"{name:26} {len(runs):4} {number(median([run['first_picture_s'] for run in runs]), '16.2f')} "
-              f"{number(likeness, '21.1f')} {cpu[0]:8.1f} /{cpu[1]:7.1f} {memory[0]:8.0f} /{memory[1]:6.0f}")
+              f"{number(likeness, '21.1f')} {cpu[0]:8.1f} /{cpu[1]:7.1f} {memory[0]:8.0f} /{memory[1]:6.0f} "
+              f"{number(whole[0], '10.1f')} {number(whole[1], '12.1f')}")
+        control = [median([run.get("control_resting_cpu_percent", {}).get(part) for run in runs])
+                   for part in ("computer", "compositor", "reader")]
+        if control[0] is not None:
+            print(f"{'':26} at rest with a plain reader of a cast of its own and no app: computer {control[0]:.1f} %, "
+                  f"compositor {control[1]:.1f} %, reader {control[2]:.1f} %")
     for record in records:
         for app, samples in record.get("soak_mib", {}).items():
             print(f"{setting(record)}: {app} resident over the soak, MiB: first {samples[0]:.0f}, "

@@ -1,10 +1,11 @@
 """The computer's desktop as a person uses it: real windows on the added display, and whether the display shows it."""
 
+import re
 from collections import namedtuple
 
 import numpy
 
-from lab import computer, display, psnr, until
+from lab import SHELL, computer, display, psnr, until
 
 # The name under which the sender adds its display to an X11 computer's desktop.
 ADDED = "Tavrin: display"
@@ -38,6 +39,15 @@ def added_box(host=computer):
         others = [box for name, box in host.monitors().items() if name != GNOME_PANEL]
         return others[0] if others else None
     return host.monitors().get(ADDED)
+
+
+def main_monitor(host=computer):
+    """The name of the host's main monitor, as monitors() names them: its RandR monitor's primary one on X11, the
+    connector of its primary logical monitor on GNOME."""
+    if host.gnome:
+        return host.run("/usr/bin/python3", SHELL, "primary").strip()
+    primary = re.search(r"^\s*\d+: \+?\*(.+?) \d+/", host.run("xrandr", "--listmonitors"), re.M)
+    return primary[1] if primary else None
 
 
 def added_display(host=computer):

@@ -49,6 +49,18 @@ def until(condition, what, seconds=PATIENCE):
     return value
 
 
+def processes(matches):
+    """The ids of the lab's processes whose /proc folder `matches`; a process that goes meanwhile is passed over."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and matches(entry):
+                found.append(int(entry.name))
+        except OSError:
+            pass
+    return found
+
+
 def keep(picture, name):
     """Saves a screenshot with the logs, when they are kept."""
     if KEEP:

@@ -1,5 +1,6 @@
 """Asks a GNOME host's shell what a person would see: `shell.py screenshot FILE` saves its whole screen as PNG, and
-`shell.py monitors` prints each logical monitor's box by its connector, as JSON. Runs on the host, through `on`."""
+`shell.py monitors` prints each logical monitor's box by its connector, as JSON, and `shell.py primary` the connector
+of the primary one. Runs on the host, through `on`."""
 
 import json
 import sys
@@ -47,11 +48,22 @@ def monitors(bus):
     print(json.dumps(boxes))
 
 
+def primary(bus):
+    config = dbus.Interface(bus.get_object("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig"),
+                            "org.gnome.Mutter.DisplayConfig")
+    _, _, logical, _ = config.GetCurrentState()
+    for _, _, _, _, is_primary, shown, _ in logical:
+        if is_primary:
+            print(shown[0][0])
+
+
 if __name__ == "__main__":
     session = dbus.SessionBus()
     if sys.argv[1:2] == ["screenshot"] and len(sys.argv) == 3:
         screenshot(session, sys.argv[2])
     elif sys.argv[1:] == ["monitors"]:
         monitors(session)
+    elif sys.argv[1:] == ["primary"]:
+        primary(session)
     else:
         sys.exit(__doc__)

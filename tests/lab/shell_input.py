@@ -61,6 +61,21 @@ class RemoteInput:
         self._play(f"notch {axis} {steps}")
 
 
+def play(session, kind, *values):
+    import dbus
+
+    if kind == "move":
+        session.NotifyPointerMotionRelative(float(values[0]), float(values[1]))
+    elif kind == "button":
+        session.NotifyPointerButton(int(values[0]), values[1] == "1")
+    elif kind == "key":
+        session.NotifyKeyboardKeycode(dbus.UInt32(int(values[0])), values[1] == "1")
+    elif kind == "axis":
+        session.NotifyPointerAxis(float(values[0]), float(values[1]), dbus.UInt32(int(values[2])))
+    elif kind == "notch":
+        session.NotifyPointerAxisDiscrete(dbus.UInt32(int(values[0])), int(values[1]))
+
+
 def serve(steps):
     import dbus
 
@@ -77,17 +92,14 @@ def serve(steps):
     while True:
         lines = steps.read_text().splitlines() if steps.exists() else []
         for line in lines[played:]:
-            kind, *values = line.split()
-            if kind == "move":
-                session.NotifyPointerMotionRelative(float(values[0]), float(values[1]))
-            elif kind == "button":
-                session.NotifyPointerButton(int(values[0]), values[1] == "1")
-            elif kind == "key":
-                session.NotifyKeyboardKeycode(dbus.UInt32(int(values[0])), values[1] == "1")
-            elif kind == "axis":
-                session.NotifyPointerAxis(float(values[0]), float(values[1]), dbus.UInt32(int(values[2])))
-            elif kind == "notch":
-                session.NotifyPointerAxisDiscrete(dbus.UInt32(int(values[0])), int(values[1]))
+            try:
+                play(session, *line.split())
+            except dbus.DBusException as error:
+                # A click on the shell's screen-sharing indicator ends this session too: what follows it counts as
+                # played, since the shell takes nothing more.
+                if error.get_dbus_name() not in ("org.freedesktop.DBus.Error.UnknownObject",
+                                                "org.freedesktop.DBus.Error.UnknownMethod"):
+                    raise
             # The shell takes each as an event of its own, as a person's hand makes them.
             time.sleep(0.03)
             played += 1

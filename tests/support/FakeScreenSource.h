@@ -25,6 +25,8 @@ public:
     }
 
     void fail(const std::string& reason) { running()->onStop(reason); }
+    /// As the desktop's own control ends a capture.
+    void endByUser() { running()->onEndedByUser(); }
 
     bool isAvailable() const override { return available; }
 

@@ -67,6 +67,14 @@ public:
         connection_.check("focusing");
     }
 
+    /// It has the keyboard, which a window manager gives a new window a little after it maps it.
+    bool focused() {
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display(), &focus, &revert);
+        return focus == window_;
+    }
+
     void maximise() {
         constexpr long add = 1;
         XEvent request{

@@ -9,7 +9,9 @@
 #include <QPainter>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -51,6 +53,12 @@ void shellPing(void*, xdg_wm_base* shell, std::uint32_t serial) {
 }
 constexpr xdg_wm_base_listener shellListener = {.ping = shellPing};
 
+void seatCapabilities(void* data, wl_seat*, std::uint32_t capabilities) {
+    static_cast<WaylandPainter*>(data)->seatHasKeyboard_ = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+}
+constexpr wl_seat_listener seatListener = {.capabilities = seatCapabilities,
+                                           .name = [](void*, wl_seat*, const char*) {}};
+
 void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     auto& self = *static_cast<WaylandPainter*>(data);
     const std::string_view kind = interface;
@@ -69,6 +77,7 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     } else if (kind == wl_seat_interface.name && !self.seat_) {
         // Version 5 tells where scrolling comes from, and when a finger's ends.
         self.seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+        wl_seat_add_listener(self.seat_, &seatListener, &self);
     }
 }
 constexpr wl_registry_listener registryListener = {.global = global,
@@ -92,6 +101,27 @@ void bufferRelease(void* data, wl_buffer*) {
     static_cast<WaylandPainter::Buffer*>(data)->busy = false;
 }
 constexpr wl_buffer_listener bufferListener = {.release = bufferRelease};
+
+void keymap(void*, wl_keyboard*, std::uint32_t, int descriptor, std::uint32_t) {
+    close(descriptor);
+}
+
+void keyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+    std::puts("focused");
+    std::fflush(stdout);
+}
+
+void key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) static_cast<WaylandPainter*>(data)->keyDown();
+}
+
+constexpr wl_keyboard_listener keyboardListener = {
+    .keymap = keymap,
+    .enter = keyboardEnter,
+    .leave = [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+    .key = key,
+    .modifiers = [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    .repeat_info = [](void*, wl_keyboard*, std::int32_t, std::int32_t) {}};
 
 /// The text's type, in one colour as the X11 painter's bitmap font is: the greys of antialiased type have no exact copy
 /// in a tile's blocks, so a page of them would never come out exact.
@@ -242,6 +272,52 @@ void WaylandPainter::listen(double seconds) {
         if (poll(&events, 1, static_cast<int>((end - now) / 1'000'000) + 1) > 0 && wl_display_dispatch(display_) < 0)
             fail("the desktop went away");
     }
+}
+
+void WaylandPainter::keyDown() {
+    ++keysDown_;
+}
+
+void WaylandPainter::typeOnDemand(double seconds, bool byKeys) {
+    if (byKeys && !seat_) fail("the desktop has no seat");
+    wl_keyboard* keyboard = nullptr;
+    sigset_t asked;
+    sigemptyset(&asked);
+    sigaddset(&asked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &asked, nullptr);
+    const int signals = signalfd(-1, &asked, SFD_CLOEXEC);
+    if (signals < 0) fail("no signal descriptor");
+    show({QRect(0, 0, width_, height_)});
+    std::puts("shown");
+    std::fflush(stdout);
+    std::uint32_t number = 0;
+    const std::int64_t end = nowNanoseconds() + static_cast<std::int64_t>(seconds * 1e9);
+    std::array<pollfd, 2> events{pollfd{.fd = wl_display_get_fd(display_), .events = POLLIN},
+                                 pollfd{.fd = signals, .events = POLLIN}};
+    for (std::int64_t now = nowNanoseconds(); now < end; now = nowNanoseconds()) {
+        // A headless desktop has a keyboard once the first key comes from one of its remote sessions, and Mutter 43
+        // goes down when a keyboard is asked of a seat that has none yet.
+        if (byKeys && !keyboard && seatHasKeyboard_) {
+            keyboard = wl_seat_get_keyboard(seat_);
+            wl_keyboard_add_listener(keyboard, &keyboardListener, this);
+        }
+        for (; keysDown_ > 0; --keysDown_) {
+            QRect changed;
+            paint(++number, changed);
+            show({changed});
+            std::printf("%u %lld\n", number, static_cast<long long>(nowNanoseconds()));
+            std::fflush(stdout);
+        }
+        wl_display_flush(display_);
+        if (poll(events.data(), events.size(), static_cast<int>((end - now) / 1'000'000) + 1) <= 0) continue;
+        if (events[0].revents && wl_display_dispatch(display_) < 0) fail("the desktop went away");
+        if (events[1].revents) {
+            signalfd_siginfo information{};
+            if (read(signals, &information, sizeof information) == sizeof information) ++keysDown_;
+        }
+    }
+    if (keyboard) wl_keyboard_destroy(keyboard);
+    close(signals);
 }
 
 void WaylandPainter::paint(std::uint32_t number, QRect& changed) {

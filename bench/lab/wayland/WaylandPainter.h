@@ -41,6 +41,14 @@ public:
     /// Shows a still white page for `seconds`, with a cursor of its own, and writes down what the pointer does over it
     /// (see WaylandPointer).
     void listen(double seconds);
+    /// Types a character for each key that goes down in the window, or with `byKeys` false for each SIGUSR1, for
+    /// `seconds`, and commits nothing else: what the compositor casts of a character is all that shows of it. Prints
+    /// "shown" once the page is up, "focused" when the window has the keyboard (on a headless desktop, only after the
+    /// first key), and "NUMBER NANOSECONDS" for each character once the compositor has it.
+    void typeOnDemand(double seconds, bool byKeys);
+
+    // For the keyboard's listener.
+    void keyDown();
 
     // For the protocol's listeners.
     struct Output {
@@ -58,6 +66,9 @@ public:
     wl_shm* shm_ = nullptr;
     xdg_wm_base* shell_ = nullptr;
     wl_seat* seat_ = nullptr;
+    bool seatHasKeyboard_ = false;
+    /// Characters asked for and not yet typed.
+    int keysDown_ = 0;
     std::vector<Output> outputs_;
     int configuredWidth_ = 0, configuredHeight_ = 0;
     bool configured_ = false;

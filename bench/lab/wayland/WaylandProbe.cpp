@@ -13,6 +13,12 @@
 //
 //   wayland_probe listen X Y SECONDS
 //
+// And it types a character at a time, each only when asked: for each key that goes down in its window, or for each
+// SIGUSR1, printing "NUMBER NANOSECONDS" as it paints them; it prints "shown" once its page is up, and "focused" when
+// it has the keyboard.
+//
+//   wayland_probe keys|signals X Y SECONDS
+//
 // X and Y name the output by its top-left corner on the desktop.
 
 #include "WaylandPainter.h"
@@ -29,11 +35,13 @@ int main(int count, char** words) {
     if (lastRows) --count;
     const std::string_view command = count > 1 ? words[1] : "";
     const bool listening = command == "listen" && count == 5;
-    const auto motion = listening ? Motion::type : count > 4 ? motionNamed(words[4]) : std::nullopt;
-    if (!listening && (command != "paint" || (count != 7 && count != 8) || !motion)) {
+    const bool onDemand = (command == "keys" || command == "signals") && count == 5;
+    const auto motion = listening || onDemand ? Motion::type : count > 4 ? motionNamed(words[4]) : std::nullopt;
+    if (!listening && !onDemand && (command != "paint" || (count != 7 && count != 8) || !motion)) {
         std::fputs(
             "usage: wayland_probe paint X Y type|scroll|photo SECONDS HOLD_SECONDS [FRAMES_PER_SECOND] [--last-rows]\n"
-            "       wayland_probe listen X Y SECONDS\n",
+            "       wayland_probe listen X Y SECONDS\n"
+            "       wayland_probe keys|signals X Y SECONDS\n",
             stderr);
         return 2;
     }
@@ -47,6 +55,10 @@ int main(int count, char** words) {
     WaylandPainter painter(std::atoi(words[2]), std::atoi(words[3]), *motion, lastRows);
     if (listening) {
         painter.listen(number(4));
+        return 0;
+    }
+    if (onDemand) {
+        painter.typeOnDemand(number(4), command == "keys");
         return 0;
     }
     painter.run(number(5), number(6), count == 8 ? number(7) : 60);

@@ -234,6 +234,12 @@ void SenderSession::close(const std::string& reason, std::optional<ReceiverPower
     context_.after(powerRequestTime, [this, reason] { stop(reason); });
 }
 
+void SenderSession::stoppedByUser() {
+    if (isClosing() || isStopping()) return;
+    if (onStoppedByUser) return onStoppedByUser();
+    close(stoppedHere(), std::nullopt);
+}
+
 void SenderSession::finish(const std::string& cause) {
     if (context_.hasEnded()) return;
     // The stage that ends the session is still on the stack when `onEnd` lets go of it.
@@ -320,6 +326,10 @@ void SenderSession::setBrightnessOffsets(std::map<std::string, double> offsets) 
 
 void SenderSession::sendBrightness() {
     stages_->brightness.update();
+}
+
+void SenderSession::lidClosed() {
+    stages_->display.lidClosed();
 }
 
 void SenderSession::displaysSlept(bool force) {

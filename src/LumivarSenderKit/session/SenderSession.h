@@ -41,6 +41,9 @@ public:
     std::function<void(bool resumed, LinkKind lost, LinkKind now)> onResume;
     /// At the end, with the lid closed: removing this display would leave the desktop without any.
     KeepDisplay onKeepDisplay;
+    /// The user ended the stream with the desktop's own control, such as GNOME's screen-sharing indicator: their
+    /// Disconnect, which the owner carries out. Without it the session closes as at the user's word.
+    std::function<void()> onStoppedByUser;
 
     /// Offers the display that an earlier session left; it is used when it fits this stream.
     void setAdoptableDisplay(std::shared_ptr<VirtualDisplay> display);
@@ -85,6 +88,8 @@ public:
     void setBrightnessOffsets(std::map<std::string, double> offsets);
     void sendBrightness();
 
+    /// The lid closed during the session.
+    void lidClosed();
     void displaysSlept(bool force = false);
     void displaysWoke();
     void systemWoke();
@@ -107,6 +112,7 @@ private:
 
     void publish() override;
     void finish(const std::string& cause) override;
+    void stoppedByUser() override;
     void takeDown(const std::string& reason, const KeepDisplay& keep);
 
     void connected(std::shared_ptr<Connection> connection, const Route& route);

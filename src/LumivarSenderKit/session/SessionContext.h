@@ -26,6 +26,8 @@ public:
         virtual void stop(const std::string& reason, bool relink = false) = 0;
         /// Ends at once, without a goodbye.
         virtual void finish(const std::string& reason) = 0;
+        /// The user ended the stream with the desktop's own control: their Disconnect.
+        virtual void stoppedByUser() = 0;
 
     protected:
         ~Owner() = default;

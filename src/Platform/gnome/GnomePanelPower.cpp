@@ -40,6 +40,7 @@ GnomePanelPower::GnomePanelPower(QueueRef queue) {
     try {
         bus_ = std::make_shared<Bus>(Bus::Kind::session, std::move(queue));
         config_ = std::make_unique<MutterDisplayConfig>(*bus_);
+        powerChanged_ = config_->propertiesChanged().connect([this] { asleep_.reset(); });
         canSleep_ = config_->panelMode().has_value();
     } catch (const BusError& error) {
         logLine(fmt::format("power: no control of the panels: no session bus ({})", error.what()));
@@ -52,9 +53,11 @@ GnomePanelPower::GnomePanelPower(QueueRef queue) {
 
 bool GnomePanelPower::asleep() {
     if (!canSleep_) return false;
+    if (asleep_) return *asleep_;
     try {
         const auto mode = config_->panelMode();
-        return mode && *mode != MutterDisplayConfig::PanelMode::on;
+        asleep_ = mode && *mode != MutterDisplayConfig::PanelMode::on;
+        return *asleep_;
     } catch (const DisplayError&) {
         // A Mutter that has gone takes the session, and its panels, with it.
         return false;
@@ -63,6 +66,7 @@ bool GnomePanelPower::asleep() {
 
 void GnomePanelPower::sleep() {
     if (!canSleep_) return logLine("power: the panel stays on: Mutter cannot switch it off here");
+    asleep_.reset();
     try {
         config_->setPanelMode(MutterDisplayConfig::PanelMode::off);
     } catch (const DisplayError& error) {
@@ -73,7 +77,9 @@ void GnomePanelPower::sleep() {
 bool GnomePanelPower::wake() {
     if (!config_) return false;
     try {
-        if (asleep()) config_->setPanelMode(MutterDisplayConfig::PanelMode::on);
+        if (!asleep()) return true;
+        asleep_.reset();
+        config_->setPanelMode(MutterDisplayConfig::PanelMode::on);
         return true;
     } catch (const DisplayError& error) {
         logLine(fmt::format("power: the panel stays dark ({})", error.what()));

@@ -28,6 +28,10 @@ private:
     std::shared_ptr<Bus> bus_;
     std::unique_ptr<MutterDisplayConfig> config_;
     bool canSleep_ = false;
+    /// The panels' power as Mutter said it last. Mutter tells of every change, so at rest nothing is asked: the app
+    /// looks twice a second.
+    std::optional<bool> asleep_;
+    Subscription powerChanged_;
 };
 
 } // namespace lumivar::platform

@@ -27,6 +27,9 @@ public:
 
 private:
     class Stream;
+    /// The stop of a request that wants to know an end at the user's word, called on `queue` while `alive`.
+    std::function<void(const std::string&)> endOf(DisplayID display, ScreenRequest&& request, const QueueRef& queue,
+                                                  const std::shared_ptr<bool>& alive);
     struct Shared {
         mutable std::mutex mutex;
         ShownCursor newest;

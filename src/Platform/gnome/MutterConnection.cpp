@@ -8,6 +8,12 @@
 #include <algorithm>
 
 namespace lumivar::platform {
+namespace {
+
+/// Mutter says that it ended a session in the same turn in which it ends the session's streams.
+constexpr Duration desktopWordPatience = 500ms;
+
+} // namespace
 
 MutterConnection::MutterConnection(QueueRef queue) : queue_(std::move(queue)) {
     const auto none = [this](const char* cause) {
@@ -45,8 +51,35 @@ void MutterConnection::setLayout(const MonitorsState& layout) {
 }
 
 void MutterConnection::adopt(DisplayID display, MutterCast cast, std::unique_ptr<MonitorSizeOffer> size) {
-    ours_[display] = Ours{.cast = std::move(cast), .size = std::move(size)};
+    Ours& shown = ours_[display] = Ours{.cast = std::move(cast), .size = std::move(size)};
+    watchEnd(display, shown.cast);
     prepareCast(display);
+}
+
+void MutterConnection::watchEnd(DisplayID display, MutterCast& cast) {
+    endedByDesktop_.erase(display);
+    cast.ended = cast.session->closedByMutter().connect([this, display] {
+        endedByDesktop_.insert(display);
+        std::erase_if(asking_, [&](auto& entry) {
+            if (entry.second.display != display) return false;
+            // Called from the map's own clean-up, so that an answer may ask again.
+            queue_->post([answer = std::move(entry.second.answer)] { answer(true); });
+            return true;
+        });
+    });
+}
+
+void MutterConnection::askEndedByDesktop(DisplayID display, std::function<void(bool)> answer) {
+    if (endedByDesktop_.contains(display)) return answer(true);
+    const std::uint64_t key = nextAsking_++;
+    Asking& asking = asking_[key] = Asking{display, std::move(answer), {}};
+    asking.giveUp = queue_->after(desktopWordPatience, lifetime_.guard([this, key] {
+        const auto found = asking_.find(key);
+        if (found == asking_.end()) return;
+        const auto answer = std::move(found->second.answer);
+        asking_.erase(found);
+        answer(false);
+    }));
 }
 
 const MutterCast* MutterConnection::ours(DisplayID display) const {
@@ -92,7 +125,9 @@ MutterCast* MutterConnection::castOf(DisplayID display) {
         return nullptr;
     }
     made.connector = *connector;
-    return &monitorCasts_.emplace(display, std::move(made)).first->second;
+    MutterCast& cast = monitorCasts_.emplace(display, std::move(made)).first->second;
+    watchEnd(display, cast);
+    return &cast;
 }
 
 void MutterConnection::prepareCast(DisplayID display) {

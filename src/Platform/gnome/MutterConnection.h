@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace lumivar::platform {
@@ -24,6 +25,8 @@ struct MutterCast {
     std::unique_ptr<MutterSession> session;
     MutterSession::Stream stream;
     std::string connector;
+    /// Notes Mutter's own end of the session, while the connection holds the cast.
+    Subscription ended;
 };
 
 /// This process's connection to Mutter: the session bus on which Mutter knows it as one client, the display
@@ -76,6 +79,11 @@ public:
     };
     std::optional<Target> inputTarget(DisplayID display);
 
+    /// Whether Mutter itself ended the cast of `display` rather than we, as the desktop's screen-sharing indicator
+    /// does at the user's word. A reader may learn of the stream's end before Mutter's word of it comes, so the answer
+    /// waits for that word a little.
+    void askEndedByDesktop(DisplayID display, std::function<void(bool)> answer);
+
 private:
     struct Ours {
         MutterCast cast;
@@ -87,6 +95,8 @@ private:
     /// The cast of `display`, made for one of the desktop's monitors where none is; null where none can be.
     MutterCast* castOf(DisplayID display);
     void prepareCast(DisplayID display);
+    /// From now on, Mutter's own end of this cast counts for `display`.
+    void watchEnd(DisplayID display, MutterCast& cast);
     void forgetReady(DisplayID display);
 
     const QueueRef queue_;
@@ -96,6 +106,16 @@ private:
     std::map<DisplayID, Ours> ours_;
     /// Casts of the desktop's own monitors, made when a reader or input asks for one.
     std::map<DisplayID, MutterCast> monitorCasts_;
+
+    /// The displays whose casts Mutter ended itself, and those who wait to hear whether it did.
+    std::set<DisplayID> endedByDesktop_;
+    struct Asking {
+        DisplayID display;
+        std::function<void(bool)> answer;
+        Timer giveUp;
+    };
+    std::map<std::uint64_t, Asking> asking_;
+    std::uint64_t nextAsking_ = 0;
 
     /// Connections ready for readers, made on this queue and taken on theirs.
     std::mutex castsMutex_;

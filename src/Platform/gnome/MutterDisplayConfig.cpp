@@ -15,6 +15,8 @@ constexpr const char* powerSaveMode = "PowerSaveMode";
 MutterDisplayConfig::MutterDisplayConfig(Bus& bus) : bus_(bus) {
     try {
         monitorsChanged_ = bus_.onSignal(displayConfig, "MonitorsChanged", [this](BusMessage&) { changed_.emit(); });
+        propertiesSignal_ =
+            bus_.onSignal(properties, "PropertiesChanged", [this](BusMessage&) { propertiesChanged_.emit(); });
     } catch (const BusError& error) {
         throw DisplayError(fmt::format("watching the display layout: {}", error.what()));
     }

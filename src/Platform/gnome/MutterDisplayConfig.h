@@ -32,11 +32,15 @@ public:
 
     /// The layout changed. A listener that reads it again handles its own `DisplayError`.
     const Signal<>& changed() const { return changed_; }
+    /// Some property of the configuration changed, the panels' power among them.
+    const Signal<>& propertiesChanged() const { return propertiesChanged_; }
 
 private:
     Bus& bus_;
     Signal<> changed_;
+    Signal<> propertiesChanged_;
     Subscription monitorsChanged_;
+    Subscription propertiesSignal_;
 };
 
 } // namespace lumivar::platform

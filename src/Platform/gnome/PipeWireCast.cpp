@@ -42,6 +42,10 @@ constexpr std::size_t mostGathered = 256;
 constexpr int preferredFramesPerSecond = 60;
 constexpr int mostFramesPerSecond = 1000;
 
+/// How long after the last sign of life the buffers are looked at for pictures that came without a word: a cycle of
+/// the compositor's that runs into the one before reaches no reader, and that happens only while pictures come fast.
+constexpr Duration watchSpan = 1s;
+
 constexpr int framesPerSecond(Duration interval) {
     if (interval <= Duration::zero()) return preferredFramesPerSecond;
     return std::clamp(static_cast<int>(std::lround(1.0 / toSeconds(interval))), 1, mostFramesPerSecond);
@@ -155,7 +159,10 @@ struct PipeWireCast::Mapping {
 
 PipeWireCast::PipeWireCast(CastStream cast, ScreenRequest request, QueueRef queue)
     : request_(std::move(request)), queue_(std::move(queue)), node_(cast.node),
-      takeSoon_(lifetime_.guard([this] { take(); })),
+      watchInterval_(request_.minimumInterval > Duration::zero()
+                         ? request_.minimumInterval
+                         : std::chrono::duration_cast<Duration>(1s) / preferredFramesPerSecond),
+      takeSoon_(lifetime_.guard([this] { take(); })), lookSoon_(lifetime_.guard([this] { look(); })),
       builder_(request_.size, request_.crop, [starved = starved_, queue = std::weak_ptr(queue_), retry = takeSoon_] {
           if (!starved->exchange(false)) return;
           if (const auto alive = queue.lock()) alive->post(retry);
@@ -287,6 +294,7 @@ void PipeWireCast::addBuffer(void* data, pw_buffer* buffer) {
 void PipeWireCast::removeBuffer(void* data, pw_buffer* buffer) {
     auto& self = *static_cast<PipeWireCast*>(data);
     if (self.pending_ == buffer) self.pending_ = nullptr;
+    if (self.passed_ == buffer) self.passed_ = nullptr;
     std::erase(self.buffers_, buffer);
     {
 #ifdef LUMIVAR_TEST_SEAMS
@@ -309,7 +317,10 @@ void PipeWireCast::process(void* data) {
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(self.stream_))
         self.arrived_.push_back(buffer);
     if (self.arrived_.empty()) return;
-    self.noteArrivals();
+    std::uint64_t newest = 0;
+    for (const pw_buffer* buffer : self.arrived_)
+        newest = std::max(newest, recordedAt(*buffer->buffer).value_or(0));
+    self.noteRecorded(newest);
     for (pw_buffer* buffer : self.arrived_) {
         // A buffer with no picture only moves the cursor.
         if (!carriesPicture(*buffer->buffer)) {
@@ -319,34 +330,46 @@ void PipeWireCast::process(void* data) {
         if (self.pending_) pw_stream_queue_buffer(self.stream_, self.pending_);
         self.pending_ = buffer;
     }
-    if (self.pending_ && !std::exchange(self.takePosted_, true)) self.queue_->post(self.takeSoon_);
+    // A picture that passed us by is newer than any that came: it is the one to show.
+    if (self.passed_ && self.pending_) pw_stream_queue_buffer(self.stream_, std::exchange(self.pending_, nullptr));
+    // Also for a buffer that only moves the cursor: the queue keeps watching meanwhile.
+    if (!std::exchange(self.takePosted_, true)) self.queue_->post(self.takeSoon_);
 }
 
-void PipeWireCast::noteArrivals() {
+void PipeWireCast::noteRecorded(std::uint64_t newest) {
     // The compositor hands each buffer on once, and a later one takes its place in the link if we have not taken it by
     // then: on a busy machine a buffer can pass us by. Its cursor picture is sent once, when it changes, and its damage
     // only there, so both would be lost with it. It stays as the compositor wrote it until it comes round again, a few
     // buffers later: so every buffer recorded since the last one we read, up to the newest that arrived, is read in
     // the order of recording, whether it arrived or not.
-    std::uint64_t newest = 0;
+    //
+    // A picture can pass us by too, and then no later one may come: most often the compositor queues a buffer that only
+    // moves the cursor right after a picture, and that takes the picture's place; now and then neither comes. Such a
+    // picture is the newest there is until another comes, so it is read from where the compositor left it (see take),
+    // and the buffers are watched for a while after each sign of life (see look).
+    std::optional<std::uint64_t> newestPicture;
     for (const pw_buffer* buffer : arrived_) {
         const auto at = recordedAt(*buffer->buffer);
-        if (!at || *at <= lastRecorded_) {
-            // Without a stamp that moves on there is no telling what passed us by: each buffer counts as it comes.
-            noteMetadata(*buffer->buffer);
-            continue;
-        }
-        newest = std::max(newest, *at);
+        if (carriesPicture(*buffer->buffer)) newestPicture = std::max(newestPicture.value_or(0), at.value_or(0));
+        if (buffer == passed_ || (carriesPicture(*buffer->buffer) && (!at || *at >= passedAt_))) passed_ = nullptr;
+        // Without a stamp that moves on there is no telling what passed us by: each buffer counts as it comes.
+        if (!at || *at <= lastRecorded_) noteMetadata(*buffer->buffer);
     }
     if (newest <= lastRecorded_) return;
     unread_.clear();
-    for (const pw_buffer* buffer : buffers_) {
+    for (pw_buffer* buffer : buffers_) {
         const auto at = recordedAt(*buffer->buffer);
-        if (at && *at > lastRecorded_ && *at <= newest) unread_.emplace_back(*at, buffer->buffer);
+        if (at && *at > lastRecorded_ && *at <= newest) unread_.emplace_back(*at, buffer);
     }
-    std::ranges::sort(unread_, {}, &std::pair<std::uint64_t, const spa_buffer*>::first);
-    for (const auto& [at, buffer] : unread_)
-        noteMetadata(*buffer);
+    std::ranges::sort(unread_, {}, &std::pair<std::uint64_t, pw_buffer*>::first);
+    for (const auto& [at, buffer] : unread_) {
+        noteMetadata(*buffer->buffer);
+        if (carriesPicture(*buffer->buffer) && at > newestPicture.value_or(0) &&
+            std::ranges::find(arrived_, buffer) == arrived_.end()) {
+            passed_ = buffer;
+            passedAt_ = at;
+        }
+    }
     lastRecorded_ = newest;
 }
 
@@ -412,6 +435,7 @@ void PipeWireCast::stopSoon(std::string reason) {
     if (stopped_.exchange(true)) return;
     queue_->post(lifetime_.guard([this, reason = std::move(reason)] {
         later_ = {};
+        watch_ = {};
         request_.onStop(reason);
     }));
 }
@@ -446,17 +470,41 @@ std::optional<LentPicture> PipeWireCast::lent(const pw_buffer& buffer) const {
     return LentPicture{static_cast<const std::uint8_t*>(plane.data) + offset, size_, stride, redFirst(format_)};
 }
 
+void PipeWireCast::keepWatching() {
+    watchUntil_ = queue_->now() + watchSpan;
+    if (!watch_.pending()) watch_ = queue_->after(watchInterval_, lookSoon_);
+}
+
+void PipeWireCast::look() {
+    bool passed = false;
+    {
+        const PipeWireLoop::Locked locked(*loop_);
+        if (stopped_) return;
+        arrived_.clear();
+        std::uint64_t newest = 0;
+        for (const pw_buffer* buffer : buffers_)
+            newest = std::max(newest, recordedAt(*buffer->buffer).value_or(0));
+        noteRecorded(newest);
+        if (passed_ && pending_) pw_stream_queue_buffer(stream_, std::exchange(pending_, nullptr));
+        passed = passed_ != nullptr;
+    }
+    if (passed) return take();
+    if (queue_->now() < watchUntil_) watch_ = queue_->after(watchInterval_, lookSoon_);
+}
+
 void PipeWireCast::take() {
+    keepWatching();
     std::optional<CastFrameBuilder::Frame> frame;
     std::unique_lock reading(readingMutex_, std::defer_lock);
     pw_buffer* buffer = nullptr;
+    bool borrowed = false;
     std::optional<LentPicture> picture;
     const Mapping* mapping = nullptr;
     Instant now;
     {
         const PipeWireLoop::Locked locked(*loop_);
         takePosted_ = false;
-        if (stopped_ || !pending_) return;
+        if (stopped_ || (!pending_ && !passed_)) return;
         now = queue_->now();
         if (now < notBefore_) {
             if (!later_.pending()) later_ = queue_->after(notBefore_ - now, takeSoon_);
@@ -473,7 +521,12 @@ void PipeWireCast::take() {
         changes_.clear();
         if (std::exchange(changesUnknown_, false)) builder_.markUnknown();
 
-        buffer = std::exchange(pending_, nullptr);
+        borrowed = !pending_;
+        buffer = borrowed ? std::exchange(passed_, nullptr) : std::exchange(pending_, nullptr);
+        // The compositor has its own buffers back, and draws into one anew once it has used the others: by then it
+        // holds a newer picture, which comes too. What we read of it in the meantime may mix the two, so the next
+        // picture is compared whole.
+        if (borrowed && recordedAt(*buffer->buffer) != passedAt_) return;
         picture = lent(*buffer);
         mapping = static_cast<const Mapping*>(buffer->user_data);
         // Taken before the loop's lock is let go, so the buffer cannot go before the copy begins.
@@ -489,6 +542,7 @@ void PipeWireCast::take() {
         frame = builder_.build(*picture);
         readTime_ = Clock::now() - start;
         if (mapping) mapping->sync(DMA_BUF_SYNC_END);
+        if (borrowed) builder_.markUnknown();
     }
     reading.unlock();
     {
@@ -499,7 +553,7 @@ void PipeWireCast::take() {
             removed = std::exchange(readingRemoved_, false);
             reading_ = nullptr;
         }
-        if (!removed) pw_stream_queue_buffer(stream_, buffer);
+        if (!removed && !borrowed) pw_stream_queue_buffer(stream_, buffer);
         if (frame) notBefore_ = now + request_.minimumInterval;
     }
     if (frame) request_.onFrame(std::move(frame->picture), std::move(frame->changed));

@@ -73,7 +73,8 @@ private:
     void connect();
     void release();
     void acceptFormat(const spa_pod* parameter);
-    void noteArrivals();
+    /// What the buffers recorded up to `newest` tell, past what we read before; `arrived_` holds those that came.
+    void noteRecorded(std::uint64_t newest);
     /// The cursor, and the damage of a picture.
     void noteMetadata(const spa_buffer& buffer);
     void noteCursor(const spa_buffer& buffer);
@@ -83,13 +84,18 @@ private:
 
     // On the queue.
     void take();
+    /// Looks for pictures that came without a word, for a while after each sign of life.
+    void keepWatching();
+    void look();
     std::optional<LentPicture> lent(const pw_buffer& buffer) const;
 
     const ScreenRequest request_;
     const QueueRef queue_;
     const std::uint32_t node_;
     Lifetime lifetime_;
+    const Duration watchInterval_;
     const std::function<void()> takeSoon_;
+    const std::function<void()> lookSoon_;
     const std::shared_ptr<std::atomic<bool>> starved_ = std::make_shared<std::atomic<bool>>();
     const std::shared_ptr<CastCursorRecord> cursor_ = std::make_shared<CastCursorRecord>();
     std::shared_ptr<PipeWireLoop> loop_;
@@ -113,9 +119,13 @@ private:
     std::uint64_t lastRecorded_ = 0;
     /// The buffers of one callback, and those recorded since the last read, kept so that a callback allocates nothing.
     std::vector<pw_buffer*> arrived_;
-    std::vector<std::pair<std::uint64_t, const spa_buffer*>> unread_;
+    std::vector<std::pair<std::uint64_t, pw_buffer*>> unread_;
     /// The newest picture that no frame has taken yet.
     pw_buffer* pending_ = nullptr;
+    /// A picture newer than any that came, which passed us by: still in the compositor's hands, and only as recorded
+    /// at `passedAt_` while its stamp says so. Never with `pending_`.
+    pw_buffer* passed_ = nullptr;
+    std::uint64_t passedAt_ = 0;
     bool takePosted_ = false;
     /// For the builder, on the queue's next turn: the pictures' new size, and what changed since.
     std::optional<Size> newSource_;
@@ -139,6 +149,8 @@ private:
     Duration readTime_{};
     Instant notBefore_;
     Timer later_;
+    Timer watch_;
+    Instant watchUntil_;
 };
 
 } // namespace lumivar::platform

@@ -38,6 +38,9 @@ struct ScreenRequest {
     std::function<void(PixelBuffer, std::vector<Rect> changed)> onFrame;
     /// The display went away or cannot be read any more. No frame follows.
     std::function<void(const std::string& reason)> onStop;
+    /// In place of `onStop`, where it is set: the desktop's own control ended the capture at its user's word, as
+    /// GNOME's screen-sharing indicator does. That is the user's leave-taking, not a failure.
+    std::function<void()> onEndedByUser;
 };
 
 /// A running capture. Destroy it on its queue, though not from within one of its callbacks.

@@ -190,6 +190,17 @@ TEST_F(Stream, WithTheLidClosedItsDisplayBecomesTheMainOneAndIsTakenOverWhenItFi
     }
 }
 
+TEST_F(Stream, ItsDisplayTakesTheDesktopOverWhenTheLidClosesDuringTheStream) {
+    streamOver({LinkKind::thunderbolt});
+    ASSERT_FALSE(displays.displays[1].main);
+    power.lid = true;
+    session->lidClosed();
+    queue->advance(1s);
+    EXPECT_TRUE(displays.displays[1].main);
+    EXPECT_TRUE(session->snapshot().isStreaming);
+    EXPECT_FALSE(endReason);
+}
+
 TEST(StreamFailures, EndTheSessionWithTheirReasonAndLeaveNoDisplayBehind) {
     const std::pair<const char*, std::function<void(SessionRig&)>> cases[] = {
         {"adds its display only on an Xorg or a GNOME desktop",

@@ -232,6 +232,32 @@ TEST_F(CastStreamTest, ReadsWhatABufferThatPassedItByCarried) {
     EXPECT_TRUE(patched == painted);
 }
 
+// A picture that no later one follows must show all the same: the compositor's buffer still holds it.
+TEST_F(CastStreamTest, ShowsAPictureThatPassedItBy) {
+    struct Case {
+        const char* name;
+        bool cursorFollows;
+    };
+    for (const Case& check :
+         {Case{"overtaken by a buffer that only moves the cursor", true}, Case{"followed by nothing", false}}) {
+        SCOPED_TRACE(check.name);
+        read({.size = castSize});
+        paint(Rect::of(castSize), 0x203040);
+        send(std::vector{Rect::of(castSize)});
+        const int before = frames;
+        paint({10, 10, 4, 4}, 0xff0000);
+        ASSERT_TRUE(producer->passBy({painted, std::vector{Rect{10, 10, 4, 4}}}));
+        if (check.cursorFollows) {
+            ASSERT_TRUE(producer->send({{}, std::nullopt, CastProducer::Cursor{Point{6, 6}, std::nullopt}}));
+        }
+        EXPECT_TRUE(until([&] { return frames > before; }));
+        EXPECT_EQ(changed, (std::vector{Rect{0, 0, 64, 64}}));
+        EXPECT_TRUE(patched == painted);
+        reading = {};
+        producer.reset();
+    }
+}
+
 TEST_F(CastStreamTest, TakesBuffersWhileAFrameIsBuilt) {
     // The second build is held before its copy while the producer sends the next picture, whose cursor tells when
     // PipeWire's thread took it.

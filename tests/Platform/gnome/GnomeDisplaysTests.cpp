@@ -396,6 +396,8 @@ TEST_F(GnomeInputTest, PointerButtonsKeysAndTheWheelReachAWindow) {
     ASSERT_TRUE(eventually([&] { return frame.contains(window.frame().origin()); }))
         << testing::PrintToString(window.frame());
     const Rect inside = window.frame();
+    // Keys go to the window that has the keyboard, which a loaded machine gives it only a while after the frame.
+    ASSERT_TRUE(eventually([&] { return window.focused(); }));
     GnomeInputSink sink(*connection, *displays, cursor, queue);
     ASSERT_TRUE(sink.isAvailable());
 
@@ -505,6 +507,25 @@ TEST_F(GnomeInputTest, MutterLetsGoOfTheKeysOfAKilledProcess) {
     EXPECT_TRUE(eventually([&] { return keyDown(window.display(), KEY_S); }));
     child.kill();
     EXPECT_TRUE(eventually([&] { return !keyDown(window.display(), KEY_S); }));
+}
+
+// A suite of its own, so that it runs after the input tests: run before them on a loaded machine, it left their window
+// without the keyboard.
+TEST(GnomePanelPowerElsewhereTest, FollowsThePanelsThatAnotherProgramSwitches) {
+    const auto queue = std::make_shared<ManualQueue>();
+    LogindPower power(queue, "App", std::make_unique<GnomePanelPower>(queue));
+    ASSERT_FALSE(power.displaysAsleep());
+    // As GNOME's own blanking does, without a word to us but Mutter's.
+    const auto setMode = [](int mode) {
+        return runProcess({{"gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig", "--object-path",
+                            "/org/gnome/Mutter/DisplayConfig", "--method", "org.freedesktop.DBus.Properties.Set",
+                            "org.gnome.Mutter.DisplayConfig", "PowerSaveMode", fmt::format("<{}>", mode)}})
+            .succeeded();
+    };
+    ASSERT_TRUE(setMode(3));
+    EXPECT_TRUE(eventually(*queue, [&] { return power.displaysAsleep(); }));
+    ASSERT_TRUE(setMode(0));
+    EXPECT_TRUE(eventually(*queue, [&] { return !power.displaysAsleep(); }));
 }
 
 } // namespace

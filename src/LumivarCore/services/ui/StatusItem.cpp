@@ -22,7 +22,8 @@ StatusItem::StatusItem(Queue& main, const QIcon& icon, const std::string& toolTi
         if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) && onClick) onClick();
     });
     setToolTip(toolTip);
-    tray_->show();
+    // The first look for a tray waits, but one that is there already shows the icon at once.
+    if (trayShown_) tray_->show();
 }
 
 StatusItem::~StatusItem() = default;
@@ -45,7 +46,10 @@ QRect StatusItem::geometry() const {
 }
 
 void StatusItem::followTray() {
+    // Shown without a tray, the toolkit would fall back on an X11 tray of its own, which a Wayland desktop lacks, and
+    // warn.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_->show();
         if (standIn_) logLine("launch: the desktop shows a tray now, and the icon has gone there");
         standIn_.reset();
         if (!std::exchange(trayShown_, true) && onTrayShown) onTrayShown();

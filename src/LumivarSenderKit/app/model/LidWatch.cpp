@@ -44,8 +44,11 @@ void LidWatch::opened() {
 }
 
 void LidWatch::closed() {
-    const SenderSession* const session = keeper_.session();
-    if (!session || session->displayRole() != DisplayRole::mirror || !session->mirrorSource()) return;
+    SenderSession* const session = keeper_.displaySession();
+    if (!session) return;
+    // Extending, the added display carries on, and the desktop moves to it.
+    if (session->displayRole() != DisplayRole::mirror) return session->lidClosed();
+    if (!session->mirrorSource()) return;
     extendsForLid_ = true;
     keeper_.restart(
         L10n::t("Lid closed: the iMac shows the whole desktop", "덮개를 닫아 iMac에 데스크톱 전체를 표시합니다"));

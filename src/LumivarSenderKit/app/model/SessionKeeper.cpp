@@ -70,6 +70,8 @@ void SessionKeeper::connect(DiscoveredReceiver receiver, Initiator initiator) {
     session->onUpdate = lifetime_.guard([this](const SenderSnapshot& snapshot) { displayUpdated(snapshot); });
     session->onEnd = lifetime_.guard([this](const std::string& reason) { displayEnded(reason); });
     session->onKeepDisplay = lifetime_.guard([this](auto display) { keptDisplay_.keep(std::move(display)); });
+    // GNOME's screen-sharing indicator, say: the same as the Disconnect of the app's own menu.
+    session->onStoppedByUser = lifetime_.guard([this] { disconnect(/*powerReceiver=*/true); });
     session->onResume = lifetime_.guard([this](bool goesOn, LinkKind lost, LinkKind now) {
         if (goesOn)
             resumed.emit(lost, now);

@@ -45,6 +45,12 @@ void Capture::open(int look, Completion completion) {
     request.onStop = [this](const std::string& reason) {
         if (onStop) onStop(reason);
     };
+    request.onEndedByUser = [this] {
+        if (onEndedByUser)
+            onEndedByUser();
+        else if (onStop)
+            onStop("the desktop's user ended it");
+    };
     try {
         stream_ = screen_.open(std::move(request), queue_);
     } catch (const platform::ScreenError& error) {

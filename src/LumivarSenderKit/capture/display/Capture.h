@@ -28,6 +28,8 @@ public:
     /// Set both before `start`. `onFrame` must return quickly.
     std::function<void(CapturedFrame)> onFrame;
     std::function<void(const std::string& message)> onStop;
+    /// The desktop's own control ended the capture at its user's word; without it, that comes to `onStop`.
+    std::function<void()> onEndedByUser;
 
     /// Ticks for every frame.
     RateCounter captured{1s};

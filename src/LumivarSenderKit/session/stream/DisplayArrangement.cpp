@@ -43,7 +43,10 @@ void DisplayArrangement::extend(platform::DisplayID added) {
                    logDetail(fmt::format("undid a restored mirror set, check {}", number));
                return false;
            }});
+    carryDesktopForLid(added);
+}
 
+void DisplayArrangement::carryDesktopForLid(platform::DisplayID added) {
     const auto makeMain = [this, added](int number) {
         const auto main = displays_.main();
         if (!context_.environment.power.lidClosed() || (main && main->id == added)) return true;

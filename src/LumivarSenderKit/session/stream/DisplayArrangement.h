@@ -20,6 +20,8 @@ public:
     void mirror(platform::DisplayID added);
     /// Keeps the added display out of any mirroring, and makes it the main one while the lid is closed.
     void extend(platform::DisplayID added);
+    /// While the lid is closed, makes the added display the main one, so that the desktop lives on the receiver.
+    void carryDesktopForLid(platform::DisplayID added);
     /// Hides the display that waits for the lid to close behind the streamed one. The stream does not depend on it.
     void hide(platform::DisplayID keeper, platform::DisplayID streamed);
 

@@ -25,6 +25,11 @@ void StreamCapture::open(Capture::Completion completion) {
                                          context_.environment.encoders.makeSerialQueue("lumivar.capture"));
     capture_->onFrame = events_.onFrame;
     capture_->onStop = context_.onMain(current_.guard([this](const std::string& message) { stopped(message); }));
+    capture_->onEndedByUser = context_.onMain(current_.guard([this] {
+        if (context_.closing) return;
+        senderLog("the desktop's own control ended the screen capture");
+        context_.session.stoppedByUser();
+    }));
     capture_->start(context_.onMain(current_.guard(std::move(completion))));
 }
 

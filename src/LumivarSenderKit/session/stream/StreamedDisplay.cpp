@@ -97,6 +97,11 @@ void StreamedDisplay::arrange() {
     onReady_(captureTarget());
 }
 
+void StreamedDisplay::lidClosed() {
+    if (context_.isStopping() || mirrorSource_ || !added_ || context_.options.role != DisplayRole::extend) return;
+    arrangement_.carryDesktopForLid(added_->displayID());
+}
+
 void StreamedDisplay::addLidKeeper() {
     platform::Displays& displays = context_.environment.displays;
     const auto mirrored = displays.find(mirrorSource_->displayID);

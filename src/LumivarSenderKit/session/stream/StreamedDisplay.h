@@ -30,6 +30,9 @@ public:
     const std::optional<MirrorSource>& mirrorSource() const { return mirrorSource_; }
     /// A hidden display stands by to carry the desktop when the lid closes.
     bool hasLidKeeper() const { return mirrorSource_ && added_; }
+    /// The lid closed while the stream extends the desktop: the added display takes the desktop over, as a computer
+    /// whose own panel goes dark gives it to the display that is left.
+    void lidClosed();
 
     /// Calls `shown` once the display has that size, which may be before this returns; nothing where it does not.
     void setSize(DisplaySize size, std::function<void()> shown);

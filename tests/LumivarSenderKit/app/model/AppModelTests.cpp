@@ -91,20 +91,30 @@ TEST_F(Model, AReceiverThatDoesNotAnswerIsTriedAgainEachTimeLater) {
 
 TEST_F(Model, AfterTheUserDisconnectsItWaitsUntilTheyConnectAgain) {
     settings.setLastReceiver("Studio");
+    settings.endPower.set(ReceiverPower::sleep);
     start();
     appear(LinkKind::thunderbolt);
     ASSERT_TRUE(streams());
 
-    model->disconnect(/*powerReceiver=*/false);
-    queue->advance(5s);
-    EXPECT_FALSE(model->isActive());
-    EXPECT_THAT(*model->lastMessage, Optional(testing::StartsWith("Stopped on ")));
-    queue->advance(5min);
-    EXPECT_FALSE(model->isActive()) << "no retry after the user's own end";
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the app's own Disconnect", [&] { model->disconnect(/*powerReceiver=*/true); }},
+        {"the desktop's own control, as GNOME's screen-sharing indicator", [&] { screen.endByUser(); }},
+    };
+    for (const auto& [way, disconnect] : ways) {
+        SCOPED_TRACE(way);
+        disconnect();
+        queue->advance(1s);
+        EXPECT_EQ(receiver.main->last<Bye>(MessageType::powerOff).power, ReceiverPower::sleep);
+        queue->advance(5s);
+        EXPECT_FALSE(model->isActive());
+        EXPECT_THAT(*model->lastMessage, Optional(testing::StartsWith("Stopped on ")));
+        queue->advance(5min);
+        EXPECT_FALSE(model->isActive()) << "no retry after the user's own end";
 
-    model->connect(model->receivers->front());
-    queue->advance(1s);
-    EXPECT_TRUE(streams());
+        model->connect(model->receivers->front());
+        queue->advance(1s);
+        EXPECT_TRUE(streams());
+    }
 }
 
 TEST_F(Model, AFreshCodeIsOfferedOnceWhenOneWentUntypedOrOurKeyIsLost) {

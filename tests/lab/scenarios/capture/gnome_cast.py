@@ -48,18 +48,20 @@ def gnome_cast():
     assert len(frames(probe)) == 1, frames(probe)
 
     # A character at a time: frames come, each with its number, and with little more than the character and the mark.
+    before = len(frames(probe))
     painter = computer.start(BUILD / "bin/wayland_probe", "paint", x, y, "type", 3, 0.5, 60)
     assert painter.wait() == 0, painter.log()
-    painted = max(int(number) for number in re.findall(r"^(\d+) \d+$", painter.log(), re.M))
+    numbers = {int(number) for number in re.findall(r"^(\d+) \d+$", painter.log(), re.M)}
+    painted = max(numbers)
     until(lambda: any(mark == painted for mark, _, _ in frames(probe)), "the last typed character")
     # The window opens in the first frame that shows one of its numbers, all of the screen changed. The shell casts it
     # only at one of the painter's first commits, which under load may be the third or the fourth (12 of 135 runs, 4
-    # at a time).
-    shown = frames(probe)
-    opening = next(index for index, (mark, _, _) in enumerate(shown) if mark)
-    # After it, only the character and the mark change, and each frame has a character of its own. The shell itself
-    # now and then sends no buffer for a character (about one in 20, under load): what it does not send, nobody can
-    # read. The last one still comes, from the painter's repeats of its last picture.
+    # at a time). Only frames after the painter started count: the desktop's own picture before it may read as a
+    # number too, as a wallpaper's corner can.
+    shown = frames(probe)[before:]
+    opening = next(index for index, (mark, _, _) in enumerate(shown) if mark in numbers)
+    # After it, only the character and the mark change, and each frame has a character of its own. A character whose
+    # picture the next one replaced before the reader took it shows only with that one, as now and then under load.
     typed = [(mark, pixels) for mark, _, pixels in shown[opening + 1:] if mark]
     marks = [mark for mark, _ in typed]
     assert marks == sorted(set(marks)) and len(marks) >= (painted - shown[opening][0]) // 2, (painted, shown)

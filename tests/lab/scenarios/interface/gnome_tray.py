@@ -35,6 +35,7 @@ def gnome_tray():
     holder = start_holder()
     until(lambda: green_pixels() >= STAND_IN_ICON, "the window that stands in for the tray")
     assert "shows no tray, so a small window holds the icon" in holder.log()
+    assert "QObject::connect" not in holder.log(), holder.log()
     holder.stop()
     until(lambda: green_pixels() == 0, "the window to go with its program")
 

@@ -5,10 +5,9 @@ as GNOME's does, still gets one copy. The log that the agent's unit writes to is
 
 import os
 import signal
-from pathlib import Path
 
 import user_manager
-from lab import APP, display, scenario, until
+from lab import APP, display, processes, scenario, until
 
 UNIT = "corvane.tavrin.service"
 ENTRY = display.home / ".config/autostart/corvane.tavrin.desktop"
@@ -18,14 +17,7 @@ LOG = display.home / ".local/state/lumivar/Tavrin.log"
 def copies():
     """The processes of the app, however they were started."""
     program = os.path.realpath(APP)
-    found = []
-    for process in Path("/proc").iterdir():
-        try:
-            if process.name.isdigit() and os.readlink(process / "exe") == program:
-                found.append(int(process.name))
-        except OSError:
-            pass
-    return found
+    return processes(lambda process: os.readlink(process / "exe") == program)
 
 
 def waits(count):
