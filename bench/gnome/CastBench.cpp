@@ -3,8 +3,8 @@
 
 #include "../lab/FrameMark.h"
 #include "Base/SerialQueue.h"
-#include "Platform/gnome/CastFrameBuilder.h"
 #include "Platform/gnome/CastStream.h"
+#include "Platform/screen/CastFrameBuilder.h"
 #include "support/CastProducer.h"
 
 #include <benchmark/benchmark.h>

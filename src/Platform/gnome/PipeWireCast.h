@@ -2,8 +2,8 @@
 
 #include "Base/Lifetime.h"
 #include "Platform/gnome/CastCursorRecord.h"
-#include "Platform/gnome/CastFrameBuilder.h"
 #include "Platform/gnome/CastStream.h"
+#include "Platform/screen/CastFrameBuilder.h"
 
 #include <spa/utils/hook.h>
 

@@ -2,8 +2,8 @@
 
 #include "Base/Lifetime.h"
 #include "Base/Log.h"
-#include "Platform/gnome/CastFrameBuilder.h"
 #include "Platform/posix/ReadWatch.h"
+#include "Platform/screen/CastFrameBuilder.h"
 #include "Platform/sway/SwayCompositor.h"
 #include "Platform/sway/WlrProtocols.h"
 

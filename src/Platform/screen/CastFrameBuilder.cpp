@@ -1,4 +1,4 @@
-#include "Platform/gnome/CastFrameBuilder.h"
+#include "Platform/screen/CastFrameBuilder.h"
 
 #include "Base/WorkerPool.h"
 
