@@ -27,13 +27,6 @@ constexpr Duration refusalPause = 1s;
 /// The keysym of Caps Lock: whatever key the user has given it, if any.
 constexpr std::uint32_t capsLockSymbol = 0xffe5;
 
-std::optional<std::uint32_t> evdevButton(int button) {
-    constexpr std::uint32_t buttons[] = {BTN_LEFT,  BTN_RIGHT,   BTN_MIDDLE, BTN_SIDE,
-                                         BTN_EXTRA, BTN_FORWARD, BTN_BACK,   BTN_TASK};
-    if (button < 0 || button >= static_cast<int>(std::size(buttons))) return std::nullopt;
-    return buttons[button];
-}
-
 } // namespace
 
 GnomeInputSink::GnomeInputSink(MutterConnection& connection, const Displays& displays, CursorSource& cursor,
@@ -115,7 +108,7 @@ void GnomeInputSink::movePointer(Point location) {
 }
 
 void GnomeInputSink::setButton(int button, bool down) {
-    const auto code = evdevButton(button);
+    const auto code = InputCodes::evdevButton(button);
     auto* input = code ? session() : nullptr;
     if (!input) return;
     if (down ? !buttonsDown_.insert(*code).second : buttonsDown_.erase(*code) == 0) return;

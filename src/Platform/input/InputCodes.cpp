@@ -2,6 +2,8 @@
 
 #include <linux/input-event-codes.h>
 
+#include <iterator>
+
 namespace lumivar::platform::InputCodes {
 namespace {
 
@@ -56,6 +58,13 @@ std::optional<unsigned> evdevCode(KeyCode key) {
     for (const Row& row : table)
         if (row.key == key) return row.evdev;
     return std::nullopt;
+}
+
+std::optional<unsigned> evdevButton(int button) {
+    constexpr unsigned buttons[] = {BTN_LEFT,  BTN_RIGHT,   BTN_MIDDLE, BTN_SIDE,
+                                    BTN_EXTRA, BTN_FORWARD, BTN_BACK,   BTN_TASK};
+    if (button < 0 || button >= static_cast<int>(std::size(buttons))) return std::nullopt;
+    return buttons[button];
 }
 
 std::optional<KeyCode> keyCode(unsigned evdevCode) {

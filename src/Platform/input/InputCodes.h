@@ -47,6 +47,9 @@ inline constexpr unsigned scanCodeOffset = 8;
 
 std::optional<unsigned> evdevCode(KeyCode key);
 std::optional<KeyCode> keyCode(unsigned evdevCode);
+/// Linux's code for the peer's mouse button (0 the left, 1 the right, 2 the middle, then the side buttons); absent for
+/// one that it has no code for.
+std::optional<unsigned> evdevButton(int button);
 
 /// The flag that the key controls; 0 for a key that is no modifier.
 ModifierFlags modifierFlag(KeyCode key);

@@ -22,13 +22,6 @@ constexpr Duration scrollPause = 120ms;
 /// The length of one notch of a wheel in the compositor's scroll units, as libinput gives it.
 constexpr double notch = 15;
 
-std::optional<std::uint32_t> evdevButton(int button) {
-    constexpr std::uint32_t buttons[] = {BTN_LEFT,  BTN_RIGHT,   BTN_MIDDLE, BTN_SIDE,
-                                         BTN_EXTRA, BTN_FORWARD, BTN_BACK,   BTN_TASK};
-    if (button < 0 || button >= static_cast<int>(std::size(buttons))) return std::nullopt;
-    return buttons[button];
-}
-
 /// Milliseconds of a clock that only goes forward, as input events carry them.
 std::uint32_t now() {
     return static_cast<std::uint32_t>(
@@ -148,7 +141,7 @@ void SwayInputSink::movePointer(Point location) {
 }
 
 void SwayInputSink::setButton(int button, bool down) {
-    const auto code = evdevButton(button);
+    const auto code = InputCodes::evdevButton(button);
     auto* through = code ? pointer() : nullptr;
     if (!through) return;
     if (down ? !buttonsDown_.insert(*code).second : buttonsDown_.erase(*code) == 0) return;
