@@ -12,6 +12,7 @@ class EventReader:
     """An `xev` window at (left, top) of the host's desktop."""
 
     def __init__(self, host, left, top):
+        self._host = host
         self._process = host.start("xev", "-geometry", f"500x300+{left}+{top}", "-event", "keyboard",
                                    "-event", "button", "-event", "mouse", "-event", "structure", "-event", "focus")
         until(lambda: "MapNotify" in self._process.log(), "the window")
@@ -21,6 +22,12 @@ class EventReader:
         blocks = self._process.log().split("\n\n")
         return [(int(re.search(r"state (0x[0-9a-f]+)", block)[1], 16), block)
                 for block in blocks if block.lstrip().startswith(kind + " event") and "state 0x" in block]
+
+    def activate(self):
+        """Asks the window manager for the window to be the active one, as a taskbar does: GNOME 48's shell left a new
+        window of the lab's without the keyboard until asked so."""
+        window = re.search(r"Outer window is (0x[0-9a-f]+)", self._process.log())[1]
+        self._host.run("xdotool", "windowactivate", window)
 
     def focused(self):
         """The window has the keyboard."""

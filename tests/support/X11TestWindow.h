@@ -11,6 +11,7 @@
 #include <vector>
 
 // After GoogleTest, whose names its macros would otherwise replace.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -34,6 +35,11 @@ public:
         XMapWindow(display(), window_);
         XEvent exposure;
         EXPECT_TRUE(eventually([&] { return XCheckTypedEvent(display(), Expose, &exposure); }));
+        // A window manager may frame a window after it has shown it, as GNOME 48's does, and the window then moves
+        // down into its frame: where it stands is known once the frame's extents are.
+        if (kind == Kind::managed) {
+            EXPECT_TRUE(eventually([&] { return framed(); }));
+        }
     }
 
     Display* display() const { return connection_.get(); }
@@ -98,6 +104,17 @@ public:
 
 private:
     Atom atom(const char* name) const { return XInternAtom(display(), name, False); }
+
+    bool framed() const {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display(), window_, atom("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &left, &data);
+        if (data) XFree(data);
+        return count == 4;
+    }
 
     static std::string describe(XEvent& event) {
         const std::string place = std::to_string(event.xbutton.x) + "," + std::to_string(event.xbutton.y);

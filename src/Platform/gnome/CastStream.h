@@ -6,6 +6,7 @@
 #include "Platform/screen/CursorSource.h"
 #include "Platform/screen/ScreenSource.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,9 @@ namespace lumivar::platform {
 struct CastStream {
     Descriptor remote;
     std::uint32_t node = 0;
+    /// Where the display stands on the desktop now, kept up to date by whoever knows the layout; absent where nobody
+    /// does. A compositor that tells what changed where the display stands, rather than in its picture, is read by it.
+    std::shared_ptr<const std::atomic<Point>> origin;
 };
 
 /// The cursor of one cast as the newest frame's metadata told it, in the cast display's own pixels. Any thread.

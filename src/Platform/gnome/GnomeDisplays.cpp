@@ -16,6 +16,9 @@ namespace {
 constexpr Duration nodePatience = 2s;
 constexpr Duration sizePatience = 5s;
 constexpr Duration monitorPatience = 5s;
+/// GNOME 48's shell crashes when a virtual monitor is taken away within a moment of showing in a new size, and leaves
+/// the bus; 300 ms after the switch was always enough on a loaded machine, and GNOME 43 needs no wait.
+constexpr Duration resizeSettling = 1s;
 
 /// Part of a monitor's name comes from the peer.
 constexpr std::size_t longestName = 100;
@@ -29,6 +32,8 @@ struct GnomeDisplays::Ours {
     Size millimeters;
     /// The size that Mutter last took from its reader.
     Size size;
+    /// When Mutter last showed it in a new size; a default one reads as long ago.
+    Instant resized;
     Subscription closed;
 };
 
@@ -85,6 +90,7 @@ GnomeDisplays::~GnomeDisplays() {
     waitingToAdd_.clear();
     sizing_.clear();
     for (const auto& [id, ours] : added_) {
+        letResizeSettle(*ours);
         if (const auto* cast = connection_.ours(id)) leaving_.insert(cast->connector);
         connection_.release(id);
     }
@@ -367,6 +373,8 @@ void GnomeDisplays::finish(std::uint64_t key, const std::string& connector) {
     std::unique_ptr<Sizing> sizing = std::move(entry->second);
     sizing_.erase(entry);
     if (sizing->display) {
+        if (const auto added = added_.find(*sizing->display); added != added_.end())
+            added->second->resized = queue_->now();
         announceSoon();
         return sizing->done(sizing->display, nullptr);
     }
@@ -441,6 +449,7 @@ void GnomeDisplays::fail(std::uint64_t key, std::exception_ptr refusal) {
 void GnomeDisplays::removeVirtual(DisplayID display) {
     const auto added = added_.find(display);
     if (added == added_.end()) return;
+    letResizeSettle(*added->second);
     std::erase_if(mirroring_, [&](const auto& pair) { return pair.first == display || pair.second == display; });
     std::erase_if(sizing_, [&](const auto& entry) { return entry.second->display == display; });
     if (const auto* cast = connection_.ours(display)) leaving_.insert(cast->connector);
@@ -459,6 +468,12 @@ void GnomeDisplays::removeVirtual(DisplayID display) {
         startWaitingAdditions();
     }));
     announceSoon();
+}
+
+void GnomeDisplays::letResizeSettle(const Ours& ours) {
+    // Rare enough, a switch of the mode and the display's end within a second, for the queue to wait.
+    const Duration rest = ours.resized + resizeSettling - queue_->now();
+    if (rest > Duration::zero() && connection_.bus()) (void)connection_.bus()->waitUntil([] { return false; }, rest);
 }
 
 void GnomeDisplays::startWaitingAdditions() {

@@ -65,6 +65,8 @@ private:
     void adopt(std::unique_ptr<Sizing> sizing, const std::string& connector);
     /// Starts the additions that waited for our going monitors, once none is left or Mutter has had its time.
     void startWaitingAdditions();
+    /// Waits, handling the bus meanwhile, until a display of ours that switched its mode a moment ago may go.
+    void letResizeSettle(const Ours& ours);
 
     MutterConnection& connection_;
     const QueueRef queue_;

@@ -43,6 +43,8 @@ MutterConnection::~MutterConnection() {
 
 void MutterConnection::setLayout(const MonitorsState& layout) {
     layout_ = layout;
+    for (const auto& [display, origin] : origins_)
+        origin->store(originOf(display));
     std::erase_if(monitorCasts_, [&](const auto& entry) {
         const bool gone = !layout_.monitor(entry.second.connector) || entry.second.session->closed();
         if (gone) forgetReady(entry.first);
@@ -109,6 +111,19 @@ void MutterConnection::release(DisplayID display) {
 void MutterConnection::forgetReady(DisplayID display) {
     const std::scoped_lock lock(castsMutex_);
     ready_.erase(display);
+    origins_.erase(display);
+}
+
+Point MutterConnection::originOf(DisplayID display) const {
+    std::optional<std::string> connector;
+    if (const auto found = ours_.find(display); found != ours_.end())
+        connector = found->second.cast.connector;
+    else if (const auto known = monitorCasts_.find(display); known != monitorCasts_.end())
+        connector = known->second.connector;
+    else
+        connector = layout_.connectorOf(display);
+    const auto frame = connector ? layout_.frameOf(*connector) : std::nullopt;
+    return frame ? frame->origin() : Point{};
 }
 
 MutterCast* MutterConnection::castOf(DisplayID display) {
@@ -136,6 +151,9 @@ void MutterConnection::prepareCast(DisplayID display) {
     try {
         CastStream ready{cast->session->openPipeWireRemote(), cast->stream.node};
         const std::scoped_lock lock(castsMutex_);
+        auto& origin = origins_[display];
+        if (!origin) origin = std::make_shared<std::atomic<Point>>(originOf(display));
+        ready.origin = origin;
         ready_[display] = std::move(ready);
     } catch (const BusError& error) {
         logLine(fmt::format("displays: cannot read display {} ({})", display, error.what()));

@@ -98,6 +98,8 @@ private:
     /// From now on, Mutter's own end of this cast counts for `display`.
     void watchEnd(DisplayID display, MutterCast& cast);
     void forgetReady(DisplayID display);
+    /// Where `display` stands on the desktop in the layout, for its readers; the origin where it is on none.
+    Point originOf(DisplayID display) const;
 
     const QueueRef queue_;
     std::unique_ptr<Bus> bus_;
@@ -120,6 +122,8 @@ private:
     /// Connections ready for readers, made on this queue and taken on theirs.
     std::mutex castsMutex_;
     std::map<DisplayID, CastStream> ready_;
+    /// Where each cast display stands, as its readers see it; the map is this queue's, the places are read anywhere.
+    std::map<DisplayID, std::shared_ptr<std::atomic<Point>>> origins_;
     Lifetime lifetime_;
 };
 

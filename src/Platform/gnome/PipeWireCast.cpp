@@ -158,7 +158,7 @@ struct PipeWireCast::Mapping {
 };
 
 PipeWireCast::PipeWireCast(CastStream cast, ScreenRequest request, QueueRef queue)
-    : request_(std::move(request)), queue_(std::move(queue)), node_(cast.node),
+    : request_(std::move(request)), queue_(std::move(queue)), node_(cast.node), origin_(std::move(cast.origin)),
       watchInterval_(request_.minimumInterval > Duration::zero()
                          ? request_.minimumInterval
                          : std::chrono::duration_cast<Duration>(1s) / preferredFramesPerSecond),
@@ -406,17 +406,41 @@ void PipeWireCast::noteDamage(const spa_buffer& buffer) {
         }
     };
     // Mutter 48 gives a virtual monitor's damage where the monitor stands on the desktop, not in its picture, and says
-    // nowhere where that is: damage that reaches beyond the picture is no use, nor is any of the stream's from then on.
-    each([this](const Rect& part) {
-        if (part.intersected(Rect::of(size_)) != part && !std::exchange(damageElsewhere_, true))
-            logLine("screen: the compositor says what changed elsewhere than in the picture, so frames are compared");
+    // so nowhere: damage that reaches beyond the picture tells that it does, and from then on it is read from where the
+    // display stands. Without that place, or where damage reaches beyond the picture even so, none of the stream's is
+    // of use from then on.
+    const Rect picture = Rect::of(size_);
+    each([&](const Rect& part) {
+        const auto inside = [&](Point from) {
+            const Rect shifted = part.translated(-from.x, -from.y);
+            return shifted.intersected(picture) == shifted;
+        };
+        if (damageElsewhere_ || (!onDesktop_ && inside({}))) return;
+        if (origin_ && inside(origin_->load())) {
+            if (!std::exchange(onDesktop_, true))
+                logLine("screen: the compositor says what changed where the display stands on the desktop");
+            return;
+        }
+        damageElsewhere_ = true;
+        logLine("screen: the compositor says what changed elsewhere than in the picture, so frames are compared");
     });
     bool told = false;
-    if (!damageElsewhere_)
+    if (onDesktop_ && !damageElsewhere_) {
+        // Damage read from a place that has just changed may belong to the old one, and the first that is read from a
+        // place at all came before it was known: the whole picture is compared once then.
+        const Point now = origin_->load();
+        if (std::exchange(readFrom_, now) != now) changesUnknown_ = true;
+        each([&](const Rect& part) {
+            const Rect inPicture = part.translated(-now.x, -now.y).intersected(picture);
+            if (!inPicture.empty()) noteChange(inPicture);
+            told = true;
+        });
+    } else if (!damageElsewhere_) {
         each([&](const Rect& part) {
             noteChange(part);
             told = true;
         });
+    }
     if (!told) changesUnknown_ = true;
     if (!damageTold_ && !damageElsewhere_)
         logLine(told ? "screen: the compositor says what changed in each frame"

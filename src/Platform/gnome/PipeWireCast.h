@@ -92,6 +92,8 @@ private:
     const ScreenRequest request_;
     const QueueRef queue_;
     const std::uint32_t node_;
+    /// Where the display stands on the desktop; null where nobody knows.
+    const std::shared_ptr<const std::atomic<Point>> origin_;
     Lifetime lifetime_;
     const Duration watchInterval_;
     const std::function<void()> takeSoon_;
@@ -111,8 +113,12 @@ private:
     bool dmabuf_ = false;
     /// Whether the last picture's metadata said what changed; absent before the first.
     std::optional<bool> damageTold_;
-    /// Whether the compositor's damage has reached beyond the picture, so that it is known to be in other coordinates.
+    /// Whether the compositor's damage has reached beyond the picture, so that it is known to be in other coordinates,
+    /// and whether those are the desktop's, read from where the display stands.
     bool damageElsewhere_ = false;
+    bool onDesktop_ = false;
+    /// The place that the last damage was read from; absent before the first.
+    std::optional<Point> readFrom_;
     /// Every buffer of the cast, in ours or in the compositor's hands.
     std::vector<pw_buffer*> buffers_;
     /// When the newest buffer whose metadata we read was recorded, by the compositor's clock.

@@ -28,7 +28,8 @@ using test::colorAt;
 /// Reads a cast that the test produces, and builds the picture from the changed rectangles alone.
 class CastStreamTest : public testing::Test {
 protected:
-    void read(CastProducer::Options options, Duration minimumInterval = {}) {
+    void read(CastProducer::Options options, Duration minimumInterval = {},
+              std::shared_ptr<const std::atomic<Point>> origin = nullptr) {
         producer.emplace(options);
         ScreenRequest request{.size = castSize, .minimumInterval = minimumInterval};
         request.onFrame = [this](PixelBuffer picture, std::vector<Rect> rectangles) {
@@ -43,7 +44,9 @@ protected:
             if (onFrame) onFrame();
         };
         request.onStop = [this](const std::string& reason) { stopReason = reason; };
-        reading = readCast(producer->cast(), std::move(request), queue);
+        CastStream cast = producer->cast();
+        cast.origin = std::move(origin);
+        reading = readCast(std::move(cast), std::move(request), queue);
         ASSERT_TRUE(producer->awaitReader());
     }
 
@@ -145,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(Producers, CastFramesTest,
                                          Producing{"unstamped", SPA_VIDEO_FORMAT_BGRx, true, false},
                                          Producing{"desktopDamage", SPA_VIDEO_FORMAT_BGRx, true, true, {300, 0}}),
                          [](const auto& info) { return info.param.name; });
+
+/// Read from where the display stands, damage beyond the picture is what changed: a change that it leaves out is not
+/// looked for. Once the display has moved, the next picture is compared whole, as its damage may be from the old place.
+TEST_F(CastStreamTest, ReadsDamageFromWhereTheDisplayStands) {
+    const auto place = std::make_shared<std::atomic<Point>>(Point{1920, 0});
+    read({.size = castSize, .damage = true}, {}, place);
+    paint({0, 0, 150, 200}, 0xff8000);
+    send(std::vector{Rect::of(castSize).translated(1920, 0)});
+    EXPECT_EQ(changed, std::vector{Rect::of(castSize)});
+
+    paint({70, 130, 8, 16}, 0x123456);
+    paint({200, 10, 4, 4}, 0x654321);
+    send(std::vector{Rect{1990, 130, 8, 16}});
+    EXPECT_EQ(changed, (std::vector{Rect{64, 128, 64, 64}}));
+    EXPECT_FALSE(patched == painted);
+
+    place->store({0, 0});
+    paint({0, 0, 1, 1}, 0xffffff);
+    send(std::vector{Rect{0, 0, 1, 1}});
+    EXPECT_TRUE(patched == painted);
+}
 
 TEST_F(CastStreamTest, TakesAPictureOfAnotherSizeAndScalesIt) {
     read({.size = {600, 400}});

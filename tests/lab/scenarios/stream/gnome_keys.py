@@ -40,7 +40,7 @@ def gnome_keys():
     # loaded machine may delay past a word's typing; until then keys reach no window. The shell's pointer reaches the
     # window from then on too, and the app moves it through another session than its keys'.
     reader = EventReader(computer, box[0] + 760, box[1] + 400)
-    until(reader.focused, "the keyboard in the window")
+    until(lambda: reader.focused() or reader.activate(), "the keyboard in the window")
     until(lambda: nudge() or reader.moved(), "the shell's pointer in the window")
     display.run("xdotool", "type", "--delay", "60", "first")
     until(lambda: reader.text() == "first", lambda: f"every key of the first word, not {reader.text()!r}")
