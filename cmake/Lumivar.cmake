@@ -104,6 +104,29 @@ function(lumivar_benchmark name)
     target_link_libraries(${name} PRIVATE test_support benchmark::benchmark_main)
 endfunction()
 
+# lumivar_wayland_protocols(TARGET PROTOCOL...) compiles the client code of each protocol, named by its path in the
+# system's wayland-protocols without ".xml" (such as staging/ext-idle-notify/ext-idle-notify-v1), into the target, whose
+# sources then include its "NAME-client.h".
+function(lumivar_wayland_protocols target)
+    find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+    pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+    foreach(protocol IN LISTS ARGN)
+        cmake_path(GET protocol FILENAME name)
+        set(description ${WAYLAND_PROTOCOLS_DIR}/${protocol}.xml)
+        set(header ${CMAKE_CURRENT_BINARY_DIR}/protocols/${name}-client.h)
+        set(code ${CMAKE_CURRENT_BINARY_DIR}/protocols/${name}.cpp)
+        add_custom_command(OUTPUT ${header} ${code}
+                           COMMAND ${WAYLAND_SCANNER} client-header ${description} ${header}
+                           COMMAND ${WAYLAND_SCANNER} private-code ${description} ${code}
+                           DEPENDS ${description} VERBATIM)
+        # Compiled as C++, where a constant has internal linkage unless the header has declared it first; the
+        # visibility that the code then names again is the library's anyway.
+        set_source_files_properties(${code} PROPERTIES COMPILE_OPTIONS "-include;${header};-Wno-attributes")
+        target_sources(${target} PRIVATE ${header} ${code})
+    endforeach()
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/protocols)
+endfunction()
+
 # The lab's sway hosts need sway 1.8 or later, which can take away an output that it added: Debian 13's, not Debian
 # 12's 1.7. Tests on them are made only where it is installed.
 find_program(LUMIVAR_SWAY sway)
