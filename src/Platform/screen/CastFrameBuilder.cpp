@@ -95,10 +95,7 @@ void CastFrameBuilder::setSource(Size source) {
 }
 
 void CastFrameBuilder::markChanged(Rect part) {
-    part = part.intersected(area_).translated(-area_.x, -area_.y);
-    if (part.empty()) return;
-    hasChanges_ = true;
-    ring_.mark(part);
+    if (ring_.markOnScreen(part, area_)) hasChanges_ = true;
 }
 
 bool CastFrameBuilder::starved() const {

@@ -64,6 +64,14 @@ public:
     /// Null where the area is shown as it is.
     Scaling* scaling() { return scaling_ ? &*scaling_ : nullptr; }
 
+    /// A part of the screen that the next frame is to bring up to date, where `area` is the part of the screen shown;
+    /// whether any of it falls in the area.
+    bool markOnScreen(Rect part, Rect area) {
+        part = part.intersected(area).translated(-area.x, -area.y);
+        if (part.empty()) return false;
+        mark(part);
+        return true;
+    }
     /// A part of the area, in its own coordinates, that the next frame is to bring up to date.
     void mark(Rect part) {
         if (scaling_) scaling_->grid.mark(part, next_);

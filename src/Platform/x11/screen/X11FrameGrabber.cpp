@@ -65,10 +65,7 @@ void X11FrameGrabber::setArea(Rect area) {
 }
 
 void X11FrameGrabber::markChanged(Rect part) {
-    part = part.intersected(area_).translated(-area_.x, -area_.y);
-    if (part.empty()) return;
-    hasChanges_ = true;
-    ring_.mark(part);
+    if (ring_.markOnScreen(part, area_)) hasChanges_ = true;
 }
 
 std::optional<X11FrameGrabber::Frame> X11FrameGrabber::start() {
